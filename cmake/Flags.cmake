@@ -1,0 +1,18 @@
+# Flags shared by every target.  Bit-exact floating point: no contraction of
+# a*b+c into a fused multiply-add, no fast-math, and on 32-bit x86 SSE2
+# arithmetic instead of x87 extended precision (see the toolchain files).
+add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+# (g++ 12 accepts -fexcess-precision=standard for C only; with SSE2
+# arithmetic there is no excess precision to remove.)
+add_compile_options($<$<COMPILE_LANGUAGE:C>:-fexcess-precision=standard>)
+
+if(NUMRT_SANITIZE)
+  set(NUMRT_SANITIZER_FLAGS
+      -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+  add_compile_options(${NUMRT_SANITIZER_FLAGS})
+  add_link_options(${NUMRT_SANITIZER_FLAGS})
+endif()

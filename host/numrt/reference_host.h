@@ -1,0 +1,131 @@
+// The reference host: a small host runtime that offers the library every
+// object it calls on — the context with its RaiseError callback, host
+// services, UTF-16 texts, dates, and a locale service whose settings a test
+// or a tool can change between calls.  It counts references and live
+// objects, records every error raised and every misuse of an object, and can
+// be told to fail each call that the library has a failure path for.
+//
+// It is a test and tooling host: single-threaded per host object, and it
+// keeps released objects until Collect() or destruction so that a use after
+// release is recorded instead of touching freed memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numrt/numrt.h"
+
+namespace numrt::refhost {
+
+// What the locale reports.  An empty optional makes the matching LocaleInfo
+// call write nothing (and report failure).
+struct LocaleSettings {
+  std::optional<std::u16string> decimalSeparator = u".";
+  std::optional<std::u16string> thousandsSeparator = u",";
+  std::optional<std::u16string> currencySymbol = u"$";
+  std::optional<int32_t> currencyDigits = 2;
+};
+
+// Switches that make host calls fail.
+struct FailureSwitches {
+  bool allocate = false;         // Allocate returns a failure status
+  bool allocateNull = false;     // Allocate succeeds but delivers null
+  bool createObject = false;     // CreateObject fails, writes null
+  bool getLocaleInfo = false;    // GetLocaleInfo fails, writes nothing
+  bool createDate = false;       // CreateDate fails, writes nothing
+};
+
+struct DateParts {
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  bool operator==(const DateParts&) const = default;
+};
+
+enum class ObjectKind : int32_t { kString, kDate, kLocaleService, kLocaleInfo, kServices };
+
+class ReferenceHost {
+ public:
+  ReferenceHost();
+  ~ReferenceHost();
+  ReferenceHost(const ReferenceHost&) = delete;
+  ReferenceHost& operator=(const ReferenceHost&) = delete;
+
+  NumrtHostContext* context();
+
+  LocaleSettings locale;
+  FailureSwitches fail;
+
+  // Every error number raised through RaiseError, in order.
+  std::vector<int32_t> errors;
+  void ClearErrors() { errors.clear(); }
+
+  // New objects, each carrying one reference that the caller owns.
+  NumrtHostString* NewString(std::u16string_view text);
+  NumrtHostString* NewString(std::string_view latin1);
+  NumrtHostDate* NewDate(const DateParts& parts);
+
+  // Reading objects (no reference is taken).
+  static std::u16string Text(NumrtHostString* s);
+  static std::string Utf8(NumrtHostString* s);
+  static DateParts Parts(NumrtHostDate* d);
+  static int32_t RefCount(const void* object);
+
+  // Accounting.  Live means created and not yet released to zero.
+  int32_t LiveObjects() const;  // strings, dates and locale objects
+  int32_t LiveObjects(ObjectKind kind) const;
+  int32_t LiveBlocks() const { return liveBlocks_; }
+  int32_t createObjectCalls = 0;
+  int32_t getLocaleInfoCalls = 0;
+  int32_t allocateCalls = 0;
+  int32_t freeCalls = 0;
+  // Misuse: a release below zero, a call on a released object, a free of a
+  // block this host did not hand out.  Tests expect this to stay empty.
+  std::vector<std::string> faults;
+  // Releases of locale objects, in order ("LocaleInfo", "LocaleService").
+  std::vector<std::string> localeReleases;
+
+  // Frees the records of released objects.
+  void Collect();
+
+  struct Object;  // implementation detail, public for the method tables
+
+ private:
+  friend struct Methods;
+  Object* NewObject(ObjectKind kind);
+
+  struct ContextRecord {
+    NumrtHostContext context;  // first: RaiseError receives its address
+    ReferenceHost* host;
+  };
+  ContextRecord record_{};
+  Object* services_ = nullptr;
+  std::vector<Object*> objects_;
+  std::vector<void*> blocks_;
+  int32_t liveBlocks_ = 0;
+};
+
+// A library instance created through a constructor entry and destroyed when
+// it goes out of scope (unless destroyed already).
+class Instance {
+ public:
+  Instance(ReferenceHost& host, NumrtConstructorFn constructor);
+  ~Instance();
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  NumrtLibInstance* get() const { return instance_; }
+  explicit operator bool() const { return instance_ != nullptr; }
+  template <typename Fn>
+  Fn Slot(int slot) const {
+    return NUMRT_SLOT(instance_, slot, Fn);
+  }
+  // Calls slot 0 and returns its status.
+  int32_t Destroy();
+
+ private:
+  NumrtLibInstance* instance_ = nullptr;
+};
+
+}  // namespace numrt::refhost

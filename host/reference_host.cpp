@@ -1,0 +1,512 @@
+#include "numrt/reference_host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace numrt::refhost {
+
+namespace {
+
+constexpr int32_t kOk = 0;
+constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);
+constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);
+constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);
+constexpr int32_t kClassNotRegistered = static_cast<int32_t>(0x80040154u);
+
+const NumrtGuid kLocaleClassId = NUMRT_LOCALE_CLASS_ID_INIT;
+const NumrtGuid kLocaleInterfaceId = NUMRT_LOCALE_INTERFACE_ID_INIT;
+
+bool SameGuid(const NumrtGuid* a, const NumrtGuid& b) {
+  return a != nullptr && a->data1 == b.data1 && a->data2 == b.data2 && a->data3 == b.data3 &&
+         std::memcmp(a->data4, b.data4, sizeof b.data4) == 0;
+}
+
+const char* KindName(ObjectKind kind) {
+  switch (kind) {
+    case ObjectKind::kString: return "HostString";
+    case ObjectKind::kDate: return "HostDate";
+    case ObjectKind::kLocaleService: return "LocaleService";
+    case ObjectKind::kLocaleInfo: return "LocaleInfo";
+    case ObjectKind::kServices: return "HostServices";
+  }
+  return "object";
+}
+
+}  // namespace
+
+// Every object is one standard-layout record whose first word is its method
+// table, so the interface pointer and the record pointer are the same.
+struct ReferenceHost::Object {
+  const void* methods;
+  ReferenceHost* host;
+  int32_t refs;
+  ObjectKind kind;
+  std::u16string* text;  // strings
+  DateParts date;        // dates
+};
+
+struct Methods {
+  using Object = ReferenceHost::Object;
+
+  static Object* Of(const void* iface) {
+    return reinterpret_cast<Object*>(const_cast<void*>(iface));
+  }
+
+  // Records a call on a released object; the call then fails.
+  static bool Usable(Object* o, const char* method) {
+    if (o->refs > 0) return true;
+    o->host->faults.push_back(std::string(KindName(o->kind)) + "." + method +
+                              " called after its last release");
+    return false;
+  }
+
+  template <typename T>
+  static int32_t AddRef(T* self) {
+    Object* o = Of(self);
+    if (!Usable(o, "AddRef")) return 0;
+    return ++o->refs;
+  }
+
+  template <typename T>
+  static int32_t Release(T* self) {
+    Object* o = Of(self);
+    if (!Usable(o, "Release")) return 0;
+    --o->refs;
+    if (o->refs == 0 &&
+        (o->kind == ObjectKind::kLocaleService || o->kind == ObjectKind::kLocaleInfo)) {
+      o->host->localeReleases.push_back(KindName(o->kind));
+    }
+    return o->refs;
+  }
+
+  // Text handed over by the library: pointer, first character, count (-1 up
+  // to the terminating 0), wide flag.
+  static bool Decode(const void* p, int32_t start, int32_t count, int32_t wide,
+                     std::u16string* out) {
+    out->clear();
+    if (p == nullptr) return count <= 0;
+    if (start < 0 || count < -1) return false;
+    if (wide != 0) {
+      const uint16_t* s = static_cast<const uint16_t*>(p) + start;
+      for (int32_t i = 0; count == -1 ? s[i] != 0 : i < count; ++i) out->push_back(s[i]);
+    } else {
+      const unsigned char* s = static_cast<const unsigned char*>(p) + start;
+      for (int32_t i = 0; count == -1 ? s[i] != 0 : i < count; ++i) out->push_back(s[i]);
+    }
+    return true;
+  }
+
+  // HostString ---------------------------------------------------------------
+  static int32_t Length(NumrtHostString* self) {
+    Object* o = Of(self);
+    if (!Usable(o, "Length")) return 0;
+    return static_cast<int32_t>(o->text->size());
+  }
+  static int32_t Delete(NumrtHostString* self, int32_t index, int32_t count) {
+    Object* o = Of(self);
+    if (!Usable(o, "Delete")) return kFail;
+    const int32_t length = static_cast<int32_t>(o->text->size());
+    if (index < 0 || index > length || count < 0) return kInvalidArg;
+    o->text->erase(static_cast<size_t>(index),
+                   static_cast<size_t>(std::min(count, length - index)));
+    return kOk;
+  }
+  static int32_t Assign(NumrtHostString* self, const void* p, int32_t start, int32_t count,
+                        int32_t wide) {
+    Object* o = Of(self);
+    if (!Usable(o, "Assign")) return kFail;
+    std::u16string t;
+    if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
+    *o->text = t;
+    return kOk;
+  }
+  static int32_t Prepend(NumrtHostString* self, const void* p, int32_t start, int32_t count,
+                         int32_t wide) {
+    Object* o = Of(self);
+    if (!Usable(o, "Prepend")) return kFail;
+    std::u16string t;
+    if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
+    o->text->insert(0, t);
+    return kOk;
+  }
+  static int32_t Append(NumrtHostString* self, const void* p, int32_t start, int32_t count,
+                        int32_t wide) {
+    Object* o = Of(self);
+    if (!Usable(o, "Append")) return kFail;
+    std::u16string t;
+    if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
+    o->text->append(t);
+    return kOk;
+  }
+  static int32_t Insert(NumrtHostString* self, int32_t index, const void* p, int32_t start,
+                        int32_t count, int32_t wide) {
+    Object* o = Of(self);
+    if (!Usable(o, "Insert")) return kFail;
+    if (index < 0 || index > static_cast<int32_t>(o->text->size())) return kInvalidArg;
+    std::u16string t;
+    if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
+    o->text->insert(static_cast<size_t>(index), t);
+    return kOk;
+  }
+  static int32_t GetChars(NumrtHostString* self, const uint16_t** out, int32_t) {
+    Object* o = Of(self);
+    if (!Usable(o, "GetChars")) return kFail;
+    *out = reinterpret_cast<const uint16_t*>(o->text->c_str());
+    return kOk;
+  }
+  static int32_t Find(NumrtHostString* self, const uint16_t* needle, int32_t, int32_t,
+                      int32_t* outIndex) {
+    Object* o = Of(self);
+    if (!Usable(o, "Find") || needle == nullptr) return 1;
+    std::u16string n;
+    for (const uint16_t* p = needle; *p != 0; ++p) n.push_back(*p);
+    const size_t at = o->text->find(n);
+    if (at == std::u16string::npos) return 1;
+    *outIndex = static_cast<int32_t>(at);
+    return 0;
+  }
+  static int32_t SetCharAt(NumrtHostString* self, int32_t index, uint32_t codeUnit) {
+    Object* o = Of(self);
+    if (!Usable(o, "SetCharAt")) return kFail;
+    if (index < 0 || index >= static_cast<int32_t>(o->text->size())) return kInvalidArg;
+    (*o->text)[static_cast<size_t>(index)] = static_cast<char16_t>(codeUnit & 0xFFFFu);
+    return kOk;
+  }
+  static uint32_t CharAt(NumrtHostString* self, int32_t index) {
+    Object* o = Of(self);
+    if (!Usable(o, "CharAt")) return 0;
+    if (index < 0 || index >= static_cast<int32_t>(o->text->size())) return 0;
+    return (*o->text)[static_cast<size_t>(index)];
+  }
+  static int32_t Substring(NumrtHostString* self, int32_t start, int32_t,
+                           NumrtHostString** out) {
+    Object* o = Of(self);
+    if (!Usable(o, "Substring")) return kFail;
+    const int32_t length = static_cast<int32_t>(o->text->size());
+    const int32_t from = std::clamp(start, 0, length);
+    *out = o->host->NewString(std::u16string_view(*o->text).substr(static_cast<size_t>(from)));
+    return kOk;
+  }
+
+  // HostDate -----------------------------------------------------------------
+  static int32_t GetDate(NumrtHostDate* self, int32_t* y, int32_t* m, int32_t* d) {
+    Object* o = Of(self);
+    if (!Usable(o, "GetDate")) return kFail;
+    *y = o->date.year;
+    *m = o->date.month;
+    *d = o->date.day;
+    return kOk;
+  }
+  static int32_t GetTime(NumrtHostDate* self, int32_t* h, int32_t* mi, int32_t* s,
+                         int32_t* unused) {
+    Object* o = Of(self);
+    if (!Usable(o, "GetTime")) return kFail;
+    *h = o->date.hour;
+    *mi = o->date.minute;
+    *s = o->date.second;
+    if (unused != nullptr) *unused = 0;
+    return kOk;
+  }
+
+  // LocaleService and LocaleInfo ---------------------------------------------
+  static int32_t GetLocaleInfo(NumrtLocaleService* self, NumrtLocaleInfo** out) {
+    Object* o = Of(self);
+    if (!Usable(o, "GetLocaleInfo")) return kFail;
+    ReferenceHost* h = o->host;
+    ++h->getLocaleInfoCalls;
+    if (h->fail.getLocaleInfo) return kFail;
+    *out = reinterpret_cast<NumrtLocaleInfo*>(h->NewObject(ObjectKind::kLocaleInfo));
+    return kOk;
+  }
+  static int32_t TextSetting(NumrtLocaleInfo* self, const char* method,
+                             std::optional<std::u16string> LocaleSettings::*field,
+                             NumrtHostString** out) {
+    Object* o = Of(self);
+    if (!Usable(o, method)) return kFail;
+    const auto& value = o->host->locale.*field;
+    if (!value) return kFail;
+    *out = o->host->NewString(std::u16string_view(*value));
+    return kOk;
+  }
+  static int32_t GetDecimalSeparator(NumrtLocaleInfo* self, NumrtHostString** out) {
+    return TextSetting(self, "GetDecimalSeparator", &LocaleSettings::decimalSeparator, out);
+  }
+  static int32_t GetThousandsSeparator(NumrtLocaleInfo* self, NumrtHostString** out) {
+    return TextSetting(self, "GetThousandsSeparator", &LocaleSettings::thousandsSeparator,
+                       out);
+  }
+  static int32_t GetCurrencySymbol(NumrtLocaleInfo* self, NumrtHostString** out) {
+    return TextSetting(self, "GetCurrencySymbol", &LocaleSettings::currencySymbol, out);
+  }
+  static int32_t GetCurrencyDigits(NumrtLocaleInfo* self, int32_t* out) {
+    Object* o = Of(self);
+    if (!Usable(o, "GetCurrencyDigits")) return kFail;
+    if (!o->host->locale.currencyDigits) return kFail;
+    *out = *o->host->locale.currencyDigits;
+    return kOk;
+  }
+
+  // HostServices -------------------------------------------------------------
+  static ReferenceHost* HostOf(NumrtHostServices* self) { return Of(self)->host; }
+
+  static int32_t CreateObject(NumrtHostServices* self, const NumrtGuid* classId, void*,
+                              const NumrtGuid* interfaceId, void** out) {
+    ReferenceHost* h = HostOf(self);
+    ++h->createObjectCalls;
+    *out = nullptr;
+    if (h->fail.createObject) return kFail;
+    if (!SameGuid(classId, kLocaleClassId) || !SameGuid(interfaceId, kLocaleInterfaceId)) {
+      return kClassNotRegistered;
+    }
+    *out = h->NewObject(ObjectKind::kLocaleService);
+    return kOk;
+  }
+  static int32_t CreateString(NumrtHostServices* self, const char* text8,
+                              NumrtHostString** out) {
+    *out = HostOf(self)->NewString(std::string_view(text8 == nullptr ? "" : text8));
+    return kOk;
+  }
+  static int32_t Allocate(NumrtHostServices* self, void** outBlock, uint32_t size) {
+    ReferenceHost* h = HostOf(self);
+    ++h->allocateCalls;
+    if (h->fail.allocate) return kOutOfMemory;
+    if (h->fail.allocateNull) {
+      *outBlock = nullptr;
+      return kOk;
+    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) return kOutOfMemory;
+    // Garbage, not zeros: a field the library forgets to set shows up.
+    std::memset(block, 0xA5, size);
+    h->blocks_.push_back(block);
+    ++h->liveBlocks_;
+    *outBlock = block;
+    return kOk;
+  }
+  static int32_t Free(NumrtHostServices* self, void** addressOfVariable) {
+    ReferenceHost* h = HostOf(self);
+    ++h->freeCalls;
+    void* block = *addressOfVariable;
+    auto it = std::find(h->blocks_.begin(), h->blocks_.end(), block);
+    if (it == h->blocks_.end()) {
+      h->faults.push_back("Free of a block this host did not allocate");
+      return kInvalidArg;
+    }
+    h->blocks_.erase(it);
+    --h->liveBlocks_;
+    std::free(block);
+    *addressOfVariable = nullptr;
+    return kOk;
+  }
+  static int32_t CreateDate(NumrtHostServices* self, int32_t y, int32_t m, int32_t d, int32_t hh,
+                            int32_t mi, int32_t s, int32_t, NumrtHostDate** out) {
+    ReferenceHost* h = HostOf(self);
+    if (h->fail.createDate) return kFail;
+    *out = h->NewDate(DateParts{y, m, d, hh, mi, s});
+    return kOk;
+  }
+
+  static int32_t RaiseError(NumrtHostContext* context, int32_t zero, int32_t number,
+                            int32_t zero2) {
+    auto* record = reinterpret_cast<ReferenceHost::ContextRecord*>(context);
+    ReferenceHost* h = record->host;
+    if (zero != 0 || zero2 != 0) h->faults.push_back("RaiseError called with nonzero padding");
+    h->errors.push_back(number);
+    return 0;
+  }
+};
+
+namespace {
+
+const NumrtHostStringMethods kStringMethods = [] {
+  NumrtHostStringMethods m{};
+  m.AddRef = &Methods::AddRef<NumrtHostString>;
+  m.Release = &Methods::Release<NumrtHostString>;
+  m.Length = &Methods::Length;
+  m.Delete = &Methods::Delete;
+  m.Assign = &Methods::Assign;
+  m.Prepend = &Methods::Prepend;
+  m.Append = &Methods::Append;
+  m.Insert = &Methods::Insert;
+  m.GetChars = &Methods::GetChars;
+  m.Find = &Methods::Find;
+  m.SetCharAt = &Methods::SetCharAt;
+  m.CharAt = &Methods::CharAt;
+  m.Substring = &Methods::Substring;
+  return m;
+}();
+
+const NumrtHostDateMethods kDateMethods = [] {
+  NumrtHostDateMethods m{};
+  m.AddRef = &Methods::AddRef<NumrtHostDate>;
+  m.Release = &Methods::Release<NumrtHostDate>;
+  m.GetDate = &Methods::GetDate;
+  m.GetTime = &Methods::GetTime;
+  return m;
+}();
+
+const NumrtLocaleServiceMethods kLocaleServiceMethods = [] {
+  NumrtLocaleServiceMethods m{};
+  m.AddRef = &Methods::AddRef<NumrtLocaleService>;
+  m.Release = &Methods::Release<NumrtLocaleService>;
+  m.GetLocaleInfo = &Methods::GetLocaleInfo;
+  return m;
+}();
+
+const NumrtLocaleInfoMethods kLocaleInfoMethods = [] {
+  NumrtLocaleInfoMethods m{};
+  m.AddRef = &Methods::AddRef<NumrtLocaleInfo>;
+  m.Release = &Methods::Release<NumrtLocaleInfo>;
+  m.GetDecimalSeparator = &Methods::GetDecimalSeparator;
+  m.GetThousandsSeparator = &Methods::GetThousandsSeparator;
+  m.GetCurrencyDigits = &Methods::GetCurrencyDigits;
+  m.GetCurrencySymbol = &Methods::GetCurrencySymbol;
+  return m;
+}();
+
+const NumrtHostServicesMethods kServicesMethods = [] {
+  NumrtHostServicesMethods m{};
+  m.CreateObject = &Methods::CreateObject;
+  m.CreateString = &Methods::CreateString;
+  m.Allocate = &Methods::Allocate;
+  m.Free = &Methods::Free;
+  m.CreateDate = &Methods::CreateDate;
+  return m;
+}();
+
+const void* MethodsFor(ObjectKind kind) {
+  switch (kind) {
+    case ObjectKind::kString: return &kStringMethods;
+    case ObjectKind::kDate: return &kDateMethods;
+    case ObjectKind::kLocaleService: return &kLocaleServiceMethods;
+    case ObjectKind::kLocaleInfo: return &kLocaleInfoMethods;
+    case ObjectKind::kServices: return &kServicesMethods;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ReferenceHost::ReferenceHost() {
+  services_ = NewObject(ObjectKind::kServices);
+  record_.context.services = reinterpret_cast<NumrtHostServices*>(services_);
+  record_.context.raiseError = &Methods::RaiseError;
+  record_.host = this;
+}
+
+ReferenceHost::~ReferenceHost() {
+  for (Object* o : objects_) {
+    delete o->text;
+    delete o;
+  }
+  for (void* b : blocks_) std::free(b);
+}
+
+NumrtHostContext* ReferenceHost::context() { return &record_.context; }
+
+ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
+  auto* o = new Object{MethodsFor(kind), this, 1, kind, nullptr, {}};
+  if (kind == ObjectKind::kString) o->text = new std::u16string;
+  objects_.push_back(o);
+  return o;
+}
+
+NumrtHostString* ReferenceHost::NewString(std::u16string_view text) {
+  Object* o = NewObject(ObjectKind::kString);
+  o->text->assign(text);
+  return reinterpret_cast<NumrtHostString*>(o);
+}
+
+NumrtHostString* ReferenceHost::NewString(std::string_view latin1) {
+  Object* o = NewObject(ObjectKind::kString);
+  for (unsigned char c : latin1) o->text->push_back(c);
+  return reinterpret_cast<NumrtHostString*>(o);
+}
+
+NumrtHostDate* ReferenceHost::NewDate(const DateParts& parts) {
+  Object* o = NewObject(ObjectKind::kDate);
+  o->date = parts;
+  return reinterpret_cast<NumrtHostDate*>(o);
+}
+
+std::u16string ReferenceHost::Text(NumrtHostString* s) {
+  return *reinterpret_cast<Object*>(s)->text;
+}
+
+std::string ReferenceHost::Utf8(NumrtHostString* s) {
+  const std::u16string& t = *reinterpret_cast<Object*>(s)->text;
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    uint32_t c = t[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size() && t[i + 1] >= 0xDC00 &&
+        t[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+DateParts ReferenceHost::Parts(NumrtHostDate* d) { return reinterpret_cast<Object*>(d)->date; }
+
+int32_t ReferenceHost::RefCount(const void* object) {
+  return reinterpret_cast<const Object*>(object)->refs;
+}
+
+int32_t ReferenceHost::LiveObjects() const {
+  int32_t n = 0;
+  for (const Object* o : objects_) n += (o->kind != ObjectKind::kServices && o->refs > 0);
+  return n;
+}
+
+int32_t ReferenceHost::LiveObjects(ObjectKind kind) const {
+  int32_t n = 0;
+  for (const Object* o : objects_) n += (o->kind == kind && o->refs > 0);
+  return n;
+}
+
+void ReferenceHost::Collect() {
+  std::vector<Object*> keep;
+  for (Object* o : objects_) {
+    if (o->refs > 0 || o->kind == ObjectKind::kServices) {
+      keep.push_back(o);
+    } else {
+      delete o->text;
+      delete o;
+    }
+  }
+  objects_.swap(keep);
+}
+
+Instance::Instance(ReferenceHost& host, NumrtConstructorFn constructor) {
+  NumrtLibInstance* out = nullptr;
+  instance_ = constructor(host.context(), &out);
+}
+
+Instance::~Instance() {
+  if (instance_ != nullptr) Destroy();
+}
+
+int32_t Instance::Destroy() {
+  const int32_t status = Slot<NumrtDestroyFn>(NUMRT_SLOT_DESTROY)(instance_);
+  instance_ = nullptr;
+  return status;
+}
+
+}  // namespace numrt::refhost

@@ -1,0 +1,410 @@
+/*
+ * numrt — the binary interface between a language host and the numeric
+ * runtime library.
+ *
+ * A host loads libnumrt.so, calls the one exported entry `_libConstructor`
+ * with its HostContext and receives a library instance.  The first word of
+ * the instance points to an 81-entry table of self-relative 32-bit offsets;
+ * the host finds the function of slot i by adding entry i to the address of
+ * entry i (NumrtResolveSlot below) and calls it with the instance first.
+ *
+ * Machine words are uintptr_t, so the same declarations describe the 32-bit
+ * device interface and a 64-bit build.  Every argument that is not a pointer
+ * or an operand word is a 32-bit integer; no slot takes or returns float or
+ * double by value.
+ *
+ * This header is valid C11 and C++; it declares layouts and constants only.
+ */
+#ifndef NUMRT_NUMRT_H
+#define NUMRT_NUMRT_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ------------------------------------------------------------------------ */
+/* Words, statuses, type codes and the TypeWord                             */
+/* ------------------------------------------------------------------------ */
+
+/* One operand word: a Long in its low 32 bits, a Single as its IEEE bits in
+ * the low 32 bits (a Boolean likewise, true when the low 32 bits are
+ * nonzero), a Double or Currency as a pointer to its 8 bytes.  On a 64-bit
+ * build the upper half of a word carrying a 32-bit value is unspecified. */
+typedef uintptr_t NumrtOperandWord;
+
+enum {
+  NUMRT_TYPE_LONG = 0,
+  NUMRT_TYPE_SINGLE = 1,
+  NUMRT_TYPE_DOUBLE = 2,
+  NUMRT_TYPE_CURRENCY = 3,
+  NUMRT_TYPE_BOOLEAN = 6, /* operand of NumberToText only */
+  NUMRT_TYPE_DATE = 7     /* a NumrtHostDate pointer, date slots only */
+};
+
+/* TypeWord: bits 0-7 result type, 8-15 right operand, 16-23 left (or only)
+ * operand, 24-31 zero. */
+#define NUMRT_TYPEWORD(left, right, result) \
+  ((uint32_t)((((uint32_t)(left) & 0xFFu) << 16) | \
+              (((uint32_t)(right) & 0xFFu) << 8) | ((uint32_t)(result) & 0xFFu)))
+#define NUMRT_TYPEWORD_RESULT(w) ((uint32_t)(w) & 0xFFu)
+#define NUMRT_TYPEWORD_RIGHT(w) (((uint32_t)(w) >> 8) & 0xFFu)
+#define NUMRT_TYPEWORD_LEFT(w) (((uint32_t)(w) >> 16) & 0xFFu)
+
+/* Runtime error numbers passed to RaiseError. */
+enum {
+  NUMRT_ERROR_INVALID_ARGUMENT = 5,
+  NUMRT_ERROR_OVERFLOW = 6,
+  NUMRT_ERROR_DIVISION_BY_ZERO = 11,
+  NUMRT_ERROR_TYPE_MISMATCH = 13
+};
+
+/* COM-style status values. */
+#define NUMRT_S_OK ((int32_t)0)
+#define NUMRT_S_FALSE ((int32_t)1)
+#define NUMRT_E_INVALIDARG ((int32_t)0x80070057u)
+#define NUMRT_E_FAIL ((int32_t)0x80004005u)
+
+/* ------------------------------------------------------------------------ */
+/* Host objects                                                             */
+/* ------------------------------------------------------------------------ */
+
+typedef struct NumrtGuid {
+  uint32_t data1;
+  uint16_t data2;
+  uint16_t data3;
+  uint8_t data4[8];
+} NumrtGuid;
+
+/* {530E18D0-F56E-4C1E-98B6-B218345F9488}: the locale service class. */
+#define NUMRT_LOCALE_CLASS_ID_INIT \
+  {0x530E18D0u, 0xF56Eu, 0x4C1Eu, {0x98, 0xB6, 0xB2, 0x18, 0x34, 0x5F, 0x94, 0x88}}
+/* {352BB205-C684-42B8-AD5E-84CEB57BE9F3}: the locale service interface. */
+#define NUMRT_LOCALE_INTERFACE_ID_INIT \
+  {0x352BB205u, 0xC684u, 0x42B8u, {0xAD, 0x5E, 0x84, 0xCE, 0xB5, 0x7B, 0xE9, 0xF3}}
+
+typedef struct NumrtHostServices NumrtHostServices;
+typedef struct NumrtHostString NumrtHostString;
+typedef struct NumrtHostDate NumrtHostDate;
+typedef struct NumrtLocaleService NumrtLocaleService;
+typedef struct NumrtLocaleInfo NumrtLocaleInfo;
+typedef struct NumrtHostContext NumrtHostContext;
+
+/* Every host object is COM-style: its first word points to a table of
+ * function pointers, method n is entry n, the object is the first argument.
+ * Entries the library never calls are reserved and may be null. */
+
+typedef struct NumrtHostStringMethods {
+  void* reserved0;
+  int32_t (*AddRef)(NumrtHostString* self);
+  int32_t (*Release)(NumrtHostString* self);
+  void* reserved3;
+  int32_t (*Length)(NumrtHostString* self);
+  void* reserved5_9[5];
+  int32_t (*Delete)(NumrtHostString* self, int32_t index, int32_t count);
+  void* reserved11;
+  /* text: pointer, first character used, count (-1: up to the terminating
+   * 0), wide flag (0: 8-bit characters, -1: UTF-16 code units). */
+  int32_t (*Assign)(NumrtHostString* self, const void* text, int32_t start, int32_t count,
+                    int32_t wide);
+  int32_t (*Prepend)(NumrtHostString* self, const void* text, int32_t start, int32_t count,
+                     int32_t wide);
+  int32_t (*Append)(NumrtHostString* self, const void* text, int32_t start, int32_t count,
+                    int32_t wide);
+  int32_t (*Insert)(NumrtHostString* self, int32_t index, const void* text, int32_t start,
+                    int32_t count, int32_t wide);
+  void* reserved16_18[3];
+  int32_t (*GetChars)(NumrtHostString* self, const uint16_t** out, int32_t minusOne);
+  void* reserved20_22[3];
+  /* 0 when found (index in *outIndex), 1 when not found. */
+  int32_t (*Find)(NumrtHostString* self, const uint16_t* zeroEnded, int32_t zero,
+                  int32_t minusOne, int32_t* outIndex);
+  void* reserved24_32[9];
+  int32_t (*SetCharAt)(NumrtHostString* self, int32_t index, uint32_t codeUnit);
+  uint32_t (*CharAt)(NumrtHostString* self, int32_t index);
+  void* reserved35;
+  int32_t (*Substring)(NumrtHostString* self, int32_t start, int32_t minusOne,
+                       NumrtHostString** out);
+} NumrtHostStringMethods;
+
+struct NumrtHostString {
+  const NumrtHostStringMethods* methods;
+};
+
+typedef struct NumrtHostDateMethods {
+  void* reserved0;
+  int32_t (*AddRef)(NumrtHostDate* self);
+  int32_t (*Release)(NumrtHostDate* self);
+  void* reserved3;
+  int32_t (*GetDate)(NumrtHostDate* self, int32_t* year, int32_t* month, int32_t* day);
+  void* reserved5;
+  int32_t (*GetTime)(NumrtHostDate* self, int32_t* hour, int32_t* minute, int32_t* second,
+                     int32_t* unused);
+} NumrtHostDateMethods;
+
+struct NumrtHostDate {
+  const NumrtHostDateMethods* methods;
+};
+
+typedef struct NumrtLocaleServiceMethods {
+  void* reserved0;
+  int32_t (*AddRef)(NumrtLocaleService* self);
+  int32_t (*Release)(NumrtLocaleService* self);
+  int32_t (*GetLocaleInfo)(NumrtLocaleService* self, NumrtLocaleInfo** out);
+} NumrtLocaleServiceMethods;
+
+struct NumrtLocaleService {
+  const NumrtLocaleServiceMethods* methods;
+};
+
+typedef struct NumrtLocaleInfoMethods {
+  void* reserved0;
+  int32_t (*AddRef)(NumrtLocaleInfo* self);
+  int32_t (*Release)(NumrtLocaleInfo* self);
+  void* reserved3_6[4];
+  int32_t (*GetDecimalSeparator)(NumrtLocaleInfo* self, NumrtHostString** out);
+  int32_t (*GetThousandsSeparator)(NumrtLocaleInfo* self, NumrtHostString** out);
+  int32_t (*GetCurrencyDigits)(NumrtLocaleInfo* self, int32_t* out);
+  int32_t (*GetCurrencySymbol)(NumrtLocaleInfo* self, NumrtHostString** out);
+} NumrtLocaleInfoMethods;
+
+struct NumrtLocaleInfo {
+  const NumrtLocaleInfoMethods* methods;
+};
+
+typedef struct NumrtHostServicesMethods {
+  void* reserved0_2[3];
+  int32_t (*CreateObject)(NumrtHostServices* self, const NumrtGuid* classId, void* outer,
+                          const NumrtGuid* interfaceId, void** out);
+  void* reserved4_9[6];
+  /* text8: 8-bit text ending in 0, or null for an empty text. */
+  int32_t (*CreateString)(NumrtHostServices* self, const char* text8, NumrtHostString** out);
+  void* reserved11_17[7];
+  int32_t (*Allocate)(NumrtHostServices* self, void** outBlock, uint32_t size);
+  void* reserved19_21[3];
+  int32_t (*Free)(NumrtHostServices* self, void** addressOfVariable);
+  void* reserved23_28[6];
+  int32_t (*CreateDate)(NumrtHostServices* self, int32_t year, int32_t month, int32_t day,
+                        int32_t hour, int32_t minute, int32_t second, int32_t zero,
+                        NumrtHostDate** out);
+} NumrtHostServicesMethods;
+
+struct NumrtHostServices {
+  const NumrtHostServicesMethods* methods;
+};
+
+typedef int32_t (*NumrtRaiseErrorFn)(NumrtHostContext* context, int32_t zero,
+                                     int32_t errorNumber, int32_t zero2);
+
+/* The host context is an array of words: word 1 the services, word 11 the
+ * RaiseError callback.  The other words belong to the host. */
+struct NumrtHostContext {
+  uintptr_t reserved0;
+  NumrtHostServices* services;
+  uintptr_t reserved2_10[9];
+  NumrtRaiseErrorFn raiseError;
+};
+
+/* A host cash-flow array is passed as a pointer to its first Double; three
+ * 32-bit words stand immediately before it. */
+typedef struct NumrtHostArrayHeader {
+  int32_t upperBound;     /* 12 bytes before the first element */
+  int32_t lowerBound;     /*  8 bytes before */
+  int32_t dimensionCount; /*  4 bytes before */
+} NumrtHostArrayHeader;
+
+/* The out location of SubtractFromDate holds a date or a Double. */
+typedef union NumrtDateOrDouble {
+  NumrtHostDate* date;
+  double value;
+  uint64_t bits;
+} NumrtDateOrDouble;
+
+/* ------------------------------------------------------------------------ */
+/* The instance, the table and the slots                                    */
+/* ------------------------------------------------------------------------ */
+
+/* Opaque to the host except for its first word, the table address. */
+typedef struct NumrtLibInstance NumrtLibInstance;
+
+#define NUMRT_SLOT_COUNT 81
+
+/* Creates an instance; stores its address (or null) in *out and returns it. */
+typedef NumrtLibInstance* (*NumrtConstructorFn)(NumrtHostContext* context,
+                                                NumrtLibInstance** out);
+#define NUMRT_CONSTRUCTOR_NAME "_libConstructor"
+
+enum NumrtSlot {
+  NUMRT_SLOT_DESTROY = 0,
+  NUMRT_SLOT_ADD_WIDE = 1, NUMRT_SLOT_ADD_NARROW = 2,
+  NUMRT_SLOT_SUBTRACT_WIDE = 3, NUMRT_SLOT_SUBTRACT_NARROW = 4,
+  NUMRT_SLOT_MULTIPLY_WIDE = 5, NUMRT_SLOT_MULTIPLY_NARROW = 6,
+  NUMRT_SLOT_DIVIDE_WIDE = 7, NUMRT_SLOT_DIVIDE_NARROW = 8,
+  NUMRT_SLOT_INT_DIVIDE_WIDE = 9, NUMRT_SLOT_INT_DIVIDE_NARROW = 10,
+  NUMRT_SLOT_MODULO_WIDE = 11, NUMRT_SLOT_MODULO_NARROW = 12,
+  NUMRT_SLOT_POWER_WIDE = 13, NUMRT_SLOT_POWER_NARROW = 14,
+  NUMRT_SLOT_EQUAL = 15, NUMRT_SLOT_NOT_EQUAL = 16,
+  NUMRT_SLOT_LESS_THAN = 17, NUMRT_SLOT_LESS_OR_EQUAL = 18,
+  NUMRT_SLOT_GREATER_THAN = 19, NUMRT_SLOT_GREATER_OR_EQUAL = 20,
+  NUMRT_SLOT_CONVERT_WIDE = 21, NUMRT_SLOT_CONVERT_NARROW = 22,
+  NUMRT_SLOT_TEXT_TO_NUMBER_WIDE = 23, NUMRT_SLOT_TEXT_TO_NUMBER_NARROW = 24,
+  NUMRT_SLOT_NUMBER_TO_TEXT = 25,
+  NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE = 26, NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW = 27,
+  NUMRT_SLOT_DATE_TO_NUMBER_WIDE = 28, NUMRT_SLOT_DATE_TO_NUMBER_NARROW = 29,
+  NUMRT_SLOT_NUMBER_TO_DATE = 30,
+  NUMRT_SLOT_ABSOLUTE_WIDE = 31, NUMRT_SLOT_ABSOLUTE_NARROW = 32,
+  NUMRT_SLOT_NEGATE_WIDE = 33, NUMRT_SLOT_NEGATE_NARROW = 34,
+  NUMRT_SLOT_SIGN_WIDE = 35, NUMRT_SLOT_SIGN_NARROW = 36,
+  NUMRT_SLOT_SINE_WIDE = 37, NUMRT_SLOT_SINE_NARROW = 38,
+  NUMRT_SLOT_COSINE_WIDE = 39, NUMRT_SLOT_COSINE_NARROW = 40,
+  NUMRT_SLOT_TANGENT_WIDE = 41, NUMRT_SLOT_TANGENT_NARROW = 42,
+  NUMRT_SLOT_ARC_TANGENT_WIDE = 43, NUMRT_SLOT_ARC_TANGENT_NARROW = 44,
+  NUMRT_SLOT_NATURAL_LOG_WIDE = 45, NUMRT_SLOT_NATURAL_LOG_NARROW = 46,
+  NUMRT_SLOT_EXPONENTIAL_WIDE = 47, NUMRT_SLOT_EXPONENTIAL_NARROW = 48,
+  NUMRT_SLOT_SQUARE_ROOT_WIDE = 49, NUMRT_SLOT_SQUARE_ROOT_NARROW = 50,
+  NUMRT_SLOT_NEXT_RANDOM = 51,
+  NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK = 52,
+  NUMRT_SLOT_SEED_RANDOM = 53,
+  NUMRT_SLOT_TRUNCATE_WIDE = 54, NUMRT_SLOT_TRUNCATE_NARROW = 55,
+  NUMRT_SLOT_FLOOR_WIDE = 56, NUMRT_SLOT_FLOOR_NARROW = 57,
+  NUMRT_SLOT_ROUND_WIDE = 58, NUMRT_SLOT_ROUND_NARROW = 59,
+  NUMRT_SLOT_RENDER_CURRENCY = 60,
+  NUMRT_SLOT_RENDER_PERCENT = 61,
+  NUMRT_SLOT_NUMBER_TO_BOOLEAN = 62,
+  NUMRT_SLOT_RENDER_NUMBER = 63,
+  NUMRT_SLOT_TEXT_IS_NUMBER = 64,
+  NUMRT_SLOT_ADD_TO_DATE = 65,
+  NUMRT_SLOT_SUBTRACT_FROM_DATE = 66,
+  NUMRT_SLOT_DOUBLE_DECLINING_BALANCE = 67,
+  NUMRT_SLOT_FUTURE_VALUE = 68,
+  NUMRT_SLOT_INTEREST_PAYMENT = 69,
+  NUMRT_SLOT_INTERNAL_RATE_OF_RETURN = 70,
+  NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN = 71,
+  NUMRT_SLOT_PERIOD_COUNT = 72,
+  NUMRT_SLOT_NET_PRESENT_VALUE = 73,
+  NUMRT_SLOT_PAYMENT = 74,
+  NUMRT_SLOT_PRINCIPAL_PAYMENT = 75,
+  NUMRT_SLOT_PRESENT_VALUE = 76,
+  NUMRT_SLOT_RATE_PER_PERIOD = 77,
+  NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION = 78,
+  NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION = 79,
+  NUMRT_SLOT_IS_DIGIT_OF_BASE = 80
+};
+
+/* Slot shapes.  "Wide" slots write 8 bytes through the last argument and
+ * return nothing meaningful; "narrow" slots return the 32-bit result (a
+ * Single as its bits); Boolean slots return -1 or 0. */
+typedef NumrtLibInstance NumrtSelf_;
+
+/* 0 */
+typedef int32_t (*NumrtDestroyFn)(NumrtSelf_* self);
+/* 1-14 operators and power; wide / narrow */
+typedef int32_t (*NumrtBinaryWideFn)(NumrtSelf_* self, NumrtOperandWord left, NumrtOperandWord right,
+                                     uint32_t typeWord, void* out);
+typedef int32_t (*NumrtBinaryNarrowFn)(NumrtSelf_* self, NumrtOperandWord left,
+                                       NumrtOperandWord right, uint32_t typeWord);
+/* 15-20 comparisons (Boolean) */
+typedef int32_t (*NumrtCompareFn)(NumrtSelf_* self, NumrtOperandWord left, NumrtOperandWord right,
+                                  uint32_t typeWord);
+/* 21/22 and every one-operand wide/narrow pair (31-50, 54-57) */
+typedef int32_t (*NumrtUnaryWideFn)(NumrtSelf_* self, NumrtOperandWord operand, uint32_t typeWord,
+                                    void* out);
+typedef int32_t (*NumrtUnaryNarrowFn)(NumrtSelf_* self, NumrtOperandWord operand, uint32_t typeWord);
+/* 23/24 */
+typedef int32_t (*NumrtTextToNumberWideFn)(NumrtSelf_* self, NumrtHostString* text, uint32_t typeWord,
+                                           void* out);
+typedef int32_t (*NumrtTextToNumberNarrowFn)(NumrtSelf_* self, NumrtHostString* text,
+                                             uint32_t typeWord);
+/* 25 */
+typedef int32_t (*NumrtNumberToTextFn)(NumrtSelf_* self, NumrtOperandWord operand, uint32_t typeWord,
+                                       NumrtHostString** out);
+/* 26/27 */
+typedef int32_t (*NumrtBooleanToNumberWideFn)(NumrtSelf_* self, int32_t boolean, uint32_t typeWord,
+                                              void* out);
+typedef int32_t (*NumrtBooleanToNumberNarrowFn)(NumrtSelf_* self, int32_t boolean);
+/* 28/29 */
+typedef int32_t (*NumrtDateToNumberWideFn)(NumrtSelf_* self, NumrtHostDate* date, uint32_t typeWord,
+                                           void* out);
+typedef int32_t (*NumrtDateToNumberNarrowFn)(NumrtSelf_* self, NumrtHostDate* date,
+                                             uint32_t typeWord);
+/* 30 */
+typedef int32_t (*NumrtNumberToDateFn)(NumrtSelf_* self, NumrtOperandWord operand, uint32_t typeWord,
+                                       NumrtHostDate** out);
+/* 51, 52, 53 */
+typedef int32_t (*NumrtNextRandomFn)(NumrtSelf_* self);
+typedef uint32_t (*NumrtSeedRandomFromClockFn)(NumrtSelf_* self);
+typedef int32_t (*NumrtSeedRandomFn)(NumrtSelf_* self, int32_t seed);
+/* 58/59 */
+typedef int32_t (*NumrtRoundWideFn)(NumrtSelf_* self, NumrtOperandWord operand, int32_t digits,
+                                    uint32_t typeWord, void* out);
+typedef int32_t (*NumrtRoundNarrowFn)(NumrtSelf_* self, NumrtOperandWord operand, int32_t digits,
+                                      uint32_t typeWord);
+/* 60, 61, 63: flags are DefaultableFlag (0 off, -2 default, other on) */
+typedef int32_t (*NumrtRenderFn)(NumrtSelf_* self, NumrtOperandWord operand, int32_t decimalDigits,
+                                 int32_t leadingZero, int32_t negativeParentheses,
+                                 int32_t grouping, uint32_t typeWord, NumrtHostString** out);
+/* 62 (Boolean) */
+typedef int32_t (*NumrtNumberToBooleanFn)(NumrtSelf_* self, NumrtOperandWord operand,
+                                          uint32_t typeWord);
+/* 64 (Boolean) */
+typedef int32_t (*NumrtTextIsNumberFn)(NumrtSelf_* self, NumrtHostString* text);
+/* 65 */
+typedef int32_t (*NumrtAddToDateFn)(NumrtSelf_* self, NumrtOperandWord left, NumrtOperandWord right,
+                                    uint32_t typeWord, NumrtHostDate** out);
+/* 66: out holds a date, or a Double when the right operand is a date */
+typedef int32_t (*NumrtSubtractFromDateFn)(NumrtSelf_* self, NumrtHostDate* left,
+                                           NumrtOperandWord right, uint32_t typeWord,
+                                           NumrtDateOrDouble* out);
+/* 67 cost, salvage, life, period, factor */
+typedef int32_t (*NumrtDoubleDecliningBalanceFn)(NumrtSelf_* self, const double* cost,
+                                                 const double* salvage, const double* life,
+                                                 const double* period, const double* factor,
+                                                 double* out);
+/* 68 rate, nper, pmt, pv; 76 rate, nper, pmt, fv; 74 rate, nper, pv, fv;
+ * 72 rate, pmt, pv, fv: four amounts, the timing flag, out */
+typedef int32_t (*NumrtAnnuityFn)(NumrtSelf_* self, const double* a, const double* b,
+                                  const double* c, const double* d, int32_t type, double* out);
+/* 69, 75: rate, per, nper, pv, fv, type */
+typedef int32_t (*NumrtAnnuityPeriodFn)(NumrtSelf_* self, const double* rate, const double* per,
+                                        const double* nper, const double* pv, const double* fv,
+                                        int32_t type, double* out);
+/* 70 values, estimate */
+typedef int32_t (*NumrtInternalRateOfReturnFn)(NumrtSelf_* self, const double* values,
+                                               const double* estimate, double* out);
+/* 71 values, finance rate, reinvestment rate */
+typedef int32_t (*NumrtModifiedInternalRateOfReturnFn)(NumrtSelf_* self, const double* values,
+                                                       const double* financeRate,
+                                                       const double* reinvestRate, double* out);
+/* 73 rate, values */
+typedef int32_t (*NumrtNetPresentValueFn)(NumrtSelf_* self, const double* rate, const double* values,
+                                          double* out);
+/* 77 nper, pmt, pv, fv, type, estimate */
+typedef int32_t (*NumrtRatePerPeriodFn)(NumrtSelf_* self, const double* nper, const double* pmt,
+                                        const double* pv, const double* fv, int32_t type,
+                                        const double* estimate, double* out);
+/* 78 cost, salvage, life */
+typedef int32_t (*NumrtStraightLineDepreciationFn)(NumrtSelf_* self, const double* cost,
+                                                   const double* salvage, const double* life,
+                                                   double* out);
+/* 79 cost, salvage, life, period */
+typedef int32_t (*NumrtSumOfYearsDepreciationFn)(NumrtSelf_* self, const double* cost,
+                                                 const double* salvage, const double* life,
+                                                 const double* period, double* out);
+/* 80: 1 when the low 16 bits of character are a digit of base, else 0 */
+typedef int32_t (*NumrtIsDigitOfBaseFn)(NumrtSelf_* self, uint32_t character, int32_t base);
+
+/* The address of the function of a slot: entry i of the table plus its own
+ * address.  Cast the result to the slot's function type. */
+static inline uintptr_t NumrtResolveSlotAddress(const NumrtLibInstance* instance, int slot) {
+  const int32_t* table = *(const int32_t* const*)(const void*)instance;
+  return (uintptr_t)(const void*)(table + slot) + (uintptr_t)(intptr_t)table[slot];
+}
+
+#define NUMRT_SLOT(instance, slot, FnType) ((FnType)NumrtResolveSlotAddress((instance), (slot)))
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* NUMRT_NUMRT_H */

@@ -1,0 +1,29 @@
+# Shared by the scripts: the project root, the job count, and installing
+# missing Debian packages when run as root on a fresh machine.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# ensure_packages PKG...: installs whichever of the packages are missing.
+# Needs root; without it, says what is missing and fails.
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing Debian packages: ${missing[*]} (run as root to install them)" >&2
+    return 1
+  fi
+  if [ -z "${NUMRT_APT_UPDATED:-}" ]; then
+    apt-get update -qq
+    export NUMRT_APT_UPDATED=1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The packages every build needs.
+ensure_build_packages() {
+  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils
+}

@@ -1,0 +1,124 @@
+// The numeric type model: TypeWord fields, reading and writing operands,
+// explicit float-to-integer conversions, and the exact Double routines that
+// rounding rests on.  The conversion slots themselves (21, 22, 26, 27, 58,
+// 59, 62) are declared in frame/slots.h.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "frame/lib_instance.h"
+
+namespace numrt {
+
+// ---------------------------------------------------------------------------
+// Type codes and the TypeWord
+// ---------------------------------------------------------------------------
+
+enum TypeCode : uint32_t {
+  kLong = NUMRT_TYPE_LONG,
+  kSingle = NUMRT_TYPE_SINGLE,
+  kDouble = NUMRT_TYPE_DOUBLE,
+  kCurrency = NUMRT_TYPE_CURRENCY,
+  kBoolean = NUMRT_TYPE_BOOLEAN,
+  kDateObject = NUMRT_TYPE_DATE,
+};
+
+constexpr uint32_t ResultType(uint32_t typeWord) { return typeWord & 0xFFu; }
+constexpr uint32_t RightType(uint32_t typeWord) { return (typeWord >> 8) & 0xFFu; }
+// Several routines read the operand type as the whole upper half of the
+// word, so a nonzero top byte reads as an unknown type there.
+constexpr uint32_t LeftType(uint32_t typeWord) { return typeWord >> 16; }
+constexpr uint32_t MakeTypeWord(uint32_t left, uint32_t right, uint32_t result) {
+  return (left << 16) | (right << 8) | result;
+}
+// Widening a Single operand to Double: left field becomes 2.
+constexpr uint32_t WidenLeftToDouble(uint32_t typeWord) {
+  return (typeWord & ~0x00FD0000u) | 0x00020000u;
+}
+
+// A Currency is the value times 10000 in 64 bits.
+constexpr int64_t kCurrencyScale = 10000;
+
+// ---------------------------------------------------------------------------
+// Operand words.  A Long or Single travels in the low 32 bits of the word; a
+// Double or Currency travels as a pointer to its 8 bytes.
+// ---------------------------------------------------------------------------
+
+inline int32_t OperandLong(OperandWord w) {
+  return static_cast<int32_t>(static_cast<uint32_t>(w));
+}
+inline uint32_t OperandBits32(OperandWord w) { return static_cast<uint32_t>(w); }
+inline float OperandSingle(OperandWord w) {
+  return std::bit_cast<float>(static_cast<uint32_t>(w));
+}
+inline double OperandDouble(OperandWord w) {
+  double v;
+  std::memcpy(&v, reinterpret_cast<const void*>(w), sizeof v);
+  return v;
+}
+inline int64_t OperandCurrency(OperandWord w) {
+  int64_t v;
+  std::memcpy(&v, reinterpret_cast<const void*>(w), sizeof v);
+  return v;
+}
+inline OperandWord LongOperand(int32_t v) {
+  return static_cast<OperandWord>(static_cast<uint32_t>(v));
+}
+inline OperandWord SingleOperand(float v) {
+  return static_cast<OperandWord>(std::bit_cast<uint32_t>(v));
+}
+inline OperandWord PointerOperand(const void* p) { return reinterpret_cast<OperandWord>(p); }
+
+inline int32_t SingleBits(float v) { return static_cast<int32_t>(std::bit_cast<uint32_t>(v)); }
+inline float SingleFromBits(int32_t bits) {
+  return std::bit_cast<float>(static_cast<uint32_t>(bits));
+}
+
+inline void StoreDouble(void* out, double v) { std::memcpy(out, &v, sizeof v); }
+inline void StoreCurrency(void* out, int64_t v) { std::memcpy(out, &v, sizeof v); }
+inline double LoadDouble(const void* p) {
+  double v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline int64_t LoadCurrency(const void* p) {
+  int64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// ---------------------------------------------------------------------------
+// Float-to-integer conversion.  C++ leaves out-of-range conversions
+// undefined and x86 and ARM disagree on them, so the library never converts
+// without going through these.  They truncate toward zero; a value beyond
+// the target's range saturates to its nearest limit, and NaN gives 0 — the
+// same on every architecture.
+// ---------------------------------------------------------------------------
+
+int64_t TruncateToInt64(double x);
+int32_t TruncateToInt32(double x);
+int64_t TruncateSingleToInt64(float x);
+uint32_t TruncateToUint32(double x);  // for digit extraction; below 0 gives 0
+
+// ---------------------------------------------------------------------------
+// Exact Double routines and rounding
+// ---------------------------------------------------------------------------
+
+// x minus its integer part truncated toward zero, computed on the bits.  With
+// keepSign 0 the sign of the result is cleared, except on the |x| < 1 path,
+// which returns x unchanged.
+double FractionalPart(double x, int keepSign);
+
+// The greatest whole number not above x.
+double FloorValue(double x);
+
+// Rounds the operand (Single, Double or Currency) to digits decimals into
+// the 8-byte result, as a Double or Currency of the operand's (possibly
+// rewritten) type; a Single operand rewrites *typeWord to Double.  Any other
+// operand type stores nothing.
+void RoundToDigits(LibInstance* self, OperandWord operand, int32_t digits, uint32_t* typeWord,
+                   void* result);
+
+}  // namespace numrt
