@@ -36,7 +36,9 @@ bool ExpectedProduct(int64_t a, int64_t b, int64_t* out) {
 
 TEST_F(CurrencyArithTest, MultiplyMatchesExactRoundedProduct) {
   std::mt19937_64 random(4242);
-  std::vector<int64_t> values = {0, 1, -1, 4999, 5000, 5001, -5000, 10000, -10000,
+  // 9999, 10000 and 10001 times the extremes straddle the range limits.
+  std::vector<int64_t> values = {0, 1, -1, 4999, 5000, 5001, -5000, 10000, -10000, 9999, 10001,
+                                 -9999, -10001, 3037000499, 3037000500,
                                  INT32_MAX, INT32_MIN, int64_t{INT32_MAX} + 1,
                                  int64_t{INT32_MIN} - 1,
                                  std::numeric_limits<int64_t>::max(),
