@@ -142,3 +142,24 @@ TEST(Context, RaiseErrorIsRecorded) {
 
 }  // namespace
 }  // namespace numrt::refhost
+
+namespace numrt::refhost {
+namespace {
+
+TEST(Accounting, ObjectsFreedAtLastReleaseWhenAsked) {
+  ReferenceHost host;
+  host.keepReleasedObjects = false;
+  NumrtHostString* a = host.NewString(u"a");
+  NumrtHostString* b = host.NewString(u"b");
+  NumrtHostString* c = host.NewString(u"c");
+  a->methods->Release(a);
+  EXPECT_EQ(host.LiveObjects(), 2);
+  EXPECT_EQ(ReferenceHost::Text(c), u"c");
+  c->methods->Release(c);
+  b->methods->Release(b);
+  EXPECT_EQ(host.LiveObjects(), 0);
+  EXPECT_TRUE(host.faults.empty());
+}
+
+}  // namespace
+}  // namespace numrt::refhost
