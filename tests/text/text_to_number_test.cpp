@@ -108,18 +108,29 @@ TEST_F(TextToNumber, Exponents) {
       {u"1d-2", 0.010000000000000004, 0},
       {u"1E+", 1.0, 0},
       {u"1e0", 1.0, 0},
-      {u"1E 3", 1.0, 0},  // the exponent text " 3" has no digits before its blank
+      {u"1E 3", 0.0, 6},  // the exponent text " 3": no digits, then a non-blank
+      {u"1E- ", 1.0, 0},  // a sign without digits reads as 0
       {u"1E3  ", 1000.0000000000001, 0},
       {u"1E", 0.0, 6},
       {u"1E5x", 0.0, 6},
       {u"1E309", 0.0, 6},
       {u"1E-325", 0.0, 6},
-      {u"1E4294967297", 10.000000000000002, 0},  // the exponent wraps to 1
       {u"E5", 0.0, 13},
       {u"-E5", 0.0, 13},
       {u"0E308", 0.0, 0},
   };
   ExpectDoubles(cases, std::size(cases));
+}
+
+// The exponent accumulates modulo 2^32 and the range test sees the wrapped
+// value: 4294967297 reads as 1, 4294967296 + 309 as 309.
+TEST_F(TextToNumber, ExponentsWrapModulo2To32) {
+  const Outcome one = Wide(u"1E1", kD);
+  EXPECT_EQ(Wide(u"1E4294967297", kD).bits, one.bits);
+  EXPECT_EQ(Wide(u"1E-4294967295", kD).bits, one.bits);
+  EXPECT_EQ(Wide(u"1E4294967605", kD).errors, std::vector<int32_t>{6});
+  // 10^20 - 1 wraps to 1661992959, far above 308.
+  EXPECT_EQ(Wide(u"2E99999999999999999999", kD).errors, std::vector<int32_t>{6});
 }
 
 TEST_F(TextToNumber, ExponentOverflowingToInfinity) {
