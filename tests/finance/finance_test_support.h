@@ -22,7 +22,7 @@ class HostArray {
   explicit HostArray(const std::vector<double>& values, int32_t lowerBound = 0)
       : words_(4 + 2 * values.size() + 2) {  // pad, header, elements, a spare
     SetHeader(1, lowerBound, lowerBound + static_cast<int32_t>(values.size()) - 1);
-    std::memcpy(&words_[4], values.data(), values.size() * sizeof(double));
+    if (!values.empty()) std::memcpy(&words_[4], values.data(), values.size() * sizeof(double));
   }
 
   void SetHeader(int32_t dimensionCount, int32_t lowerBound, int32_t upperBound) {
