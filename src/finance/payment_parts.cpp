@@ -23,7 +23,7 @@
 // still stop early on its "nothing repaid" test, with 0; telling whether it
 // ever would means walking without bound, so that case is rejected too.)
 // Every per within the counter's reach keeps its walked result; a walk runs
-// in time proportional to per, some 15 s natively for 4294967295 periods.
+// in time proportional to per (4294967295 periods take several seconds).
 #include <bit>
 #include <cstdint>
 
