@@ -28,25 +28,24 @@
 //    render, and the out location keeps what it held, as for a bad decimal
 //    count.  This includes finite values that the percent scaling overflows:
 //    the Single 3e38 shown as a percentage is 3e40, beyond Single.
-//  - Very long renderings come out in full.  The fixed renderer builds its
-//    text in a 128-byte area, but past the significant-digit limit every
-//    digit it writes is a 0, so the engine hands it only the part that
-//    carries digits and appends the zeros itself (RenderFixedInFull).  The
-//    text is the same, character for character, as an unbounded run of the
-//    renderer would give: 1e308 with 2 decimals is 309 integer digits, ".00".
-//  - Separators outside 7-bit ASCII: the fixed renderer carries the decimal
-//    separator as its low 8 bits, which the host widens to some other
-//    character (U+066B ARABIC DECIMAL SEPARATOR would arrive as "k").  The
-//    engine puts the full code unit back in its place, writes it whole on the
-//    Long and Currency paths, and the grouping step looks for that code unit,
-//    so both separators arrive exactly as the locale gives them.
+//  - Very long renderings come out in full: the digit renderers have no
+//    length bound, and the engine appends its own runs of zeros in slices,
+//    so 1e308 with 2 decimals is all its 309 integer digits and ".00", and
+//    any number of decimals is written out.
+//  - Separators outside 7-bit ASCII arrive whole: the digit renderers hand
+//    every character to the host as a UTF-16 code unit, the engine writes
+//    its own separators the same way, and the grouping step looks for the
+//    decimal separator's code unit itself (not its low byte), so U+066B
+//    ARABIC DECIMAL SEPARATOR is found and the decimals stay ungrouped.
+//  - Currency rounds half away from zero on the magnitude in unsigned 64-bit
+//    arithmetic, so the values within half a shown unit of the 64-bit limits
+//    round like all others instead of wrapping around (BuildCurrencyText).
+//  - A host that hands out no text object (the out location null after
+//    CreateString) gets nothing written and the callers nothing to dress.
 //
 // Constants:
-//   kHundred       100.0f  0x42C80000   percent multiplier (Single)
-//   kOne             1.0f  0x3F800000
-//   kTenth           0.1   0x3FB999999999999A  the renderer's own scale step
-//   kDoubleShiftAt  1e17   0x4376345785D8A000  10^(15 + 2)
-//   kSingleShiftAt   1e9   0x41CDCD6500000000  10^(7 + 2)
+//   kHundred  100.0f  0x42C80000  percent multiplier (Single)
+//   kOne        1.0f  0x3F800000
 #include "format/number_formatting.h"
 
 #include <bit>
@@ -61,14 +60,8 @@ namespace {
 
 constexpr float kHundred = 100.0f;
 constexpr float kOne = 1.0f;
-constexpr double kTenth = 0.1;
-constexpr double kDoubleShiftAt = 1e17;
-constexpr double kSingleShiftAt = 1e9;
 static_assert(std::bit_cast<uint32_t>(kHundred) == 0x42C80000u);
 static_assert(std::bit_cast<uint32_t>(kOne) == 0x3F800000u);
-static_assert(std::bit_cast<uint64_t>(kTenth) == 0x3FB999999999999Aull);
-static_assert(std::bit_cast<uint64_t>(kDoubleShiftAt) == 0x4376345785D8A000ull);
-static_assert(std::bit_cast<uint64_t>(kSingleShiftAt) == 0x41CDCD6500000000ull);
 
 constexpr int32_t kDoubleDigitLimit = 15;
 constexpr int32_t kSingleDigitLimit = 7;
@@ -113,50 +106,6 @@ void BuildLongText(int32_t value, int32_t percent, int32_t decimalDigits, int32_
   AppendInteger(value, 0, 0, text);
   if (percent != 0) AppendZeros(text, 2);
   if (decimalDigits > 0) AppendSeparatorAndZeros(text, separator, decimalDigits);
-}
-
-// The fixed renderer on a finite x, with texts of any length.
-//
-// The renderer scales x by 0.1 until it is below 10, rounds to
-// min(exponent + decimals + 1, limit) significant digits, and writes a 0 for
-// every digit after the limit-th.  So:
-//  - |x| >= 10^(limit + 2): the engine does the first scaling steps itself,
-//    the same multiplications in the same order, stopping once the value is
-//    below 10^(limit + 2) (it is then at least 10^(limit + 1), so at least
-//    limit integer digits remain).  The renderer, given 0 decimals, continues
-//    the scaling to the same mantissa and rounds it at the same limit-th
-//    digit; each step taken here is one integer 0 appended after its digits,
-//    and every decimal is a 0.
-//    Example: 1e308 with 2 decimals: about 292 steps here, the renderer's
-//    digits, as many zeros as steps, ".00".
-//  - otherwise, more decimals than the limit: rendering exactly `limit`
-//    decimals already rounds at the limit-th significant digit and reaches
-//    the limit (a value below 1 has no integer digits to count), so the
-//    remaining decimals are zeros.
-void RenderFixedInFull(double x, int32_t decimals, int32_t limit, double shiftAt,
-                       uint8_t leadingZero, uint16_t separator, HostString* text) {
-  const bool negative = x < 0.0;
-  double magnitude = negative ? -x : x;
-  int32_t shifted = 0;
-  while (magnitude >= shiftAt) {
-    magnitude = magnitude * kTenth;
-    ++shifted;
-  }
-  const double rendered = negative ? -magnitude : magnitude;
-  if (shifted > 0) {
-    AppendFixed(rendered, 0, limit, leadingZero, separator, text);
-    AppendZeros(text, shifted);
-    if (decimals > 0) AppendSeparatorAndZeros(text, separator, decimals);
-    return;
-  }
-  const int32_t direct = decimals < limit ? decimals : limit;
-  AppendFixed(rendered, direct, limit, leadingZero, separator, text);
-  AppendZeros(text, decimals - direct);
-  if (decimals > 0 && separator > 0x7F) {
-    // The renderer wrote the separator's low byte; the decimals that follow
-    // it are all digits, so it stands decimals + 1 from the end.
-    host::SetCharAt(text, host::Length(text) - decimals - 1, separator);
-  }
 }
 
 }  // namespace
@@ -245,12 +194,10 @@ int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalD
       BuildLongText(OperandLong(operand), percent, decimalDigits, leadingZero, separator, text);
       break;
     case kSingle:
-      RenderFixedInFull(x, decimalDigits, kSingleDigitLimit, kSingleShiftAt, leadingZeroOn,
-                        separator, text);
+      AppendFixed(x, decimalDigits, kSingleDigitLimit, leadingZeroOn, separator, text);
       break;
     case kDouble:
-      RenderFixedInFull(x, decimalDigits, kDoubleDigitLimit, kDoubleShiftAt, leadingZeroOn,
-                        separator, text);
+      AppendFixed(x, decimalDigits, kDoubleDigitLimit, leadingZeroOn, separator, text);
       break;
     case kCurrency:
       BuildCurrencyText(OperandCurrency(operand), percent, decimalDigits, leadingZero, separator,

@@ -10,7 +10,6 @@
 
 #include "format/format_test_support.h"
 #include "format/number_formatting.h"
-#include "text/digit_rendering.h"
 
 namespace numrt::testing {
 namespace {
@@ -220,42 +219,6 @@ TEST_F(EngineTest, RendersLongTextsInFull) {
   ASSERT_EQ(grouped.size(), 1 + 309 + 102 + 3u);
   EXPECT_EQ(grouped.substr(0, 9), "-179,769,");
   EXPECT_EQ(grouped.substr(grouped.size() - 11), ",000,000.00");
-}
-
-// Past the significant-digit limit every digit is a 0, so a rendering of any
-// length is the renderer's own text, character for character.  Compared here
-// with the renderer called on its own, where its text is short enough.
-TEST_F(EngineTest, LongRenderingsMatchTheRendererWhereBothApply) {
-  const double mantissas[] = {1.0, 1.5, 9.999999999999998, 1.2345678901234567, 7.77777777777777};
-  struct Limit {
-    uint32_t type;
-    int32_t digits;
-  };
-  for (const Limit limit : {Limit{kDoubleType, 15}, Limit{kSingleType, 7}}) {
-    for (double m : mantissas) {
-      for (int exponent = -3; exponent <= 100; exponent += (exponent < 25 ? 1 : 7)) {
-        double x = m;
-        for (int i = 0; i < exponent; ++i) x = x * 10.0;
-        for (int i = 0; i > exponent; --i) x = x * 0.1;
-        if (limit.type == kSingleType) x = static_cast<float>(x);
-        if (x > 3e38) continue;
-        for (int32_t decimals : {0, 1, 3, 6, 7, 8, 15, 16, 17, 20}) {
-          if (exponent + decimals > 110) continue;
-          for (double value : {x, -x}) {
-            HostString* direct = host_.NewString(std::u16string_view());
-            AppendFixed(value, decimals, limit.digits, 1, '.', direct);
-            const std::string expected = ReferenceHost::Utf8(direct);
-            direct->methods->Release(direct);
-            const NumrtOperandWord operand = limit.type == kSingleType
-                                                 ? ops_.Single(static_cast<float>(value))
-                                                 : ops_.Double(value);
-            EXPECT_EQ(Engine(operand, limit.type, decimals, -1, 0), expected)
-                << value << " with " << decimals << " decimals";
-          }
-        }
-      }
-    }
-  }
 }
 
 struct CurrencyCase {
