@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "math/elementary.h"
 
@@ -47,6 +48,8 @@ TEST(ArcTangentCycle, TheReductionHasAFixedPointAboveTwoMinusSqrt3) {
 // The cycling arguments sum the series on themselves; their results sit
 // between those of the neighbours the steps handle, about 2 ulps from the
 // true value like them.
+bool ReferenceIsWider() { return std::numeric_limits<long double>::digits > 53; }
+
 TEST(ArcTangentCycle, CyclingArgumentsEndWithTheSeriesOnThemselves) {
   const uint64_t expected[] = {0x3FD0C152382D7368u, 0x3FD0C152382D7369u, 0x3FD0C152382D736Au,
                                0x3FD0C152382D736Bu, 0x3FD0C152382D736Cu, 0x3FD0C152382D736Du};
@@ -54,7 +57,7 @@ TEST(ArcTangentCycle, CyclingArgumentsEndWithTheSeriesOnThemselves) {
     const double x = FromBits(kTwoMinusSqrt3Bits + k);
     EXPECT_EQ(Bits(ArcTangent(x)), expected[k - 1]) << k;
     EXPECT_EQ(Bits(ArcTangent(-x)), expected[k - 1] | 0x8000000000000000u) << k;
-    EXPECT_LT(std::fabs(UlpError(ArcTangent(x), x)), 2.5) << k;
+    if (ReferenceIsWider()) EXPECT_LT(std::fabs(UlpError(ArcTangent(x), x)), 2.5) << k;
   }
   // The neighbours keep the results of the steps: 2 - sqrt 3 itself goes
   // straight to the series, 7 and 8 ulps above reduce below it.
@@ -74,7 +77,7 @@ TEST(ArcTangentCycle, ReciprocalsNearTwoPlusSqrt3End) {
     const double r = 1.0 / y;
     EXPECT_GT(r, kTwoMinusSqrt3);
     EXPECT_LE(r, FromBits(kTwoMinusSqrt3Bits + 6));
-    EXPECT_LT(std::fabs(UlpError(ArcTangent(y), y)), 2.5) << std::hex << b;
+    if (ReferenceIsWider()) EXPECT_LT(std::fabs(UlpError(ArcTangent(y), y)), 2.5) << std::hex << b;
     EXPECT_EQ(Bits(ArcTangent(-y)), Bits(ArcTangent(y)) | 0x8000000000000000u);
   }
 }
@@ -96,7 +99,7 @@ TEST(ArcTangentCycle, BandsAroundTheReductionBoundsAllEnd) {
       }
     }
   }
-  EXPECT_LT(worst, 16.0);
+  if (ReferenceIsWider()) EXPECT_LT(worst, 16.0);
 }
 
 }  // namespace
