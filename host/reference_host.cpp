@@ -44,6 +44,7 @@ struct ReferenceHost::Object {
   ObjectKind kind;
   std::u16string* text;  // strings
   DateParts date;        // dates
+  size_t index;          // position in the host's list
 };
 
 struct Methods {
@@ -77,7 +78,9 @@ struct Methods {
         (o->kind == ObjectKind::kLocaleService || o->kind == ObjectKind::kLocaleInfo)) {
       o->host->localeReleases.push_back(KindName(o->kind));
     }
-    return o->refs;
+    const int32_t refs = o->refs;
+    if (refs == 0 && !o->host->keepReleasedObjects) o->host->Forget(o);
+    return refs;
   }
 
   // Text handed over by the library: pointer, first character, count (-1 up
@@ -406,10 +409,19 @@ ReferenceHost::~ReferenceHost() {
 NumrtHostContext* ReferenceHost::context() { return &record_.context; }
 
 ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
-  auto* o = new Object{MethodsFor(kind), this, 1, kind, nullptr, {}};
+  auto* o = new Object{MethodsFor(kind), this, 1, kind, nullptr, {}, objects_.size()};
   if (kind == ObjectKind::kString) o->text = new std::u16string;
   objects_.push_back(o);
   return o;
+}
+
+void ReferenceHost::Forget(Object* o) {
+  Object* last = objects_.back();
+  objects_[o->index] = last;
+  last->index = o->index;
+  objects_.pop_back();
+  delete o->text;
+  delete o;
 }
 
 NumrtHostString* ReferenceHost::NewString(std::u16string_view text) {
@@ -485,6 +497,7 @@ void ReferenceHost::Collect() {
   std::vector<Object*> keep;
   for (Object* o : objects_) {
     if (o->refs > 0 || o->kind == ObjectKind::kServices) {
+      o->index = keep.size();
       keep.push_back(o);
     } else {
       delete o->text;

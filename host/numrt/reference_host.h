@@ -88,12 +88,17 @@ class ReferenceHost {
 
   // Frees the records of released objects.
   void Collect();
+  // Released objects are kept (so a later use is recorded as a fault) until
+  // Collect(); long runs such as benchmarks and fuzzing turn this off to
+  // free each object at its last release.
+  bool keepReleasedObjects = true;
 
   struct Object;  // implementation detail, public for the method tables
 
  private:
   friend struct Methods;
   Object* NewObject(ObjectKind kind);
+  void Forget(Object* object);
 
   struct ContextRecord {
     NumrtHostContext context;  // first: RaiseError receives its address

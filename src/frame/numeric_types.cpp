@@ -107,6 +107,11 @@ int64_t NextUp(int64_t c) {
 // Rounds half up at the fourth decimal for positive values and truncates at
 // the fourth decimal for negative ones: c is the truncated scaled value, and
 // the value goes up by one unit when it lies at or above c + 0.00005.
+//
+// A quirk of the rule: once the value's ulp exceeds 0.0001 (above about
+// 2^39), adding 0.00005 to c * 0.0001 rounds back to c * 0.0001 itself, so
+// a whole amount gains a unit: 922337203685.0 becomes 922337203685.0001
+// (c = 9223372036850000, y = 922337203685.0, value >= y).
 int64_t DoubleToCurrency(double value) {
   const int64_t c = TruncateToInt64(value * kTenThousand);
   const double y = static_cast<double>(c) * kOneTenThousandth + kHalfTenThousandth;

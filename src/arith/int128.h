@@ -1,0 +1,89 @@
+// A 128-bit two's complement integer kit for exact Currency arithmetic.
+// Portable: built from 64-bit and 32-bit operations only, so it is the same
+// code on 32-bit and 64-bit targets.
+#pragma once
+
+#include <cstdint>
+
+namespace numrt {
+
+struct Int128 {
+  int64_t high;  // bits 64-127, carries the sign
+  uint64_t low;  // bits 0-63
+};
+
+// Sign extension of a 64-bit value.
+constexpr Int128 WidenToInt128(int64_t v) {
+  return Int128{v < 0 ? int64_t{-1} : int64_t{0}, static_cast<uint64_t>(v)};
+}
+
+// True when x is the sign extension of its low half.
+constexpr bool FitsInt64(const Int128& x) {
+  return x.high == (static_cast<int64_t>(x.low) < 0 ? int64_t{-1} : int64_t{0});
+}
+
+constexpr bool IsNegative(const Int128& x) { return x.high < 0; }
+
+// The small routines are inline: they sit on the Currency multiply path.
+
+// x = -x, modulo 2^128: invert all bits and add 1.
+inline void Int128Negate(Int128* x) {
+  const uint64_t low = ~x->low + 1;
+  const uint64_t high = ~static_cast<uint64_t>(x->high) + (low == 0 ? 1u : 0u);
+  *x = Int128{static_cast<int64_t>(high), low};
+}
+
+// *sum = a + b, modulo 2^128; the carry out of the low half goes into the
+// high half.
+inline void Int128Add(const Int128& a, const Int128& b, Int128* sum) {
+  const uint64_t low = a.low + b.low;
+  const uint64_t carry = low < a.low ? 1u : 0u;
+  const uint64_t high = static_cast<uint64_t>(a.high) + static_cast<uint64_t>(b.high) + carry;
+  *sum = Int128{static_cast<int64_t>(high), low};
+}
+
+// *difference = a + (-b), modulo 2^128.
+inline void Int128Subtract(const Int128& a, const Int128& b, Int128* difference) {
+  Int128 negated = b;
+  Int128Negate(&negated);
+  Int128Add(a, negated, difference);
+}
+
+// *product = a * b, exact for every pair (-2^63 * -2^63 = 2^126 included).
+//   1. Split the factors' bit patterns into 32-bit halves a1:a0 and b1:b0
+//      and form the four 32 x 32 -> 64 partial products.
+//   2. Sum them column by column: the middle column gathers the high half of
+//      a0*b0 and the low halves of a0*b1 and a1*b0 (at most 3 * (2^32 - 1),
+//      no overflow), its carry goes to the high half.  This is the unsigned
+//      product of the bit patterns.
+//   3. A negative factor's pattern is its value plus 2^64, so the unsigned
+//      product exceeds the signed one by 2^64 times the other factor's
+//      pattern for each negative factor (and by 2^128, which vanishes).
+//      Subtracting those from the high half gives the signed product: for
+//      -2^63 * -1 the unsigned product is 2^63 * (2^64 - 1), and taking
+//      2^64 * 2^63 and 2^64 * (2^64 - 1) off the high half leaves 2^63.
+//   No 128-bit type is used, so 32-bit targets run the same steps.
+inline void Int128Multiply(int64_t a, int64_t b, Int128* product) {
+  constexpr uint64_t kLow32 = 0xFFFFFFFFu;
+  const uint64_t ua = static_cast<uint64_t>(a);
+  const uint64_t ub = static_cast<uint64_t>(b);
+  const uint64_t a0 = ua & kLow32, a1 = ua >> 32;
+  const uint64_t b0 = ub & kLow32, b1 = ub >> 32;
+  const uint64_t p00 = a0 * b0;
+  const uint64_t p01 = a0 * b1;
+  const uint64_t p10 = a1 * b0;
+  const uint64_t p11 = a1 * b1;
+  const uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
+  const uint64_t low = (middle << 32) | (p00 & kLow32);
+  uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+  if (a < 0) high -= ub;
+  if (b < 0) high -= ua;
+  *product = Int128{static_cast<int64_t>(high), low};
+}
+
+// Signed division truncating toward zero: the remainder has the sign of n
+// and |remainder| < |d|.  Division by 0 leaves quotient and remainder 0.
+// -2^127 / -1 wraps to -2^127 (remainder 0), as two's complement does.
+void Int128Divide(const Int128& n, const Int128& d, Int128* quotient, Int128* remainder);
+
+}  // namespace numrt
