@@ -25,7 +25,7 @@ ensure_packages() {
 
 # The packages every build needs.
 ensure_build_packages() {
-  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils
+  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils pkg-config
 }
 
 # stage_timer NAME: prints how long the stage took when its script ends.
