@@ -110,6 +110,33 @@ TEST_F(PaymentParts, PeriodBeyondTheWalksReachIsRejected) {
   }
 }
 
+// Beyond the counter's reach the principal walk can still end, on its
+// "nothing repaid" test: then its result 0 stands, with no error.  Here an
+// interest-only loan and a NaN rate end in the first period, a negative rate
+// drives the balance to where its interest equals the payment (after 407
+// and 408 periods), and a rate of -3 swings the balance out to a NaN (after
+// 1028 periods).
+TEST_F(PaymentParts, PrincipalWalkBeyondTheReachStillEndsWhenNothingIsRepaid) {
+  struct Case {
+    const char* name;
+    double per;
+    int32_t type;
+    double rate, fv;
+  };
+  const Case cases[] = {
+      {"interest only", 1e10, 0, 0.01, -1000},
+      {"NaN rate", kInfinity, 0, kNaN, 0},
+      {"negative rate", 1e10, 0, -0.05, 0},
+      {"negative rate, paid at start", kInfinity, 1, -0.05, 0},
+      {"rate below -2", 1e10, 0, -3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Bits(Principal(c.per, c.type, c.rate, 12, 1000, c.fv)), 0u);
+  }
+  EXPECT_TRUE(host_.errors.empty());
+}
+
 // The principal counter reaches twice as far as the interest one; a period
 // between the two limits is still walked (here it ends in its first period).
 TEST_F(PaymentParts, PrincipalStillWalksBetweenTheTwoLimits) {
