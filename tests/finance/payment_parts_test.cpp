@@ -92,7 +92,10 @@ TEST_F(PaymentParts, PrincipalWalkEndsWhenNothingIsRepaid) {
 
 // The walks count periods in 32 bits (signed for the interest, unsigned for
 // the principal).  A period beyond that count would never be reached: error
-// 5, 0 written, at once.
+// 5, 0 written.  The interest walk is rejected at once; the principal walk
+// here grows the balance to +infinity (about 70000 periods), where every
+// later period repeats the same step and its "nothing repaid" test can no
+// longer end it.
 TEST_F(PaymentParts, PeriodBeyondTheWalksReachIsRejected) {
   const double unreachableInterest[] = {2147483647.5, 2147483648.0, 1e300, kInfinity};
   for (double per : unreachableInterest) {
