@@ -29,7 +29,8 @@
 // infinite balance included) or the reach is used up.
 // Every per within the counter's reach keeps its walked result; a walk runs
 // in time proportional to per (4294967295 periods take about 14 seconds,
-// and so does a rejection that uses up the reach, as with a rate of 0).
+// and so does a rejection that uses up the reach, as with a rate so small
+// that the balance creeps without settling).
 #include <bit>
 #include <cstdint>
 
@@ -63,6 +64,18 @@ int32_t RejectUnreachablePeriod(LibInstance* self, double* out) {
 // end on its "nothing repaid" test.  Walks the periods the counter reaches
 // and says whether the test ended the walk within them.
 bool NothingRepaidWithinReach(double r, double balance, double pmt, int32_t type) {
+  // At a rate of 0 the interest is +-0 while the balance is finite, so every
+  // charged period takes the same test, on d = |pmt|.  Past it, only a
+  // balance grown to an infinity (0 * inf is a NaN) could end the walk, and
+  // from below 2^1022 payments below 2^990 cannot get there in the 2^32
+  // periods the counter reaches.  This spares such a walk its 14 seconds.
+  constexpr double kBalanceBound = std::bit_cast<double>(0x7FD0000000000000ull);  // 2^1022
+  constexpr double kPaymentBound = std::bit_cast<double>(0x7DD0000000000000ull);  // 2^990
+  const double payment = pmt < 0.0 ? -pmt : pmt;
+  const double start = balance < 0.0 ? -balance : balance;
+  if (r == 0.0 && start < kBalanceBound && payment < kPaymentBound) {
+    return !(payment >= kNoPrincipal);
+  }
   double interest = 0.0;
   for (uint32_t k = 0; k < UINT32_MAX; ++k) {
     const bool charged = k > 0 || type == 0;

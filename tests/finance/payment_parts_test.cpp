@@ -111,6 +111,15 @@ TEST_F(PaymentParts, PeriodBeyondTheWalksReachIsRejected) {
     EXPECT_EQ(Bits(Principal(per, 1)), 0u);
     EXPECT_EQ(host_.errors, std::vector<int32_t>{5});
   }
+  // At a rate of 0 the balance only grows by the payment and the test never
+  // changes its verdict; with nothing to repay it ends the walk at once.
+  host_.ClearErrors();
+  EXPECT_EQ(Bits(Principal(1e10, 0, 0.0)), 0u);
+  EXPECT_EQ(Bits(Principal(kInfinity, 1, -0.0)), 0u);
+  EXPECT_EQ(host_.errors, (std::vector<int32_t>{5, 5}));
+  host_.ClearErrors();
+  EXPECT_EQ(Bits(Principal(1e10, 0, 0.0, 12, 0, 0)), 0u);
+  EXPECT_TRUE(host_.errors.empty());
 }
 
 // Beyond the counter's reach the principal walk can still end, on its
