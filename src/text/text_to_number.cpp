@@ -30,6 +30,14 @@
 // The value is the plain sum of the digit steps, each rounded; there is no
 // correctly rounded conversion.  The exponent substring is released on
 // every path.
+//
+// While the integer part stays below 2^49 it is kept as a 64-bit integer:
+// there base * value + digit stays below 2^53 for every base, so each Double
+// step would be exact and the integer holds the very same value.  The
+// Double takes over (exactly, by one conversion) at the first digit beyond
+// that, at the decimal separator and at the end of the body.  The bits are
+// those of the Double steps; the integer only keeps the per-character work
+// off a floating-point chain that every host call would spill.
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
 #include "text/double_bits.h"
@@ -44,8 +52,12 @@ constexpr int32_t kSmallestExponent = -324;
 constexpr double kUint32Limit = 4294967295.0;
 constexpr double kInt32Limit = 2147483648.0;
 
+constexpr uint64_t kExactIntegerLimit = uint64_t{1} << 49;
+
 struct DoubleParse {
   double value = 0.0;
+  uint64_t whole = 0;  // the value while `exact`
+  bool exact = true;
   int32_t base = 10;
   bool fraction = false;
   double weight = 0.1;
@@ -53,6 +65,26 @@ struct DoubleParse {
   bool negative = false;
   bool signSeen = false;
 };
+
+// The Double value from the exact integer, once.
+void SettleValue(DoubleParse* p) {
+  if (!p->exact) return;
+  p->value = static_cast<double>(p->whole);
+  p->exact = false;
+}
+
+// value = base * value + digit; false when that is infinite (an overflow).
+bool TakeIntegerDigit(DoubleParse* p, uint32_t digit) {
+  if (p->exact) {
+    if (p->whole < kExactIntegerLimit) {
+      p->whole = p->whole * static_cast<uint32_t>(p->base) + digit;
+      return true;
+    }
+    SettleValue(p);
+  }
+  p->value = static_cast<double>(p->base) * p->value + static_cast<double>(digit);
+  return !IsNonFinite(p->value);
+}
 
 bool IsExponentLetter(uint32_t c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
@@ -160,13 +192,11 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
     const uint32_t c = CodeUnitAt(text, i);
     if (IsDigitOfBase(c, p.base)) {
       p.digitSeen = true;
-      const double digit = static_cast<double>(DigitValue(c));
       if (p.fraction) {
-        p.value = p.value + digit * p.weight;
+        p.value = p.value + static_cast<double>(DigitValue(c)) * p.weight;
         p.weight = p.weight * 0.1;
-      } else {
-        p.value = static_cast<double>(p.base) * p.value + digit;
-        if (IsNonFinite(p.value)) return kParseOverflow;
+      } else if (!TakeIntegerDigit(&p, DigitValue(c))) {
+        return kParseOverflow;
       }
     } else if (c == '$' && (i == 0 || i == n - 1)) {
       // A currency sign at either end of the text is passed over.
@@ -175,8 +205,12 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
     } else if (c == decimal || c == grouping) {
       if (p.fraction && decimal == grouping) return kParseInvalid;
       if (p.base != 10) return kParseInvalid;
-      if (c == decimal) p.fraction = true;
+      if (c == decimal) {
+        SettleValue(&p);
+        p.fraction = true;
+      }
     } else {
+      SettleValue(&p);
       if (i > 0 && IsExponentLetter(c)) {
         if (ApplyExponent(self, text, i, &p) != kParseOk) return kParseOverflow;
       } else if (!IsBlank(c) || !OnlyBlanksFrom(text, i + 1, n)) {
@@ -187,6 +221,7 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
   }
 
   if (!p.digitSeen) return kParseInvalid;
+  SettleValue(&p);
   if (p.negative) p.value = -p.value;
   if (p.base != 10) {
     if (p.value > kUint32Limit) return kParseInvalid;
