@@ -413,41 +413,33 @@ ReferenceHost::ReferenceHost() {
 }
 
 ReferenceHost::~ReferenceHost() {
-  for (Object* o : objects_) delete o;
-  for (Object* o : pool_) delete o;
+  for (Object* o : objects_) delete o;  // the pooled records among them
   for (void* b : blocks_) std::free(b);
 }
 
 NumrtHostContext* ReferenceHost::context() { return &record_.context; }
 
-// A record freed at its last release goes to the pool and serves the next
-// object of any kind, so a long run makes no heap allocation per object (a
-// pooled text keeps its capacity).
+// A record freed at its last release stays in the list (with no
+// references it counts as no live object) and goes to the pool, where it
+// serves the next object of any kind: a long run makes no heap allocation
+// per object, and a pooled text keeps its capacity.
 ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
-  Object* o;
-  if (pool_.empty()) {
-    o = new Object{MethodsFor(kind), this, 1, kind, {}, {}, objects_.size()};
-  } else {
-    o = pool_.back();
+  if (!pool_.empty()) {
+    Object* o = pool_.back();
     pool_.pop_back();
     o->methods = MethodsFor(kind);
     o->refs = 1;
     o->kind = kind;
     o->text.clear();
     o->date = {};
-    o->index = objects_.size();
+    return o;
   }
+  auto* o = new Object{MethodsFor(kind), this, 1, kind, {}, {}, objects_.size()};
   objects_.push_back(o);
   return o;
 }
 
-void ReferenceHost::Forget(Object* o) {
-  Object* last = objects_.back();
-  objects_[o->index] = last;
-  last->index = o->index;
-  objects_.pop_back();
-  pool_.push_back(o);
-}
+void ReferenceHost::Forget(Object* o) { pool_.push_back(o); }
 
 NumrtHostString* ReferenceHost::NewString(std::u16string_view text) {
   Object* o = NewObject(ObjectKind::kString);
@@ -519,6 +511,7 @@ int32_t ReferenceHost::LiveObjects(ObjectKind kind) const {
 }
 
 void ReferenceHost::Collect() {
+  pool_.clear();  // its records are released ones, freed here
   std::vector<Object*> keep;
   for (Object* o : objects_) {
     if (o->refs > 0 || o->kind == ObjectKind::kServices) {

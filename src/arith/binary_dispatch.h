@@ -141,7 +141,7 @@ inline void BinaryWide(LibInstance* self, OperandWord left, OperandWord right,
     StoreCurrency(out, 0);  // 8 zero bytes: 0 as a Double and as a Currency
     return;
   }
-  ConvertWide(self, result, *typeWord, out);
+  ConvertWideInline(self, result, *typeWord, out);
 }
 
 inline int32_t BinaryNarrow(LibInstance* self, OperandWord left, OperandWord right,

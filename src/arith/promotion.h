@@ -59,6 +59,25 @@ inline uint32_t WorkingType(uint32_t typeWord, PromotionMask mask) {
   return (mask >> (2 * index)) & 3u;
 }
 
+// ConvertWide with its commonest cases written out where the frames can
+// inline them: a Long to Double, and a Double or Currency that is already
+// of the result type (copied).  The same statements as in ConvertWide;
+// every other case goes to ConvertWide itself.
+inline void ConvertWideInline(LibInstance* self, OperandWord operand, uint32_t typeWord,
+                              void* out) {
+  const uint32_t source = LeftType(typeWord);
+  const uint32_t target = ResultType(typeWord);
+  if (target == kDouble && source == kLong) {
+    StoreDouble(out, static_cast<double>(OperandLong(operand)));
+  } else if (target == kDouble && source == kDouble) {
+    StoreDouble(out, OperandDouble(operand));
+  } else if (target == kCurrency && source == kCurrency) {
+    StoreCurrency(out, OperandCurrency(operand));
+  } else {
+    ConvertWide(self, operand, typeWord, out);
+  }
+}
+
 // One operand to the working type `to`: by ConvertWide into *area (the
 // word then points there) for Double and Currency, by ConvertNarrow in the
 // word itself for Long and Single.
@@ -66,7 +85,7 @@ inline void ConvertOperand(LibInstance* self, OperandWord* word, uint32_t from, 
                            uint64_t* area) {
   const uint32_t conversion = MakeTypeWord(from, 0, to);
   if (to == kDouble || to == kCurrency) {
-    ConvertWide(self, *word, conversion, area);
+    ConvertWideInline(self, *word, conversion, area);
     *word = PointerOperand(area);
   } else {
     *word = static_cast<OperandWord>(static_cast<uint32_t>(ConvertNarrow(self, *word, conversion)));
