@@ -75,17 +75,19 @@ struct Methods {
     return ++o->refs;
   }
 
+  static void LastRelease(Object* o) {
+    if (o->kind == ObjectKind::kLocaleService || o->kind == ObjectKind::kLocaleInfo) {
+      o->host->localeReleases.push_back(KindName(o->kind));
+    }
+    if (!o->host->keepReleasedObjects) o->host->Forget(o);
+  }
+
   template <typename T>
   static int32_t Release(T* self) {
     Object* o = Of(self);
     if (!Usable(o, "Release")) return 0;
-    --o->refs;
-    if (o->refs == 0 &&
-        (o->kind == ObjectKind::kLocaleService || o->kind == ObjectKind::kLocaleInfo)) {
-      o->host->localeReleases.push_back(KindName(o->kind));
-    }
-    const int32_t refs = o->refs;
-    if (refs == 0 && !o->host->keepReleasedObjects) o->host->Forget(o);
+    const int32_t refs = --o->refs;
+    if (refs == 0) LastRelease(o);
     return refs;
   }
 
@@ -423,27 +425,31 @@ NumrtHostContext* ReferenceHost::context() { return &record_.context; }
 // references it counts as no live object) and goes to the pool, where it
 // serves the next object of any kind: a long run makes no heap allocation
 // per object, and a pooled text keeps its capacity.
-ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
-  if (!pool_.empty()) {
-    Object* o = pool_.back();
-    pool_.pop_back();
-    o->methods = MethodsFor(kind);
-    o->refs = 1;
-    o->kind = kind;
-    o->text.clear();
-    o->date = {};
-    return o;
-  }
+// (The pooled path is the one a benchmark takes at every object, so the
+// allocation is kept out of line and the rest stays small enough to inline.)
+inline ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
+  if (pool_.empty()) [[unlikely]] return AllocateObject(kind);
+  Object* o = pool_.back();
+  pool_.pop_back();
+  o->methods = MethodsFor(kind);
+  o->refs = 1;
+  o->kind = kind;
+  o->text.clear();
+  o->date = {};
+  return o;
+}
+
+ReferenceHost::Object* ReferenceHost::AllocateObject(ObjectKind kind) {
   auto* o = new Object{MethodsFor(kind), this, 1, kind, {}, {}, objects_.size()};
   objects_.push_back(o);
   return o;
 }
 
-void ReferenceHost::Forget(Object* o) { pool_.push_back(o); }
+inline void ReferenceHost::Forget(Object* o) { pool_.push_back(o); }
 
 NumrtHostString* ReferenceHost::NewString(std::u16string_view text) {
   Object* o = NewObject(ObjectKind::kString);
-  o->text.assign(text);
+  o->text.append(text.data(), text.size());  // the new record's text is empty
   return reinterpret_cast<NumrtHostString*>(o);
 }
 

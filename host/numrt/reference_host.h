@@ -99,6 +99,7 @@ class ReferenceHost {
  private:
   friend struct Methods;
   Object* NewObject(ObjectKind kind);
+  [[gnu::noinline]] Object* AllocateObject(ObjectKind kind);
   void Forget(Object* object);
 
   struct ContextRecord {
