@@ -25,5 +25,5 @@ ensure_packages() {
 
 # The packages every build needs.
 ensure_build_packages() {
-  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils
+  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils pkg-config
 }
