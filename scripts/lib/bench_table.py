@@ -33,13 +33,21 @@ def split(name):
     return group, who, arg
 
 
+NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def nanoseconds(b):
+    return b["cpu_time"] * NS_PER_UNIT[b.get("time_unit", "ns")]
+
+
 def collect(run):
     """(group, argument) -> {who: ns}, in the order the groups are registered."""
-    order = {}
+    order, anchors = {}, {}
     for b in run["benchmarks"]:
-        group, _, arg = split(b.get("run_name", b["name"]))
+        group, who, arg = split(b.get("run_name", b["name"]))
         key = (b.get("family_index", 0), b.get("per_family_instance_index", 0))
         order[(group, arg)] = min(order.get((group, arg), key), key)
+        anchors[(group, arg, who)] = key
     times, errors = {}, {}
     for k in sorted(order, key=order.get):
         times[k] = {}
@@ -57,7 +65,11 @@ def collect(run):
         group, who, arg = split(b.get("run_name", b["name"]))
         if not group:
             continue
-        times.setdefault((group, arg), {})[who] = b["cpu_time"]
+        times.setdefault((group, arg), {})[who] = nanoseconds(b)
+    # Anchors in the order they are registered.
+    for (group, arg), entries in times.items():
+        times[(group, arg)] = dict(
+            sorted(entries.items(), key=lambda e: anchors.get((group, arg, e[0]), (0, 0))))
     return times, errors
 
 
