@@ -46,6 +46,7 @@ struct ReferenceHost::Object {
   std::u16string text;  // strings
   DateParts date;       // dates
   size_t index;         // position in the host's list
+  Object* nextFree;     // the pool's next record, while pooled
 };
 static_assert(std::is_standard_layout_v<ReferenceHost::Object>);
 
@@ -428,9 +429,9 @@ NumrtHostContext* ReferenceHost::context() { return &record_.context; }
 // (The pooled path is the one a benchmark takes at every object, so the
 // allocation is kept out of line and the rest stays small enough to inline.)
 inline ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
-  if (pool_.empty()) [[unlikely]] return AllocateObject(kind);
-  Object* o = pool_.back();
-  pool_.pop_back();
+  if (pool_ == nullptr) [[unlikely]] return AllocateObject(kind);
+  Object* o = pool_;
+  pool_ = o->nextFree;
   o->methods = MethodsFor(kind);
   o->refs = 1;
   o->kind = kind;
@@ -440,12 +441,15 @@ inline ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
 }
 
 ReferenceHost::Object* ReferenceHost::AllocateObject(ObjectKind kind) {
-  auto* o = new Object{MethodsFor(kind), this, 1, kind, {}, {}, objects_.size()};
+  auto* o = new Object{MethodsFor(kind), this, 1, kind, {}, {}, objects_.size(), nullptr};
   objects_.push_back(o);
   return o;
 }
 
-inline void ReferenceHost::Forget(Object* o) { pool_.push_back(o); }
+inline void ReferenceHost::Forget(Object* o) {
+  o->nextFree = pool_;
+  pool_ = o;
+}
 
 NumrtHostString* ReferenceHost::NewString(std::u16string_view text) {
   Object* o = NewObject(ObjectKind::kString);
@@ -517,7 +521,7 @@ int32_t ReferenceHost::LiveObjects(ObjectKind kind) const {
 }
 
 void ReferenceHost::Collect() {
-  pool_.clear();  // its records are released ones, freed here
+  pool_ = nullptr;  // its records are released ones, freed here
   std::vector<Object*> keep;
   for (Object* o : objects_) {
     if (o->refs > 0 || o->kind == ObjectKind::kServices) {

@@ -109,7 +109,7 @@ class ReferenceHost {
   ContextRecord record_{};
   Object* services_ = nullptr;
   std::vector<Object*> objects_;
-  std::vector<Object*> pool_;  // records freed at their last release, for reuse
+  Object* pool_ = nullptr;     // records freed at their last release, for reuse
   std::u16string scratch_;     // the characters of the text edit in progress
   std::vector<void*> blocks_;
   int32_t liveBlocks_ = 0;

@@ -24,6 +24,11 @@ TARGETS = {
 }
 
 
+# Scaling groups whose cost must grow linearly: their time per unit of the
+# argument may not grow by more than half over the range measured.
+LINEAR = {"InternalRateOfReturn", "NetPresentValue"}
+
+
 def split(name):
     base, _, arg = name.partition("/")
     # Aggregates carry a suffix after the argument ("/9_median").
@@ -84,7 +89,8 @@ def main(path):
     with open(path) as f:
         run = json.load(f)
     times, errors = collect(run)
-    print(f"{'operation':<28} {'anchor':<12} {'numrt ns':>10} {'anchor ns':>10} {'ratio':>8}"
+    first_per_unit = {}
+    print(f"{'operation':<28} {'anchor':<12} {'numrt ns':>11} {'anchor ns':>11} {'ratio':>8}"
           f"  {'ns/unit':>8}  target")
     for (group, arg), entries in times.items():
         label = group + (f"/{arg}" if arg else "")
@@ -95,16 +101,25 @@ def main(path):
         ours = entries.get("numrt")
         if ours is None:
             continue
-        per_unit = ""
+        per_unit, growth = "", ""
         if arg.isdigit() and int(arg) > 0:
-            per_unit = f"{ours / int(arg):>8.2f}"
+            unit = ours / int(arg)
+            per_unit = f"{unit:>8.2f}"
+            if group in LINEAR:
+                first_arg, first = first_per_unit.setdefault(group, (arg, unit))
+                g = unit / first
+                growth = (f"{'met' if g <= 1.5 else 'MISSED'} (linear: ns/unit "
+                          f"{g:.2f}x of /{first_arg})")
         anchors = [(who, t) for who, t in entries.items() if who != "numrt"]
         for who, t in anchors:
             ratio = ours / t
-            print(f"{label:<28} {who:<12} {ours:>10.1f} {t:>10.1f} {ratio:>7.2f}x"
-                  f"  {per_unit:>8}  {target_mark(group, who, ratio)}".rstrip())
+            shown = f"{ratio:>7.2f}x" if ratio >= 0.01 else f"{ratio:>7.1e}x"
+            mark = target_mark(group, who, ratio) or growth
+            print(f"{label:<28} {who:<12} {ours:>11.1f} {t:>11.1f} {shown}"
+                  f"  {per_unit:>8}  {mark}".rstrip())
         if not anchors:
-            print(f"{label:<28} {'-':<12} {ours:>10.1f} {'':>10} {'':>8}  {per_unit:>8}".rstrip())
+            print(f"{label:<28} {'-':<12} {ours:>11.1f} {'':>11} {'':>8}  {per_unit:>8}"
+                  f"  {growth}".rstrip())
 
 
 if __name__ == "__main__":
