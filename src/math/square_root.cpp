@@ -11,8 +11,10 @@
 // Special cases:
 //   x < 0    -> not checked here (the callers reject it); the logarithm's
 //               NaN passes through, so the result is a NaN
-//   x = +inf -> +inf
-//   x NaN    -> x
+//   x = +inf -> 2^512 (NaturalLog(+inf) is the finite 1024 ln 2)
+//   x NaN    -> whatever the logarithm reads off its bits gives: finite
+//               for a positive NaN (the quiet NaN 0x7FF8000000000000 gives
+//               1.6421143998800217e+154), +inf for a negative one
 #include "math/elementary.h"
 
 namespace numrt {
