@@ -106,7 +106,22 @@ void BM_Parse_fromchars(benchmark::State& state) {
     benchmark::DoNotOptimize(v);
   }
 }
+// What every parse costs before its first character: the locale objects
+// checked, both separators loaded from the host (a text each, created,
+// measured, read and released) and the text's length.  TextIsNumber on an
+// empty text does exactly that and raises nothing.
+void BM_ParseFixedCost_numrt(benchmark::State& state) {
+  Session s(state);
+  NumrtHostString* text = s.host.NewString(std::string_view());
+  auto isNumber = s.Slot<NumrtTextIsNumberFn>(NUMRT_SLOT_TEXT_IS_NUMBER);
+  for (auto _ : state) {
+    int32_t v = isNumber(s.instance.get(), text);
+    benchmark::DoNotOptimize(v);
+  }
+  text->methods->Release(text);
+}
 BENCHMARK(BM_Parse_numrt)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
+BENCHMARK(BM_ParseFixedCost_numrt);
 BENCHMARK(BM_Parse_strtod)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
 BENCHMARK(BM_Parse_fromchars)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
 
