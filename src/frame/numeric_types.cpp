@@ -229,7 +229,10 @@ constexpr double kTwoTo52 = 4503599627370496.0;
 double FloorOfHalfUp(double x) {
   if (Magnitude(x) >= kTwoTo52) return x;  // whole already (infinities too)
   const double below = FloorValue(x);
-  const double fraction = x - below;  // exact, in [0, 1)
+  // Exact except for -1 < x < 0, where 1 + x may round up (to 1.0 for
+  // x = -2^-60) but never from below 0.5 to 0.5 or above, so the test
+  // still sees which side of the half the exact fraction lies on.
+  const double fraction = x - below;
   return fraction >= 0.5 ? below + 1.0 : below;
 }
 
