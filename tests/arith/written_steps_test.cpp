@@ -357,25 +357,46 @@ TEST_F(WrittenSteps, SignFunctionsOverEveryOperandAndResultType) {
   }
 }
 
-TEST_F(WrittenSteps, RoundToDigits) {
+// Round: a Single widens to Double; the rounded Double or Currency then
+// goes to the result type, a Long result by truncation.
+TEST_F(WrittenSteps, RoundIntoEveryResultType) {
   std::mt19937_64 random(3);
   int compared = 0;
   for (int i = 0; i < 300000; ++i) {
     const int32_t digits = static_cast<int32_t>(random() % 26) - 4;
-    const bool currency = random() % 3 == 0;
-    const Value v = RandomOperand(random, currency ? kC : kD);
+    const Value v = RandomOperand(random, 1 + random() % 3);
+    const uint32_t result = random() % 4;
     Steps steps;
-    const Value expected = currency ? C(steps.RoundCurrency(AsCurrency(v), digits))
-                                    : D(steps.RoundDouble(AsDouble(v), digits));
+    const Value rounded =
+        v.type == kC ? C(steps.RoundCurrency(AsCurrency(v), digits))
+                     : D(steps.RoundDouble(v.type == kS ? AsSingle(v) : AsDouble(v), digits));
     // A scaling that overflows gives the operand back instead.
-    if (!steps.decided || (!currency && NonFinite(AsDouble(expected)) && !NonFinite(AsDouble(v)))) {
+    if (rounded.type == kD && NonFinite(AsDouble(rounded)) &&
+        !NonFinite(v.type == kS ? static_cast<double>(AsSingle(v)) : AsDouble(v))) {
       continue;
     }
+    Value expected;
+    if (result != kL) {
+      expected = steps.Convert(rounded, result);
+    } else if (rounded.type == kC) {
+      expected = L(static_cast<int32_t>(static_cast<uint32_t>(
+          static_cast<uint64_t>(AsCurrency(rounded) / 10000))));
+    } else {
+      const double r = AsDouble(rounded);
+      if (!(r > -2147483649.0 && r < 2147483648.0)) steps.decided = false;
+      expected = L(TruncateToInt32(r));
+    }
+    if (!steps.decided) continue;
     ++compared;
-    uint64_t out = 0;
-    Slot<NumrtRoundWideFn>(NUMRT_SLOT_ROUND_WIDE)(inst(), Word(v), digits,
-                                                 NUMRT_TYPEWORD(v.type, 0, v.type), &out);
-    ASSERT_EQ(out, expected.bits) << ::testing::PrintToString(v) << " to " << digits;
+    const uint32_t w = NUMRT_TYPEWORD(v.type, 0, result);
+    Value got{result, 0};
+    if (IsWide(result)) {
+      Slot<NumrtRoundWideFn>(NUMRT_SLOT_ROUND_WIDE)(inst(), Word(v), digits, w, &got.bits);
+    } else {
+      got.bits = static_cast<uint32_t>(
+          Slot<NumrtRoundNarrowFn>(NUMRT_SLOT_ROUND_NARROW)(inst(), Word(v), digits, w));
+    }
+    ASSERT_EQ(got, Delivered(expected)) << ::testing::PrintToString(v) << " to " << digits;
   }
   EXPECT_GT(compared, 150000);
   EXPECT_TRUE(host_.errors.empty());
