@@ -31,6 +31,7 @@ namespace {
 
 constexpr uint64_t kSignBit = 0x8000000000000000u;
 constexpr uint64_t kMantissaMask = 0x000FFFFFFFFFFFFFu;
+constexpr uint64_t kQuietBit = 0x0008000000000000u;  // top mantissa bit: a quiet NaN
 
 bool IsFinite(double x) {
   return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000u) != 0x7FF0000000000000u;
@@ -64,6 +65,10 @@ double FractionalPart(double x, int keepSign) {
 double FloorValue(double x) {
   const double f = FractionalPart(x, 1);
   if (x < 0.0 && f != 0.0) return (x - f) - 1.0;
+  // For a NaN f is +0, and x - f is x made quiet with its sign and payload:
+  // 0x7FF0000000000001 gives 0x7FF8000000000001.  Optimising compilers fold
+  // x - (+0) to x as if every NaN were quiet, so the quieting is written out.
+  if (x != x) return std::bit_cast<double>(std::bit_cast<uint64_t>(x) | kQuietBit);
   return x - f;
 }
 
@@ -204,7 +209,10 @@ constexpr double kTwoTo52 = 4503599627370496.0;
 double FloorOfHalfUp(double x) {
   if (Magnitude(x) >= kTwoTo52) return x;  // whole already (infinities too)
   const double below = FloorValue(x);
-  const double fraction = x - below;  // exact, in [0, 1)
+  // Exact except for -1 < x < 0, where 1 + x may round up (to 1.0 for
+  // x = -2^-60) but never from below 0.5 to 0.5 or above, so the test
+  // still sees which side of the half the exact fraction lies on.
+  const double fraction = x - below;
   return fraction >= 0.5 ? below + 1.0 : below;
 }
 

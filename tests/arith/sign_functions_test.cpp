@@ -110,6 +110,19 @@ TEST_F(SignFunctionTest, Floor) {
   });
 }
 
+// Floor subtracts the fraction +0 from a NaN, and that subtraction makes a
+// signaling NaN quiet, keeping its sign and payload, in every build.
+TEST_F(SignFunctionTest, FloorOfANaNIsTheQuietNaN) {
+  Run({
+      {"signaling NaN", kFloor, D(DoubleFromBits(0x7FF0000000000001u)), kD,
+       D(DoubleFromBits(0x7FF8000000000001u)), {}},
+      {"negative signaling NaN", kFloor, D(DoubleFromBits(0xFFF4000000000000u)), kD,
+       D(DoubleFromBits(0xFFFC000000000000u)), {}},
+      {"quiet NaN unchanged", kFloor, D(DoubleFromBits(0xFFF8000000000123u)), kD,
+       D(DoubleFromBits(0xFFF8000000000123u)), {}},
+  });
+}
+
 // Below -922337203685477.0000 the next lower whole number has no 64-bit
 // Currency: error 6, and the operand goes on unchanged.
 TEST_F(SignFunctionTest, FloorOfCurrencyBelowLowestWholeNumber) {
