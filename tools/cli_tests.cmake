@@ -1,14 +1,14 @@
 # End-to-end runs of the command: the output and the exit status a user sees.
 function(numrt_cli_test name expected)
-  add_test(NAME cli.${name} COMMAND numrt_command --library $<TARGET_FILE:numrt> ${ARGN})
+  add_test(NAME cli.${name} COMMAND numrt_cli --library $<TARGET_FILE:numrt> ${ARGN})
   set_tests_properties(cli.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}" LABELS cli)
 endfunction()
 function(numrt_cli_failure name expected)
-  add_test(NAME cli.${name} COMMAND numrt_command --library $<TARGET_FILE:numrt> ${ARGN})
+  add_test(NAME cli.${name} COMMAND numrt_cli --library $<TARGET_FILE:numrt> ${ARGN})
   # The message must appear and the exit status must be non-zero.
   set_tests_properties(cli.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}" WILL_FAIL FALSE
                                               LABELS cli)
-  add_test(NAME cli.${name}.status COMMAND numrt_command --library $<TARGET_FILE:numrt> ${ARGN})
+  add_test(NAME cli.${name}.status COMMAND numrt_cli --library $<TARGET_FILE:numrt> ${ARGN})
   set_tests_properties(cli.${name}.status PROPERTIES WILL_FAIL TRUE LABELS cli)
 endfunction()
 
