@@ -42,6 +42,19 @@ TEST_F(LoadedLibrary, ConvertsThroughTheLoadedTable) {
   EXPECT_TRUE(host.faults.empty());
 }
 
+// The road of one request: the Long 3 plus the Double 0.5, wanted as a
+// Double, through slot 1 with the TypeWord 0x00000202.
+TEST_F(LoadedLibrary, AddsALongAndADouble) {
+  numrt::refhost::ReferenceHost host;
+  numrt::refhost::Instance instance(host, constructor_);
+  const double half = 0.5;
+  double out = 0;
+  instance.Slot<NumrtBinaryWideFn>(NUMRT_SLOT_ADD_WIDE)(
+      instance.get(), 3, reinterpret_cast<NumrtOperandWord>(&half), 0x00000202u, &out);
+  EXPECT_EQ(out, 3.5);
+  EXPECT_TRUE(host.errors.empty());
+}
+
 // Tables of separate loads are separate objects; instances of one load
 // share their table.
 TEST_F(LoadedLibrary, InstancesShareTheTable) {

@@ -1,0 +1,168 @@
+// The Int128 kit: negation, addition, subtraction, an exact 64 x 64 -> 128
+// signed product and a signed 128-bit division truncating toward zero.
+//
+// Multiply, method:
+//   1. Split the factors' bit patterns into 32-bit halves a1:a0 and b1:b0
+//      and form the four 32 x 32 -> 64 partial products.
+//   2. Sum them column by column: the middle column gathers the high half of
+//      a0*b0 and the low halves of a0*b1 and a1*b0 (at most 3 * (2^32 - 1),
+//      no overflow), its carry goes to the high half.  This is the unsigned
+//      product of the bit patterns.
+//   3. A negative factor's pattern is its value plus 2^64, so the unsigned
+//      product exceeds the signed one by 2^64 times the other factor's
+//      pattern for each negative factor (and 2^128, which vanishes).
+//      Subtracting those from the high half gives the signed product, exact
+//      for every pair: -2^63 * -2^63 = 2^126 and -2^63 * (2^63 - 1) included.
+//   No 128-bit type is used, so 32-bit targets run the same steps.
+//
+// Divide, method:
+//   1. Division by 0 leaves quotient and remainder 0.
+//   2. Divide the magnitudes (a negative operand is negated; -2^127 reads as
+//      the unsigned 2^127).
+//   3. A divisor below 2^32 (the Currency scale 10000 is one) divides four
+//      32-bit digits from the top, each step a 64 / 64 division whose
+//      dividend is (remainder, digit) < divisor * 2^32.  A larger divisor is
+//      shifted under the dividend's top bit and subtracted bit by bit: the
+//      restoring binary division, started at the first bit that can yield a
+//      quotient bit instead of at bit 127.
+//   4. The remainder takes the sign of n; the quotient is negated when
+//      exactly one of n and d is negative.
+#include "arith/int128.h"
+
+#include <bit>
+
+namespace numrt {
+
+namespace {
+
+constexpr uint64_t kLow32 = 0xFFFFFFFFu;
+
+// The unsigned magnitude arithmetic behind the signed routines.
+struct Unsigned128 {
+  uint64_t high;
+  uint64_t low;
+};
+
+Unsigned128 Bits(const Int128& x) { return Unsigned128{static_cast<uint64_t>(x.high), x.low}; }
+Int128 Signed(const Unsigned128& x) {
+  return Int128{static_cast<int64_t>(x.high), x.low};
+}
+
+Unsigned128 Magnitude(const Int128& x) {
+  Int128 m = x;
+  if (IsNegative(m)) Int128Negate(&m);
+  return Bits(m);
+}
+
+bool Below(const Unsigned128& a, const Unsigned128& b) {
+  return a.high < b.high || (a.high == b.high && a.low < b.low);
+}
+
+Unsigned128 Minus(const Unsigned128& a, const Unsigned128& b) {
+  return Unsigned128{a.high - b.high - (a.low < b.low ? 1u : 0u), a.low - b.low};
+}
+
+Unsigned128 ShiftLeft(const Unsigned128& x, int n) {  // 0 <= n < 128
+  if (n == 0) return x;
+  if (n >= 64) return Unsigned128{x.low << (n - 64), 0};
+  return Unsigned128{(x.high << n) | (x.low >> (64 - n)), x.low << n};
+}
+
+Unsigned128 ShiftRightOne(const Unsigned128& x) {
+  return Unsigned128{x.high >> 1, (x.low >> 1) | (x.high << 63)};
+}
+
+int LeadingZeros(const Unsigned128& x) {
+  return x.high != 0 ? std::countl_zero(x.high) : 64 + std::countl_zero(x.low);
+}
+
+void DivideByDigit(const Unsigned128& n, uint64_t d, Unsigned128* q, Unsigned128* r) {
+  const uint64_t digits[4] = {n.high >> 32, n.high & kLow32, n.low >> 32, n.low & kLow32};
+  uint64_t quotient[4];
+  uint64_t rem = 0;
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t part = (rem << 32) | digits[i];
+    quotient[i] = part / d;
+    rem = part % d;
+  }
+  *q = Unsigned128{(quotient[0] << 32) | quotient[1], (quotient[2] << 32) | quotient[3]};
+  *r = Unsigned128{0, rem};
+}
+
+void DivideByShifting(const Unsigned128& n, const Unsigned128& d, Unsigned128* q,
+                      Unsigned128* r) {
+  *q = Unsigned128{0, 0};
+  *r = n;
+  if (Below(n, d)) return;
+  const int shift = LeadingZeros(d) - LeadingZeros(n);
+  Unsigned128 divisor = ShiftLeft(d, shift);
+  for (int bit = shift; bit >= 0; --bit) {
+    if (!Below(*r, divisor)) {
+      *r = Minus(*r, divisor);
+      if (bit >= 64) {
+        q->high |= uint64_t{1} << (bit - 64);
+      } else {
+        q->low |= uint64_t{1} << bit;
+      }
+    }
+    divisor = ShiftRightOne(divisor);
+  }
+}
+
+}  // namespace
+
+void Int128Negate(Int128* x) {
+  const uint64_t low = ~x->low + 1;
+  const uint64_t high = ~static_cast<uint64_t>(x->high) + (low == 0 ? 1u : 0u);
+  *x = Int128{static_cast<int64_t>(high), low};
+}
+
+void Int128Add(const Int128& a, const Int128& b, Int128* sum) {
+  const uint64_t low = a.low + b.low;
+  const uint64_t carry = low < a.low ? 1u : 0u;
+  const uint64_t high = static_cast<uint64_t>(a.high) + static_cast<uint64_t>(b.high) + carry;
+  *sum = Int128{static_cast<int64_t>(high), low};
+}
+
+void Int128Subtract(const Int128& a, const Int128& b, Int128* difference) {
+  Int128 negated = b;
+  Int128Negate(&negated);
+  Int128Add(a, negated, difference);
+}
+
+void Int128Multiply(int64_t a, int64_t b, Int128* product) {
+  const uint64_t ua = static_cast<uint64_t>(a);
+  const uint64_t ub = static_cast<uint64_t>(b);
+  const uint64_t a0 = ua & kLow32, a1 = ua >> 32;
+  const uint64_t b0 = ub & kLow32, b1 = ub >> 32;
+  const uint64_t p00 = a0 * b0;
+  const uint64_t p01 = a0 * b1;
+  const uint64_t p10 = a1 * b0;
+  const uint64_t p11 = a1 * b1;
+  const uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
+  const uint64_t low = (middle << 32) | (p00 & kLow32);
+  uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+  if (a < 0) high -= ub;
+  if (b < 0) high -= ua;
+  *product = Int128{static_cast<int64_t>(high), low};
+}
+
+void Int128Divide(const Int128& n, const Int128& d, Int128* quotient, Int128* remainder) {
+  *quotient = Int128{0, 0};
+  *remainder = Int128{0, 0};
+  if (d.high == 0 && d.low == 0) return;
+  const Unsigned128 un = Magnitude(n);
+  const Unsigned128 ud = Magnitude(d);
+  Unsigned128 q, r;
+  if (ud.high == 0 && ud.low <= kLow32) {
+    DivideByDigit(un, ud.low, &q, &r);
+  } else {
+    DivideByShifting(un, ud, &q, &r);
+  }
+  *quotient = Signed(q);
+  *remainder = Signed(r);
+  if (IsNegative(n)) Int128Negate(remainder);
+  if (IsNegative(n) != IsNegative(d)) Int128Negate(quotient);
+}
+
+}  // namespace numrt

@@ -1,0 +1,133 @@
+// The date slots: DateToNumber (28, 29), NumberToDate (30), AddToDate (65)
+// and SubtractFromDate (66).  Calendar work is DateToSerial and
+// SerialToDate; conversions between numeric types are ConvertWide and
+// ConvertNarrow.
+//
+// A null date operand stands for 1899-12-30 00:00:00 and is read through a
+// substitute date object created for the purpose and released after
+// reading.  Slots 65 and 66 hold their own reference to a non-null date
+// operand while they read it; slots 28 and 29 read it as it is.  No date
+// object is kept beyond a call.
+#include <cstddef>
+
+#include "date/date_serial.h"
+#include "frame/host_interface.h"
+#include "frame/numeric_types.h"
+#include "frame/slots.h"
+
+namespace numrt {
+
+// The out location of slot 66 is one 8-byte variable of the host's: a date
+// pointer in its first word, or the 8 bytes of a Double difference.
+static_assert(sizeof(DateOrDouble) == 8);
+static_assert(offsetof(DateOrDouble, date) == 0 && offsetof(DateOrDouble, value) == 0);
+
+namespace {
+
+constexpr uint32_t OperandField(uint32_t typeWord) { return (typeWord >> 16) & 0xFFu; }
+constexpr uint32_t WithOperandField(uint32_t typeWord, uint32_t type) {
+  return (typeWord & ~0x00FF0000u) | (type << 16);
+}
+constexpr uint32_t WithResultField(uint32_t typeWord, uint32_t type) {
+  return (typeWord & ~0x000000FFu) | type;
+}
+
+enum class Reference { kLeaveAlone, kHoldOwn };
+
+// The serial of a date operand.  A null operand is read through a
+// substitute 1899-12-30 00:00:00, released afterwards.  Should the host fail
+// to create the substitute there is nothing to read; the operand then reads
+// as 0.0, the serial the substitute would have given.
+double ReadDateOperand(LibInstance* self, HostDate* date, Reference reference) {
+  HostDate* holder = nullptr;
+  bool release = true;
+  if (date == nullptr) {
+    host::CreateDate(Services(self), 1899, 12, 30, 0, 0, 0, &holder);
+    if (holder == nullptr) return 0.0;
+  } else {
+    holder = date;
+    if (reference == Reference::kHoldOwn) {
+      host::AddRef(holder);
+    } else {
+      release = false;
+    }
+  }
+  const double serial = DateToSerial(holder);
+  if (release) host::Release(holder);
+  return serial;
+}
+
+// What a numeric or date operand adds to a date sum or difference.  A
+// Currency counts in whole units only, truncated toward zero: 1.5 adds 1.0
+// and -1.5 adds -1.0.
+double Contribution(LibInstance* self, OperandWord operand, uint32_t type) {
+  switch (type) {
+    case kLong: return static_cast<double>(OperandLong(operand));
+    case kSingle: return static_cast<double>(OperandSingle(operand));
+    case kDouble: return OperandDouble(operand);
+    case kCurrency: return static_cast<double>(OperandCurrency(operand) / kCurrencyScale);
+    case kDateObject:
+      return ReadDateOperand(self, reinterpret_cast<HostDate*>(operand), Reference::kHoldOwn);
+    default: return 0.0;
+  }
+}
+
+// The date a previous call left in the out location is the host's to give
+// up here: the result replaces it.
+void ReleaseResultLocation(HostDate** location) {
+  if (*location != nullptr) {
+    host::Release(*location);
+    *location = nullptr;
+  }
+}
+
+}  // namespace
+
+int32_t DateToNumberWide(LibInstance* self, HostDate* date, uint32_t typeWord, void* out) {
+  const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone);
+  return ConvertWide(self, PointerOperand(&serial), WithOperandField(typeWord, kDouble), out);
+}
+
+int32_t DateToNumberNarrow(LibInstance* self, HostDate* date, uint32_t typeWord) {
+  const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone);
+  return ConvertNarrow(self, PointerOperand(&serial), WithOperandField(typeWord, kDouble));
+}
+
+// A Currency operand keeps its fraction here (ConvertWide to Double), unlike
+// in a date sum.  An operand type ConvertWide does not know leaves the value
+// at 0.0, 1899-12-30.  The out location is not released: the host hands in
+// a location to be filled.
+int32_t NumberToDate(LibInstance* self, OperandWord operand, uint32_t typeWord, HostDate** out) {
+  double value = 0.0;
+  ConvertWide(self, operand, WithResultField(typeWord, kDouble), &value);
+  return SerialToDate(self, value, out);
+}
+
+// Either operand may be a number or a date; a Long plus a Long is a date too.
+int32_t AddToDate(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
+                  HostDate** out) {
+  double sum = Contribution(self, left, OperandField(typeWord));
+  sum = sum + Contribution(self, right, RightType(typeWord));
+  ReleaseResultLocation(out);
+  return SerialToDate(self, sum, out);
+}
+
+// The left operand is a date whatever the TypeWord says.  A date on the right
+// makes the result the Double difference, written over the whole out
+// location; what the location held is then left alone, as it holds no date
+// of the host's in that case.
+int32_t SubtractFromDate(LibInstance* self, HostDate* left, OperandWord right, uint32_t typeWord,
+                         DateOrDouble* out) {
+  const double minuend = ReadDateOperand(self, left, Reference::kHoldOwn);
+  const uint32_t rightType = RightType(typeWord);
+  if (rightType == kDateObject) {
+    const double difference = minuend - Contribution(self, right, kDateObject);
+    StoreDouble(out, difference);
+    return 0;
+  }
+  const double value = minuend - Contribution(self, right, rightType);
+  ReleaseResultLocation(&out->date);
+  return SerialToDate(self, value, &out->date);
+}
+
+}  // namespace numrt
