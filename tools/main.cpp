@@ -67,8 +67,14 @@ struct Options {
 
 void ShowExpressionError(const std::string& where, const std::string& text, const ExpressionError& e) {
   std::cerr << "numrt: " << where << "column " << e.column << ": " << e.message << "\n";
-  std::cerr << "  " << text << "\n  " << std::string(static_cast<size_t>(e.column > 0 ? e.column - 1 : 0), ' ')
-            << "^\n";
+  // The expression with a caret under the column; a long one is cut to a
+  // window around it.
+  const size_t at = static_cast<size_t>(e.column > 0 ? e.column - 1 : 0);
+  size_t from = at > 40 ? at - 40 : 0;
+  std::string shown = text.substr(from, 80);
+  std::string prefix = from > 0 ? "..." : "";
+  if (from + 80 < text.size()) shown += "...";
+  std::cerr << "  " << prefix << shown << "\n  " << std::string(prefix.size() + at - from, ' ') << "^\n";
 }
 
 void ShowRuntimeError(const std::string& where, const RuntimeError& e) {
@@ -99,6 +105,10 @@ bool RunExpression(Session& session, const Options& o, const std::string& text, 
   } catch (const RuntimeError& e) {
     std::cout.flush();
     ShowRuntimeError(where, e);
+    return false;
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "numrt: " << where << "cannot evaluate: " << e.what() << "\n";
     return false;
   }
   std::cout.flush();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <algorithm>
 #include <map>
 
 namespace numrt::cli {
@@ -931,13 +932,42 @@ const std::map<std::string, Operation>& OperationTable() {
   return table;
 }
 
+// " (did you mean Sine?)" for a name one or two edits away from a known one.
+std::string Suggestion(const std::string& name, const std::map<std::string, Operation>& table) {
+  const auto distance = [](const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+      size_t diagonal = row[0];
+      row[0] = i;
+      for (size_t j = 1; j <= b.size(); ++j) {
+        const size_t up = row[j];
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        diagonal = up;
+      }
+    }
+    return row[b.size()];
+  };
+  std::string best;
+  size_t bestDistance = 3;
+  for (const auto& [known, op] : table) {
+    const size_t d = distance(name, known);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = op.usage.substr(0, op.usage.find('('));
+    }
+  }
+  if (best.empty()) return " (numrt --help lists the operations)";
+  return " (did you mean " + best + "?)";
+}
+
 }  // namespace
 
 Value Evaluator::EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedWanted) {
   const auto& table = OperationTable();
   const auto it = table.find(Lower(n.name));
   if (it == table.end()) {
-    throw ExpressionError{n.column, "unknown name '" + n.name + "' (numrt --help lists the operations)"};
+    throw ExpressionError{n.column, "unknown name '" + n.name + "'" + Suggestion(Lower(n.name), table)};
   }
   const Operation& op = it->second;
   const int count = static_cast<int>(n.args.size());

@@ -316,7 +316,18 @@ class Parser {
     return n;
   }
 
+  // Nesting is bounded so that hostile input cannot exhaust the stack.
+  struct Depth {
+    explicit Depth(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxDepth) throw ExpressionError{p_.Peek().column, "the expression is nested too deeply"};
+    }
+    ~Depth() { --p_.depth_; }
+    Parser& p_;
+  };
+  static constexpr int kMaxDepth = 200;
+
   NodePtr Expression() {
+    Depth depth(*this);
     NodePtr n = Comparison();
     while (IsWord("as")) {
       const int column = Peek().column;
@@ -388,6 +399,7 @@ class Parser {
     return n;
   }
   NodePtr Unary() {
+    Depth depth(*this);
     if (IsOp("-") || IsOp("+")) {
       const std::string op = Peek().text;
       const int column = Peek().column;
@@ -515,6 +527,7 @@ class Parser {
 
   std::vector<Token> t_;
   size_t i_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

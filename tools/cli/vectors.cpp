@@ -380,7 +380,13 @@ int CheckFile(const std::string& path, Session& session, std::ostream& out) {
       continue;
     }
     ++checked;
-    const std::string problem = CheckLine(t, session);
+    std::string problem;
+    try {
+      problem = CheckLine(t, session);
+    } catch (const std::exception& e) {
+      session.stopAtErrors = true;
+      problem = std::string("cannot evaluate: ") + e.what();
+    }
     if (!problem.empty()) {
       out << path << ":" << number << ": " << t << "\n    " << problem << "\n";
       ++mismatches;
