@@ -98,7 +98,8 @@ bool RunExpression(Session& session, const Options& o, const std::string& text, 
       shown = evaluator.Render(v);
     }
     if (o.type) shown += (shown.empty() ? "" : " ") + std::string("as ") + KindName(v.kind);
-    std::cout << shown << "\n";
+    // A call without a value (SeedRandom) prints nothing.
+    if (v.kind != Kind::kEmpty || o.type) std::cout << shown << "\n";
   } catch (const ExpressionError& e) {
     ShowExpressionError(where, text, e);
     return false;
@@ -249,8 +250,9 @@ int main(int argc, char** argv) {
       while (std::getline(std::cin, line)) {
         ++number;
         size_t a = line.find_first_not_of(" \t\r");
-        if (a == std::string::npos || line[a] == '#') continue;
+        if (a == std::string::npos) continue;
         line = line.substr(a);
+        if (IsCommentLine(line)) continue;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         const std::string where = "line " + std::to_string(number) + ", ";
         if (line[0] == '@') {

@@ -212,6 +212,10 @@ int32_t LiveHostObjects(ReferenceHost& host) {
 
 }  // namespace
 
+bool IsCommentLine(const std::string& t) {
+  return !t.empty() && t[0] == '#' && (t.size() == 1 || t[1] == ' ' || t[1] == '\t' || t[1] == '#' || t[1] == '!');
+}
+
 bool ApplyDirective(const std::string& line, ReferenceHost& host, std::string* message) {
   std::istringstream in(line);
   std::string word;
@@ -370,7 +374,7 @@ int CheckFile(const std::string& path, Session& session, std::ostream& out) {
   while (std::getline(in, line)) {
     ++number;
     const std::string t = Trim(line);
-    if (t.empty() || t[0] == '#') continue;
+    if (t.empty() || IsCommentLine(t)) continue;
     if (t[0] == '@') {
       std::string message;
       if (!ApplyDirective(t, session.host(), &message)) {

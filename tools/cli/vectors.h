@@ -9,6 +9,10 @@
 
 namespace numrt::cli {
 
+// A comment line: "#" followed by a blank or nothing ("#2000-01-01# + 1"
+// is a date literal, not a comment).
+bool IsCommentLine(const std::string& trimmed);
+
 // Applies a directive line ("@locale ...", "@fail ...") to the host.
 // Returns false with a message for a malformed directive.
 bool ApplyDirective(const std::string& line, refhost::ReferenceHost& host, std::string* message);
