@@ -14,8 +14,11 @@
 //      Q = 0, R = -7000 and gives -0.0001.
 //   4. Q outside the 64-bit range raises error 6 and gives 0.
 // When both raw factors fit in 32 bits the product has at most 62
-// magnitude bits and steps 1 and 2 run in 64-bit arithmetic, with the same
-// truncated quotient and remainder as the 128-bit path.
+// magnitude bits and steps 1 and 2 run in 64-bit arithmetic.  Otherwise
+// step 2 splits the magnitude at 2^64 and divides by the constant 10000 in
+// two independent 64-bit divisions (see DivideByScale), which the compiler
+// turns into multiplications where the target has them.  All paths give
+// the truncated quotient and remainder of Int128Divide.
 #include "arith/currency_arith.h"
 
 #include "arith/int128.h"
@@ -36,6 +39,38 @@ int64_t Deliver(LibInstance* self, const Int128& exact) {
 }
 
 bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// 2^64 = 10000 * kWrapQuotient + kWrapRemainder.
+constexpr uint64_t kWrapQuotient = 1844674407370955u;
+constexpr uint64_t kWrapRemainder = 1616u;
+
+// q = p / 10000 truncated toward zero; returns the remainder, which has the
+// sign of p.  With the magnitude h * 2^64 + l and h < 10000:
+//   (h * 2^64 + l) / 10000 = h * kWrapQuotient + l / 10000
+//                            + (h * kWrapRemainder + l % 10000) / 10000,
+// every term and the sum below 2^64 (the quotient is below 2^64 since
+// h < 10000), the last dividend below 2^25.  A larger h means a quotient of
+// 2^64 or more, far outside the Currency range; Int128Divide takes it.
+int64_t DivideByScale(const Int128& p, Int128* q) {
+  Int128 m = p;
+  if (IsNegative(p)) Int128Negate(&m);
+  const uint64_t h = static_cast<uint64_t>(m.high);
+  int64_t rem;
+  if (h < uint64_t{kScale}) {
+    // Below 2^25: a 32-bit division, cheaper on 32-bit targets.
+    const uint32_t carried =
+        static_cast<uint32_t>(h * kWrapRemainder + m.low % uint64_t{kScale});
+    *q = Int128{0, h * kWrapQuotient + m.low / uint64_t{kScale} + carried / uint32_t{kScale}};
+    rem = static_cast<int64_t>(carried % uint32_t{kScale});
+  } else {
+    Int128 r;
+    Int128Divide(m, WidenToInt128(kScale), q, &r);
+    rem = static_cast<int64_t>(r.low);
+  }
+  if (!IsNegative(p)) return rem;
+  Int128Negate(q);
+  return -rem;
+}
 
 }  // namespace
 
@@ -59,10 +94,9 @@ int64_t CurrencyMultiply(LibInstance* self, int64_t a, int64_t b) {
     quotient = WidenToInt128(product / kScale);
     remainder = product % kScale;
   } else {
-    Int128 product, rest;
+    Int128 product;
     Int128Multiply(a, b, &product);
-    Int128Divide(product, WidenToInt128(kScale), &quotient, &rest);
-    remainder = static_cast<int64_t>(rest.low);  // |rest| < 10000
+    remainder = DivideByScale(product, &quotient);
   }
   const int64_t magnitude = remainder < 0 ? -remainder : remainder;
   const bool odd = (quotient.low & 1u) != 0;

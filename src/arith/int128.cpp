@@ -1,21 +1,7 @@
-// The Int128 kit: negation, addition, subtraction, an exact 64 x 64 -> 128
-// signed product and a signed 128-bit division truncating toward zero.
+// Int128Divide: signed 128-bit division truncating toward zero (the other
+// routines of the kit are inline in int128.h).
 //
-// Multiply, method:
-//   1. Split the factors' bit patterns into 32-bit halves a1:a0 and b1:b0
-//      and form the four 32 x 32 -> 64 partial products.
-//   2. Sum them column by column: the middle column gathers the high half of
-//      a0*b0 and the low halves of a0*b1 and a1*b0 (at most 3 * (2^32 - 1),
-//      no overflow), its carry goes to the high half.  This is the unsigned
-//      product of the bit patterns.
-//   3. A negative factor's pattern is its value plus 2^64, so the unsigned
-//      product exceeds the signed one by 2^64 times the other factor's
-//      pattern for each negative factor (and 2^128, which vanishes).
-//      Subtracting those from the high half gives the signed product, exact
-//      for every pair: -2^63 * -2^63 = 2^126 and -2^63 * (2^63 - 1) included.
-//   No 128-bit type is used, so 32-bit targets run the same steps.
-//
-// Divide, method:
+// Method:
 //   1. Division by 0 leaves quotient and remainder 0.
 //   2. Divide the magnitudes (a negative operand is negated; -2^127 reads as
 //      the unsigned 2^127).
@@ -110,42 +96,6 @@ void DivideByShifting(const Unsigned128& n, const Unsigned128& d, Unsigned128* q
 }
 
 }  // namespace
-
-void Int128Negate(Int128* x) {
-  const uint64_t low = ~x->low + 1;
-  const uint64_t high = ~static_cast<uint64_t>(x->high) + (low == 0 ? 1u : 0u);
-  *x = Int128{static_cast<int64_t>(high), low};
-}
-
-void Int128Add(const Int128& a, const Int128& b, Int128* sum) {
-  const uint64_t low = a.low + b.low;
-  const uint64_t carry = low < a.low ? 1u : 0u;
-  const uint64_t high = static_cast<uint64_t>(a.high) + static_cast<uint64_t>(b.high) + carry;
-  *sum = Int128{static_cast<int64_t>(high), low};
-}
-
-void Int128Subtract(const Int128& a, const Int128& b, Int128* difference) {
-  Int128 negated = b;
-  Int128Negate(&negated);
-  Int128Add(a, negated, difference);
-}
-
-void Int128Multiply(int64_t a, int64_t b, Int128* product) {
-  const uint64_t ua = static_cast<uint64_t>(a);
-  const uint64_t ub = static_cast<uint64_t>(b);
-  const uint64_t a0 = ua & kLow32, a1 = ua >> 32;
-  const uint64_t b0 = ub & kLow32, b1 = ub >> 32;
-  const uint64_t p00 = a0 * b0;
-  const uint64_t p01 = a0 * b1;
-  const uint64_t p10 = a1 * b0;
-  const uint64_t p11 = a1 * b1;
-  const uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
-  const uint64_t low = (middle << 32) | (p00 & kLow32);
-  uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-  if (a < 0) high -= ub;
-  if (b < 0) high -= ua;
-  *product = Int128{static_cast<int64_t>(high), low};
-}
 
 void Int128Divide(const Int128& n, const Int128& d, Int128* quotient, Int128* remainder) {
   *quotient = Int128{0, 0};

@@ -98,6 +98,7 @@ void ParseCurrency(LibInstance* self, HostString* text, int64_t* out) {
     if (c == self->decimalSeparator && !p.fraction) {
       p.fraction = true;
     } else if (c == self->thousandsSeparator) {
+      // Grouping is never checked: the separator is passed over anywhere.
     } else {
       RaiseError(self, NUMRT_ERROR_TYPE_MISMATCH);
       break;

@@ -169,6 +169,7 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
         if (IsNonFinite(p.value)) return kParseOverflow;
       }
     } else if (c == '$' && (i == 0 || i == n - 1)) {
+      // A currency sign at either end of the text is passed over.
     } else if ((c == '+' || c == '-') && i == n - 1 && !p.signSeen) {
       if (c == '-') p.negative = true;
     } else if (c == decimal || c == grouping) {
