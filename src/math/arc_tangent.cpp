@@ -14,19 +14,23 @@
 //
 // The reduction does not always shrink its argument.  Rounded as above,
 // the six doubles 1 to 6 ulps above 2 - sqrt 3 (0x3FD126145E9ECD57 to
-// 0x3FD126145E9ECD5C) reduce to -0x3FD126145E9ECD58, whose magnitude lies
-// above 2 - sqrt 3 again and reduces to itself:
+// 0x3FD126145E9ECD5C) reduce to minus the double 2 ulps above it, whose
+// magnitude lies above 2 - sqrt 3 again and reduces to itself:
 //   x = 0.26794919243112281 (0x3FD126145E9ECD58, 2 ulps above 2 - sqrt 3)
 //   s = x + sqrt 3 = 2.0 exactly (rounded), q = 4 / s = 2.0,
 //   z = sqrt 3 - 2.0 = -0.26794919243112281 = -x,
-// and ArcTangent(z) = -ArcTangent(x): the recursion would never end.  The same holds for their reciprocals
-// near 2 + sqrt 3 (step 2 lands on them) and for the negatives of both.
+// and ArcTangent(z) = -ArcTangent(x): the recursion would never end.  The
+// same holds for their reciprocals near 2 + sqrt 3 (step 2 lands on them)
+// and for the negatives of both.
 // When a reduction leaves |z| above 2 - sqrt 3, the series is summed on x
 // itself instead; x is then within a few ulps of 2 - sqrt 3, where the
 // series converges as quickly as anywhere.  No other argument reduces to a
-// value above 2 - sqrt 3, so every other result is that of the steps, and
-// the recursion is at most four levels deep (sign, reciprocal, reduction,
-// sign of the reduced argument).
+// value above 2 - sqrt 3: the rounding of s, q and z moves z by at most
+// about 8 ulps of 2 - sqrt 3, so only arguments next to the ends of
+// (2 - sqrt 3, 1] can land above it, and every double within two million
+// ulps of either end was checked.  Every other result is therefore that of
+// the steps, and the recursion is at most four levels deep (sign,
+// reciprocal, reduction, sign of the reduced argument).
 //
 // Special cases:
 //   ArcTangent(-0) = -0 (the series returns its argument)

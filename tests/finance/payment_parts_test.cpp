@@ -1,0 +1,121 @@
+// InterestPayment (69) and PrincipalPayment (75): the walk over the periods,
+// its edges, and the periods no walk can reach.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "finance_test_support.h"
+
+namespace numrt::testing {
+namespace {
+
+struct PartCase {
+  const char* name;
+  double per;
+  int32_t type;
+  uint64_t bits;
+};
+
+class PaymentParts : public FinanceSlotTest {
+ protected:
+  // A loan of 1000 over 12 periods at 1 percent unless said otherwise.
+  double Interest(double per, int32_t type, double rate = 0.01, double nper = 12,
+                  double pv = 1000, double fv = 0) {
+    AnnuityPeriodSlot(NUMRT_SLOT_INTEREST_PAYMENT)(inst(), &rate, &per, &nper, &pv, &fv, type, Out());
+    return OutValue();
+  }
+  double Principal(double per, int32_t type, double rate = 0.01, double nper = 12,
+                   double pv = 1000, double fv = 0) {
+    AnnuityPeriodSlot(NUMRT_SLOT_PRINCIPAL_PAYMENT)(inst(), &rate, &per, &nper, &pv, &fv, type,
+                                               Out());
+    return OutValue();
+  }
+};
+
+TEST_F(PaymentParts, InterestPartOfEachPeriod) {
+  const PartCase cases[] = {
+      {"first period", 1, 0, 0xC024000000000000},         // -10
+      {"second period", 2, 0, 0xC0226C4B50D1F22A},        // -9.21151211321656
+      {"half a period walks one", 0.5, 0, 0xC024000000000000},
+      {"2.5 walks three", 2.5, 0, 0xC020D48D250226C1},    // -8.415139347565288
+      {"last period", 12, 0, 0xBFEC266DB11B6E98},         // -0.8796909770130297
+      {"no period", 0, 0, 0x0000000000000000},
+      {"negative period", -3, 0, 0x0000000000000000},
+      {"first period, paid at start", 1, 1, 0x0000000000000000},
+      {"second period, paid at start", 2, 1, 0xC0223D9924EE487B},  // -9.120309022986694
+  };
+  for (const PartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Bits(Interest(c.per, c.type)), c.bits) << OutValue();
+  }
+  EXPECT_EQ(Bits(Interest(kNaN, 0)), 0u);
+  EXPECT_TRUE(host_.errors.empty());
+}
+
+TEST_F(PaymentParts, PrincipalPartOfEachPeriod) {
+  const PartCase cases[] = {
+      {"first period", 1, 0, 0xC053B6528DBFACEF},   // -78.8487886783439
+      {"second period", 2, 0, 0xC053E8C923A56EAA},  // -79.63727656512734
+      {"2.5 walks three", 2.5, 0, 0xC0541BC0E91F6817},
+      {"last period", 12, 0, 0xC055FE05B25D7612},   // -87.96909770133087
+      {"below one period", 0.5, 0, 0x0000000000000000},
+      {"first period, paid at start: all principal", 1, 1, 0xC055FE05B25D75FE},  // the payment
+      {"second period, paid at start", 2, 1, 0xC053B6528DBFACEF},
+  };
+  for (const PartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Bits(Principal(c.per, c.type)), c.bits) << OutValue();
+  }
+  EXPECT_EQ(Bits(Principal(kNaN, 0)), 0u);
+  EXPECT_TRUE(host_.errors.empty());
+}
+
+// The two walks update the balance in different groupings, so the parts of
+// one period need not add up to the payment bit for bit; over the loan's
+// life they stay within rounding of it.
+TEST_F(PaymentParts, PartsAddUpToThePayment) {
+  const double payment = -88.8487886783439;
+  for (int per = 1; per <= 12; ++per) {
+    SCOPED_TRACE(per);
+    const double sum = Interest(per, 0) + Principal(per, 0);
+    EXPECT_NEAR(sum, payment, 1e-12);
+  }
+}
+
+// Interest that matches the payment repays nothing: the principal walk stops
+// with 0, and a NaN ends it the same way.
+TEST_F(PaymentParts, PrincipalWalkEndsWhenNothingIsRepaid) {
+  EXPECT_EQ(Bits(Principal(5, 0, 0.01, 12, 1000, -1000)), 0u);  // interest-only loan
+  EXPECT_EQ(Bits(Principal(5, 0, kNaN)), 0u);
+  EXPECT_TRUE(host_.errors.empty());
+}
+
+// The walks count periods in 32 bits (signed for the interest, unsigned for
+// the principal).  A period beyond that count would never be reached: error
+// 5, 0 written, at once.
+TEST_F(PaymentParts, PeriodBeyondTheWalksReachIsRejected) {
+  const double unreachableInterest[] = {2147483647.5, 2147483648.0, 1e300, kInfinity};
+  for (double per : unreachableInterest) {
+    SCOPED_TRACE(per);
+    host_.ClearErrors();
+    EXPECT_EQ(Bits(Interest(per, 0)), 0u);
+    EXPECT_EQ(host_.errors, std::vector<int32_t>{5});
+  }
+  const double unreachablePrincipal[] = {4294967295.5, 4294967296.0, 1e300, kInfinity};
+  for (double per : unreachablePrincipal) {
+    SCOPED_TRACE(per);
+    host_.ClearErrors();
+    EXPECT_EQ(Bits(Principal(per, 1)), 0u);
+    EXPECT_EQ(host_.errors, std::vector<int32_t>{5});
+  }
+}
+
+// The principal counter reaches twice as far as the interest one; a period
+// between the two limits is still walked (here it ends in its first period).
+TEST_F(PaymentParts, PrincipalStillWalksBetweenTheTwoLimits) {
+  EXPECT_EQ(Bits(Principal(3e9, 0, 0.01, 12, 1000, -1000)), 0u);
+  EXPECT_TRUE(host_.errors.empty());
+}
+
+}  // namespace
+}  // namespace numrt::testing
