@@ -1,11 +1,12 @@
 // The six binary arithmetic operators, slots 1-12.  Each is a PromotionMask
 // and one routine per working type, run by the frames of binary_dispatch.
 //
-//   Add, Subtract    0xFFEAE6E8  Long*    sum         sum         CurrencyAdd / Subtract
-//   Multiply         0xEBAAA6E8  Long*    product     product     CurrencyMultiply
-//   Divide           0xAAAAA6AA  -        quotient    quotient    -
-//   IntDivide        0           quotient -           -           -
-//   Modulo           0           remainder
+//   operator        mask        Long        Single, Double   Currency
+//   Add, Subtract   0xFFEAE6E8  sum*        sum              CurrencyAdd, CurrencySubtract
+//   Multiply        0xEBAAA6E8  product*    product          CurrencyMultiply
+//   Divide          0xAAAAA6AA  -           quotient         -
+//   IntDivide       0           quotient    -                -
+//   Modulo          0           remainder   -                -
 //
 // * Two Long operands of Add, Subtract and Multiply work in Long.  They get
 //   the exact integer result; one outside the Long range raises error 6 and
@@ -23,10 +24,10 @@
 // hold and which makes the hardware division trap on x86: both operators
 // raise error 6 and give 0 for it instead (the remainder would be 0, but it
 // comes from the same overflowing division).
-#include "frame/host_interface.h"
-#include "frame/slots.h"
 #include "arith/binary_dispatch.h"
 #include "arith/currency_arith.h"
+#include "frame/host_interface.h"
+#include "frame/slots.h"
 
 namespace numrt {
 
