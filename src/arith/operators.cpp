@@ -113,7 +113,9 @@ NUMRT_BINARY_WIDE(AddWide) {
 }
 
 // Slot 2
-NUMRT_BINARY_NARROW(AddNarrow) { return BinaryNarrow(self, left, right, &typeWord, kAdd); }
+NUMRT_BINARY_NARROW(AddNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kAdd);
+}
 
 // Slot 3
 NUMRT_BINARY_WIDE(SubtractWide) {
@@ -122,7 +124,9 @@ NUMRT_BINARY_WIDE(SubtractWide) {
 }
 
 // Slot 4
-NUMRT_BINARY_NARROW(SubtractNarrow) { return BinaryNarrow(self, left, right, &typeWord, kSubtract); }
+NUMRT_BINARY_NARROW(SubtractNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kSubtract);
+}
 
 // Slot 5
 NUMRT_BINARY_WIDE(MultiplyWide) {
@@ -131,7 +135,9 @@ NUMRT_BINARY_WIDE(MultiplyWide) {
 }
 
 // Slot 6
-NUMRT_BINARY_NARROW(MultiplyNarrow) { return BinaryNarrow(self, left, right, &typeWord, kMultiply); }
+NUMRT_BINARY_NARROW(MultiplyNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kMultiply);
+}
 
 // Slot 7
 NUMRT_BINARY_WIDE(DivideWide) {
@@ -140,7 +146,9 @@ NUMRT_BINARY_WIDE(DivideWide) {
 }
 
 // Slot 8
-NUMRT_BINARY_NARROW(DivideNarrow) { return BinaryNarrow(self, left, right, &typeWord, kDivide); }
+NUMRT_BINARY_NARROW(DivideNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kDivide);
+}
 
 // Slot 9
 NUMRT_BINARY_WIDE(IntDivideWide) {
@@ -149,7 +157,9 @@ NUMRT_BINARY_WIDE(IntDivideWide) {
 }
 
 // Slot 10
-NUMRT_BINARY_NARROW(IntDivideNarrow) { return BinaryNarrow(self, left, right, &typeWord, kIntDivide); }
+NUMRT_BINARY_NARROW(IntDivideNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kIntDivide);
+}
 
 // Slot 11
 NUMRT_BINARY_WIDE(ModuloWide) {
@@ -158,6 +168,8 @@ NUMRT_BINARY_WIDE(ModuloWide) {
 }
 
 // Slot 12
-NUMRT_BINARY_NARROW(ModuloNarrow) { return BinaryNarrow(self, left, right, &typeWord, kModulo); }
+NUMRT_BINARY_NARROW(ModuloNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kModulo);
+}
 
 }  // namespace numrt
