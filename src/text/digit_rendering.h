@@ -19,14 +19,26 @@ bool TextDropLast(HostString* text, uint16_t character);
 // drop.
 bool TextTrimZeros(HostString* text, uint16_t separator);
 
-// Renderers.  The Double renderers need a finite value.
+// Every character goes to the host as UTF-16 code units, so a separator
+// outside 7-bit ASCII arrives whole.
+//
+// Renderers.  The Double renderers write nothing for an infinite or NaN
+// value; no rendering is bounded in length.
 void AppendInteger(int64_t value, uint8_t plus, int32_t minimumDigits, HostString* text);
 void AppendSignificant(double value, int32_t significantDigits, uint16_t separator,
                        HostString* text, uint8_t leadingZero);
-// Fills an empty text.
+// Fills an empty text (its content is replaced).  A negative decimal count
+// counts as 0; an infinite or NaN value leaves the text empty.
 void AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
                  uint16_t separator, HostString* text);
-void AppendCurrency(const int64_t* value, HostString* text, uint8_t separator,
+void AppendCurrency(const int64_t* value, HostString* text, uint16_t separator,
                     uint8_t leadingZero);
+
+// The mantissa steps the two Double renderers share.  TakeDigit returns the
+// value's integer digit d and moves the value on to (value - d) * 10.
+uint32_t TakeDigit(double* value);
+// Adds 5 * 0.1^digits (half a unit of the last kept digit of a mantissa in
+// [1, 10)) and renormalises once when the sum reaches 10.
+void RoundMantissa(double* value, int32_t* exp10, int64_t digits);
 
 }  // namespace numrt

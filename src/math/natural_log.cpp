@@ -1,0 +1,87 @@
+// NaturalLog(x): the natural logarithm of a Double, in software.
+//
+// Method:
+//   1. Split x = m * 2^e with 1 <= m < 2: e is the exponent field minus
+//      1023 and m is x with its exponent field replaced by 1023.
+//   2. t = 1 - 2 / (m + 1), in three steps (s = m + 1; q = 2 / s;
+//      t = 1 - q).  t is (m - 1) / (m + 1), in [0, 1/3).
+//   3. ln m = 2 artanh t = 2 (t + t^3/3 + t^5/5 + ...).  Each term comes
+//      from the previous one as ((k * term) * t^2) / (k + 2); the loop ends
+//      when a term no longer changes the sum (or the sum is not finite).
+//   4. ln x = (e * ln 2) + (sum * 2).
+//
+// The result is defined by these steps, not correctly rounded:
+// NaturalLog(10) = 2.3025850929940455 (0x40026BB1BBB55515), one ulp below
+// the nearest Double to ln 10.
+//
+// Special cases:
+//   x <= 0, -0 and -inf included  -> the domain NaN (0x7FF0000100000000)
+//   x NaN                         -> x (taken through the steps it would
+//                                    give a finite value read off the
+//                                    payload bits)
+//   x = +inf                      -> +inf (the steps would give 1024 ln 2)
+//   x subnormal                   -> first scaled by 2^54 (exact) and e
+//                                    lowered by 54; taken as it stands the
+//                                    exponent field 0 would be read as
+//                                    1.f * 2^-1023
+//   x = 1 or 2                    -> t = 0, the series is skipped:
+//                                    0 and ln 2 exactly
+//
+// Constants:
+//   ln 2  = 0x3FE62E42FEFA39EF = 0.6931471805599453
+//   2^54  = 0x4350000000000000
+#include "math/double_bits.h"
+#include "math/elementary.h"
+
+namespace numrt {
+
+namespace {
+
+using math::BitsOf;
+using math::FromBits;
+
+constexpr double kTwoTo54 = FromBits(0x4350000000000000u);
+constexpr int32_t kSubnormalShift = 54;
+
+// 2 artanh t for t in [0, 1/3).
+double TwiceArtanhSeries(double t) {
+  const double t2 = t * t;
+  double term = t;
+  double sum = t;
+  int32_t k = 1;
+  if (t != 0.0) {
+    for (;;) {
+      if (math::IsNonFinite(sum)) break;
+      const double p = (static_cast<double>(k) * term) * t2;
+      k = k + 2;
+      term = p / static_cast<double>(k);
+      const double old = sum;
+      sum = sum + term;
+      if (sum == old) break;
+    }
+  }
+  return sum * 2.0;
+}
+
+}  // namespace
+
+double NaturalLog(double x) {
+  if (math::IsNaN(x)) return x;
+  if (x <= 0.0) return math::kDomainNaN;
+  if (math::IsNonFinite(x)) return math::kPlusInfinity;
+
+  int32_t adjust = 0;
+  if (math::ExponentField(x) == 0) {
+    x = x * kTwoTo54;
+    adjust = kSubnormalShift;
+  }
+  const int32_t e = static_cast<int32_t>(math::ExponentField(x)) - 1023 - adjust;
+  const double m = FromBits((BitsOf(x) & ~math::kExponentMask) | (uint64_t{1023} << 52));
+
+  const double s = m + 1.0;
+  const double q = 2.0 / s;
+  const double t = 1.0 - q;
+  return (static_cast<double>(e) * math::kLn2) + TwiceArtanhSeries(t);
+}
+
+}  // namespace numrt

@@ -1,0 +1,47 @@
+// Power(x, y): x raised to y, always through the logarithm.
+//
+// Method:
+//   1. x = 0 (either sign): 1 if y = 0, otherwise +0 (a negative y too).
+//   2. y = 0: 1.  (For every other base the steps below give
+//      Exponential(+-0) = 1 as well; answering first keeps that for an
+//      infinite or NaN base, whose logarithm times 0 is a NaN.)
+//   3. x < 0: a y that is not integral (FractionalPart(y) non-zero) gives
+//      the domain NaN; otherwise x = -x and the base is remembered as
+//      negative.
+//   4. r = Exponential(NaturalLog(x) * y).
+//   5. A negative base with a finite r and an odd y (FractionalPart(y * 0.5)
+//      non-zero) gives -r.
+//
+// Integral powers are not exact: Power(10, 3) = 1000.0000000000001
+// (0x408F400000000001) and Power(2, 3) = 7.9999999999999964
+// (0x401FFFFFFFFFFFFC).
+//
+// Special cases:
+//   an infinite or NaN y counts as integral and even for a negative base
+//   (FractionalPart gives +0 for it)
+//   an overflow is +inf, also for a negative base and an odd y (the sign is
+//   not applied to an infinity); an underflow is +0 or -0
+//   x or y NaN (y not 0, x not 0) -> a NaN; 0^NaN is +0 by step 1
+//   x = +inf -> +inf for y > 0, +0 for y < 0
+//   x = 1, y infinite -> a NaN (0 * inf in step 4)
+#include "frame/numeric_types.h"
+#include "math/double_bits.h"
+#include "math/elementary.h"
+
+namespace numrt {
+
+double Power(double x, double y) {
+  if (x == 0.0) return y == 0.0 ? 1.0 : +0.0;
+  if (y == 0.0) return 1.0;
+  bool negativeBase = false;
+  if (x < 0.0) {
+    if (FractionalPart(y, 0) != 0.0) return math::kDomainNaN;
+    x = -x;
+    negativeBase = true;
+  }
+  double r = Exponential(NaturalLog(x) * y);
+  if (negativeBase && !math::IsNonFinite(r) && FractionalPart(y * 0.5, 0) != 0.0) r = -r;
+  return r;
+}
+
+}  // namespace numrt

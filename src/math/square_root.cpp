@@ -1,0 +1,25 @@
+// SquareRoot(x): the square root of a Double, through the logarithm.
+//
+// Method:
+//   1. x = 0 (either sign) gives +0.
+//   2. Otherwise Exponential(NaturalLog(x) * 0.5).
+//
+// Not correctly rounded, not even for perfect squares:
+// SquareRoot(4) = 2 exactly but SquareRoot(9) = 2.9999999999999996
+// (0x4007FFFFFFFFFFFF).
+//
+// Special cases:
+//   x < 0    -> not checked here (the callers reject it); the logarithm's
+//               NaN passes through, so the result is a NaN
+//   x = +inf -> +inf
+//   x NaN    -> x
+#include "math/elementary.h"
+
+namespace numrt {
+
+double SquareRoot(double x) {
+  if (x == 0.0) return +0.0;
+  return Exponential(NaturalLog(x) * 0.5);
+}
+
+}  // namespace numrt

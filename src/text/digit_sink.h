@@ -1,0 +1,45 @@
+// A small staging area for digit text in the renderer's own frame.  It hands
+// its characters to the host whenever it fills up and once more at the end,
+// so a rendering of any length (the largest Double with many decimals) goes
+// through a fixed 128-unit area without ever overflowing it.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/host_interface.h"
+
+namespace numrt {
+
+struct DigitSink {
+  static constexpr int32_t kCapacity = 128;
+  HostString* text;
+  bool replaceFirst;  // the first hand-over assigns instead of appending
+  int32_t length;
+  uint16_t units[kCapacity];
+};
+
+// replace: the sink's characters replace the text's content; otherwise they
+// are appended to it.
+inline DigitSink OpenSink(HostString* text, bool replace) {
+  DigitSink sink{};
+  sink.text = text;
+  sink.replaceFirst = replace;
+  return sink;
+}
+
+inline void FlushSink(DigitSink* sink) {
+  if (sink->replaceFirst) {
+    host::Assign(sink->text, sink->units, 0, sink->length, host::kWide);
+    sink->replaceFirst = false;
+  } else if (sink->length > 0) {
+    host::Append(sink->text, sink->units, 0, sink->length, host::kWide);
+  }
+  sink->length = 0;
+}
+
+inline void SinkPut(DigitSink* sink, uint16_t unit) {
+  if (sink->length == DigitSink::kCapacity) FlushSink(sink);
+  sink->units[sink->length++] = unit;
+}
+
+}  // namespace numrt

@@ -1,0 +1,93 @@
+// AppendFixed: a Double with d decimals and at most m significant digits,
+// replacing the content of a text.
+//
+// 1. A negative value keeps its sign aside and goes on as its magnitude.
+// 2. While the value is >= 10: multiply by 0.1, exp10 + 1.  A value below 1
+//    is not scaled up (exp10 stays 0).
+// 3. RoundMantissa with r digits: r = min(exp10 + d + 1, m) for a value of
+//    at least 1, and r = min(d, m) + 1 for a value below 1, whose first
+//    significant digit is a decimal and not an integer digit.
+// 4. Now below 1: "0" only with the leading-zero flag, and the value is
+//    multiplied by 10 (the first decimal moves into the units place).
+//    Otherwise exp10 + 1 integer digits.
+// 5. d > 0: the separator and d digits.
+// 6. Every digit of steps 4 and 5 is counted; once m are out the value
+//    becomes 0.0 and every later digit is "0".
+// 7. The characters replace the text's content.
+// 8. The sign goes in front only when a nonzero digit was written, so a
+//    negative value that rounds to zeros has no sign.
+//
+// Why step 3 differs below 1: the digit cap of step 6 does not count the
+// "0" of step 4, yet min(d + 1, m) would count it.  With d >= m that rounds
+// one decimal early while still showing the digit after it: the Single 0.5
+// with 7 decimals and m = 7 would get 5e-7 added and come out "0.5000004";
+// with min(d, m) + 1 it gets 5e-8 and comes out "0.5000000", and 1/3 with
+// 15 decimals "0.333333333333333" instead of "0.333333333333338".  For
+// d < m both forms give d + 1.
+//
+// The digits pass through a fixed staging area that hands them to the host
+// whenever it fills, so the largest Double (309 integer digits) and any
+// number of decimals render in full.
+#include "text/digit_rendering.h"
+#include "text/digit_sink.h"
+#include "text/double_bits.h"
+
+namespace numrt {
+namespace {
+
+struct FixedDigits {
+  double value;
+  int64_t count;
+  int64_t maximum;
+  bool nonzero;
+};
+
+void PutCountedDigit(DigitSink* sink, FixedDigits* digits) {
+  const uint32_t digit = TakeDigit(&digits->value);
+  SinkPut(sink, static_cast<uint16_t>('0' + digit));
+  if (digit != 0) digits->nonzero = true;
+  ++digits->count;
+  if (digits->count >= digits->maximum) digits->value = 0.0;
+}
+
+int64_t Smaller(int64_t a, int64_t b) { return a < b ? a : b; }
+
+}  // namespace
+
+void AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
+                 uint16_t separator, HostString* text) {
+  DigitSink sink = OpenSink(text, true);
+  // Infinity would never leave the scaling loop; a NaN has no digits.
+  if (IsNonFinite(value)) {
+    FlushSink(&sink);
+    return;
+  }
+  const int64_t d = decimals < 0 ? 0 : decimals;
+  const bool negative = value < 0.0;
+  if (negative) value = -value;
+
+  int32_t exp10 = 0;
+  while (value >= 10.0) {
+    value = value * 0.1;
+    ++exp10;
+  }
+  const int64_t m = maximumSignificant;
+  const int64_t r = value < 1.0 ? Smaller(d, m) + 1 : Smaller(int64_t{exp10} + d + 1, m);
+  RoundMantissa(&value, &exp10, r);
+
+  FixedDigits digits{value, 0, m, false};
+  if (digits.value < 1.0) {
+    if (leadingZero != 0) SinkPut(&sink, '0');
+    digits.value = digits.value * 10.0;
+  } else {
+    for (int64_t i = 0; i <= exp10; ++i) PutCountedDigit(&sink, &digits);
+  }
+  if (d != 0) {
+    SinkPut(&sink, separator);
+    for (int64_t i = 0; i < d; ++i) PutCountedDigit(&sink, &digits);
+  }
+  FlushSink(&sink);
+  if (negative && digits.nonzero) PrependChar(text, '-');
+}
+
+}  // namespace numrt

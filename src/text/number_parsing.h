@@ -1,0 +1,40 @@
+// Parsing text into numbers: the general number grammar (decimal with the
+// locale's separators, a leading or trailing sign, an exponent, hexadecimal
+// and octal integers) into a Double, and the exact grammar for Currency.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/host_interface.h"
+
+namespace numrt {
+
+// Statuses of the parsers; every negative one is a failure.
+constexpr int32_t kParseOk = 0;
+constexpr int32_t kParseOverflow = 1;
+constexpr int32_t kParseInvalid = static_cast<int32_t>(0x80070057u);
+constexpr int32_t kParseFailed = static_cast<int32_t>(0x80004005u);
+
+// Space, tab, carriage return and line feed; no other code unit.
+bool IsBlank(uint32_t character);
+// '0'..'9' in every base (so '8' and '9' pass in base 8); 'A'..'F' and
+// 'a'..'f' as well in base 16 exactly.
+bool IsDigitOfBase(uint32_t character, int32_t base);
+// 0..15 for a character that passed IsDigitOfBase.
+uint32_t DigitValue(uint32_t character);
+
+// The text after an exponent letter: an optional sign, decimal digits
+// accumulated modulo 2^32, then blanks only.
+int32_t ParseExponent(HostString* text, int32_t* out);
+// The general grammar into *out; a status.
+int32_t ParseDouble(LibInstance* self, HostString* text, double* out);
+// ParseDouble, raising 13 for an invalid text and 6 for an overflow (the
+// result is then 0.0).
+double ParseDoubleOrRaise(LibInstance* self, HostString* text);
+
+// The Currency grammar straight into the raw 64-bit value; raises its own
+// errors (6 for a value out of range, 13 at a character outside the
+// grammar) and goes on as far as it can.
+void ParseCurrency(LibInstance* self, HostString* text, int64_t* out);
+
+}  // namespace numrt

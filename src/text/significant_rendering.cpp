@@ -1,0 +1,115 @@
+// AppendSignificant: a Double with p significant digits, in plain or in
+// exponential notation, appended to a text.
+//
+// 1. A negative value keeps its sign aside and goes on as its magnitude;
+//    otherwise 0.0 (and -0.0) appends "0".
+// 2. Normalise to 1 <= value < 10: multiply by 0.1 while >= 10 (exp10 + 1
+//    each), then by 10.0 while < 1 (exp10 - 1 each).
+// 3. RoundMantissa with p digits.
+// 4. 0 <= exp10 < p: plain: exp10 + 1 integer digits, the separator, the
+//    remaining p - exp10 - 1 digits; trailing zeros go, and the separator
+//    when no fraction digit is left.
+// 5. Otherwise the mantissa is one digit, the separator and p - 1 digits
+//    with trailing zeros dropped: k fraction digits are kept, L = k + 2.
+//    A small number (exp10 < 0) whose plain form needs at most p digits
+//    after the separator (exp10 >= L - p - 2) is written plainly: "0"
+//    (only with the leading-zero flag), the separator, -exp10 - 1 zeros and
+//    the 1 + k digits.  Else exponential: the digit, the separator and the k
+//    digits when k > 0, "E", and exp10 with a sign and at least two digits.
+// 6. The remembered sign comes first.
+//
+// The digits are a pure function of the rounded mantissa, so the number of
+// digits that survive the trimming is found by a first pass over the same
+// digit steps; the second pass writes exactly those characters, in order,
+// through a fixed staging area.  No precision can overflow a buffer.
+//
+// Worked example of the scaling trace: 1e100 needs 100 multiplications by
+// 0.1, which leave 1.0000000000000056 (not 1.0); rounded to 15 digits it
+// renders as 1.00000000000001E+100.
+#include "text/digit_rendering.h"
+#include "text/digit_sink.h"
+#include "text/double_bits.h"
+
+namespace numrt {
+namespace {
+
+// Of the `count` digits that follow the first `skip` digits of the
+// mantissa, how many are left once trailing zeros are dropped.
+int64_t KeptDigits(double value, int64_t skip, int64_t count) {
+  for (int64_t i = 0; i < skip; ++i) TakeDigit(&value);
+  int64_t kept = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    if (TakeDigit(&value) != 0) kept = i + 1;
+  }
+  return kept;
+}
+
+void PutDigits(DigitSink* sink, double* value, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) SinkPut(sink, static_cast<uint16_t>('0' + TakeDigit(value)));
+}
+
+void PutZeros(DigitSink* sink, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) SinkPut(sink, '0');
+}
+
+}  // namespace
+
+void AppendSignificant(double value, int32_t significantDigits, uint16_t separator,
+                       HostString* text, uint8_t leadingZero) {
+  // Infinity would never leave the normalisation loop; the number-to-text
+  // entry raises its error before getting here.
+  if (IsNonFinite(value)) return;
+  DigitSink sink = OpenSink(text, false);
+  if (value < 0.0) {
+    SinkPut(&sink, '-');
+    value = -value;
+  } else if (value == 0.0) {
+    AppendChar(text, '0');
+    return;
+  }
+
+  int32_t exp10 = 0;
+  while (value >= 10.0) {
+    value = value * 0.1;
+    ++exp10;
+  }
+  while (value < 1.0) {
+    value = value * 10.0;
+    --exp10;
+  }
+  const int64_t p = significantDigits;
+  RoundMantissa(&value, &exp10, p);
+
+  if (exp10 >= 0 && exp10 < p) {
+    const int64_t integerDigits = int64_t{exp10} + 1;
+    const int64_t fraction = KeptDigits(value, integerDigits, p - integerDigits);
+    PutDigits(&sink, &value, integerDigits);
+    if (fraction > 0) {
+      SinkPut(&sink, separator);
+      PutDigits(&sink, &value, fraction);
+    }
+    FlushSink(&sink);
+    return;
+  }
+
+  const int64_t kept = KeptDigits(value, 1, p > 1 ? p - 1 : 0);
+  const int64_t mantissaLength = kept + 2;
+  if (exp10 < 0 && exp10 >= mantissaLength - p - 2) {
+    if (leadingZero != 0) SinkPut(&sink, '0');
+    SinkPut(&sink, separator);
+    PutZeros(&sink, -int64_t{exp10} - 1);
+    PutDigits(&sink, &value, 1 + kept);
+    FlushSink(&sink);
+    return;
+  }
+  PutDigits(&sink, &value, 1);
+  if (kept > 0) {
+    SinkPut(&sink, separator);
+    PutDigits(&sink, &value, kept);
+  }
+  SinkPut(&sink, 'E');
+  FlushSink(&sink);
+  AppendInteger(exp10, 1, 2, text);
+}
+
+}  // namespace numrt

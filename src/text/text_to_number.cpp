@@ -1,0 +1,213 @@
+// ParseDouble: the general number grammar into a Double.
+//
+// 1. Result 0.0; load the locale and both separators.  Missing locale
+//    objects make the parse fail as an overflow.
+// 2. A null or empty text is invalid.  Leading blanks are skipped.
+// 3. In front: "-" (negative) or "+" is taken as the sign; "&h"/"&H" selects
+//    base 16, "&o"/"&O" base 8, and "&" before anything else base 8 (the
+//    character is not taken); a grouping separator there is invalid.
+// 4. The body, character by character, by the first matching rule:
+//    a digit of the base: in fraction mode value = value + digit * weight
+//      and weight = weight * 0.1; otherwise value = base * value + digit,
+//      and an infinite result is an overflow;
+//    "$" as the first or last character of the text: ignored;
+//    "+" or "-" as the last character with no sign in front: the sign;
+//    either separator: invalid in base 8 or 16, and invalid when fraction
+//      mode is on and the two separators are the same character; the
+//      decimal separator turns fraction mode on; otherwise passed over (so
+//      grouping is never checked, and a blank grouping separator is taken
+//      here, inside and after the number);
+//    anything else ends the body.
+// 5. After the body: an exponent letter (e, E, d, D, not at index 0) takes
+//    the rest of the text as the exponent, which must lie in -324..308;
+//    the value is multiplied by 10^e from the wide power entry, which goes
+//    through the logarithm (1E3 gives 1000.0000000000001).  Any other end
+//    must be a blank followed by blanks only.
+// 6. No digit at all is invalid.  The sign is applied.  In base 8 or 16 a
+//    value above 4294967295 is invalid and one at or above 2^31 is read as
+//    a 32-bit two's-complement integer (value - 4294967295 - 1).
+//
+// The value is the plain sum of the digit steps, each rounded; there is no
+// correctly rounded conversion.  The exponent substring is released on
+// every path.
+#include "frame/numeric_types.h"
+#include "frame/slots.h"
+#include "text/double_bits.h"
+#include "text/locale_separators.h"
+#include "text/number_parsing.h"
+
+namespace numrt {
+namespace {
+
+constexpr int32_t kLargestExponent = 308;
+constexpr int32_t kSmallestExponent = -324;
+constexpr double kUint32Limit = 4294967295.0;
+constexpr double kInt32Limit = 2147483648.0;
+
+struct DoubleParse {
+  double value = 0.0;
+  int32_t base = 10;
+  bool fraction = false;
+  double weight = 0.1;
+  bool digitSeen = false;
+  bool negative = false;
+  bool signSeen = false;
+};
+
+bool IsExponentLetter(uint32_t c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+
+uint32_t CodeUnitAt(HostString* text, int32_t index) {
+  return host::CharAt(text, index) & 0xFFFFu;
+}
+
+// Step 3: what may stand in front of the digits.
+int32_t ParsePrefix(LibInstance* self, HostString* text, int32_t n, int32_t* index,
+                    DoubleParse* p) {
+  if (*index >= n) return kParseOk;
+  const uint32_t c = CodeUnitAt(text, *index);
+  if (c == '-') {
+    p->negative = true;
+    p->signSeen = true;
+    ++*index;
+  } else if (c == '+') {
+    p->signSeen = true;
+    ++*index;
+  } else if (c == '&') {
+    ++*index;
+    const uint32_t radix = *index < n ? CodeUnitAt(text, *index) : 0;
+    if (radix == 'h' || radix == 'H') {
+      p->base = 16;
+      ++*index;
+    } else {
+      p->base = 8;
+      if (radix == 'o' || radix == 'O') ++*index;
+    }
+  } else if (c == self->thousandsSeparator) {
+    return kParseInvalid;
+  }
+  return kParseOk;
+}
+
+// Step 5, exponent branch: the text after the letter at `index`.
+int32_t ApplyExponent(LibInstance* self, HostString* text, int32_t index, DoubleParse* p) {
+  HostString* rest = nullptr;
+  host::Substring(text, index + 1, &rest);
+  int32_t exponent = 0;
+  const int32_t status = ParseExponent(rest, &exponent);
+  if (status < 0 || exponent > kLargestExponent || exponent < kSmallestExponent) {
+    ReleaseIfSet(&rest);
+    return kParseOverflow;
+  }
+  double power = 0.0;
+  PowerWide(self, LongOperand(10), LongOperand(exponent), MakeTypeWord(kLong, kLong, kDouble),
+            &power);
+  p->value = p->value * power;
+  ReleaseIfSet(&rest);
+  return kParseOk;
+}
+
+bool OnlyBlanksFrom(HostString* text, int32_t index, int32_t n) {
+  for (int32_t i = index; i < n; ++i) {
+    if (!IsBlank(CodeUnitAt(text, i))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t ParseExponent(HostString* text, int32_t* out) {
+  const int32_t n = text == nullptr ? 0 : host::Length(text);
+  if (n <= 0) return kParseInvalid;
+  const uint16_t* chars = nullptr;
+  if (host::GetChars(text, &chars) < 0 || chars == nullptr) return kParseFailed;
+  int32_t i = 0;
+  bool negative = false;
+  if (chars[0] == '-' || chars[0] == '+') {
+    negative = chars[0] == '-';
+    i = 1;
+  }
+  // Wraps modulo 2^32 without a check: the caller's range test sees the
+  // wrapped value ("1E4294967297" reads as exponent 1).
+  uint32_t value = 0;
+  for (; i < n && chars[i] >= '0' && chars[i] <= '9'; ++i) {
+    value = value * 10u + static_cast<uint32_t>(chars[i] - '0');
+  }
+  for (; i < n && chars[i] != 0; ++i) {
+    if (!IsBlank(chars[i])) return kParseInvalid;
+  }
+  *out = static_cast<int32_t>(negative ? 0u - value : value);
+  return kParseOk;
+}
+
+int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
+  *out = 0.0;
+  EnsureLocale(self);
+  LoadThousandsSeparator(self);
+  LoadDecimalSeparator(self);
+  if (self->localeService == nullptr || self->localeInfo == nullptr) return kParseOverflow;
+  if (text == nullptr) return kParseInvalid;
+  const int32_t n = host::Length(text);
+  if (n <= 0) return kParseInvalid;
+
+  DoubleParse p;
+  int32_t i = 0;
+  while (i < n && IsBlank(CodeUnitAt(text, i))) ++i;
+  if (ParsePrefix(self, text, n, &i, &p) != kParseOk) return kParseInvalid;
+
+  const uint32_t decimal = self->decimalSeparator;
+  const uint32_t grouping = self->thousandsSeparator;
+  for (; i < n; ++i) {
+    const uint32_t c = CodeUnitAt(text, i);
+    if (IsDigitOfBase(c, p.base)) {
+      p.digitSeen = true;
+      const double digit = static_cast<double>(DigitValue(c));
+      if (p.fraction) {
+        p.value = p.value + digit * p.weight;
+        p.weight = p.weight * 0.1;
+      } else {
+        p.value = static_cast<double>(p.base) * p.value + digit;
+        if (IsNonFinite(p.value)) return kParseOverflow;
+      }
+    } else if (c == '$' && (i == 0 || i == n - 1)) {
+      // A currency sign at either end of the text is passed over.
+    } else if ((c == '+' || c == '-') && i == n - 1 && !p.signSeen) {
+      if (c == '-') p.negative = true;
+    } else if (c == decimal || c == grouping) {
+      if (p.fraction && decimal == grouping) return kParseInvalid;
+      if (p.base != 10) return kParseInvalid;
+      if (c == decimal) p.fraction = true;
+    } else {
+      if (i > 0 && IsExponentLetter(c)) {
+        if (ApplyExponent(self, text, i, &p) != kParseOk) return kParseOverflow;
+      } else if (!IsBlank(c) || !OnlyBlanksFrom(text, i + 1, n)) {
+        return kParseInvalid;
+      }
+      break;
+    }
+  }
+
+  if (!p.digitSeen) return kParseInvalid;
+  if (p.negative) p.value = -p.value;
+  if (p.base != 10) {
+    if (p.value > kUint32Limit) return kParseInvalid;
+    if (p.value >= kInt32Limit) p.value = p.value - kUint32Limit - 1.0;
+  }
+  *out = p.value;
+  return kParseOk;
+}
+
+double ParseDoubleOrRaise(LibInstance* self, HostString* text) {
+  double value = 0.0;
+  const int32_t status = ParseDouble(self, text, &value);
+  if (status == kParseInvalid) {
+    RaiseError(self, NUMRT_ERROR_TYPE_MISMATCH);
+    return 0.0;
+  }
+  if (status == kParseOverflow) {
+    RaiseError(self, NUMRT_ERROR_OVERFLOW);
+    return 0.0;
+  }
+  return value;
+}
+
+}  // namespace numrt
