@@ -27,10 +27,10 @@
 // for a bad operand and nothing for a bad result type.
 #include <limits>
 
+#include "arith/binary_dispatch.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
-#include "arith/binary_dispatch.h"
 
 namespace numrt {
 
