@@ -69,6 +69,7 @@ struct Expectation {
   std::vector<int32_t> errors;
   bool hasDate = false;
   refhost::DateParts date;
+  bool anyNaN = false;  // "Double nan" / "Single nan": any NaN bit pattern
 };
 
 bool ParseNumberBits(const std::string& text, Kind kind, Value* v) {
@@ -130,6 +131,7 @@ bool ParseExpectation(const std::string& text, Expectation* e, std::string* mess
       e->value = Value::Long(static_cast<int32_t>(static_cast<uint32_t>(n)));
     } else if (head == "single" || head == "double") {
       if (!ParseNumberBits(rest, head == "single" ? Kind::kSingle : Kind::kDouble, &e->value)) return bad();
+      e->anyNaN = Lower(rest) == "nan";
     } else if (head == "currency") {
       if (Lower(rest).rfind("raw ", 0) == 0) {
         const std::string raw = Trim(rest.substr(4));
@@ -181,8 +183,14 @@ bool SameValue(const Value& want, const Expectation& e, const Value& got) {
     case Kind::kBoolean:
       return got.i32 == want.i32;  // exactly -1 or 0
     case Kind::kSingle:
+      if (e.anyNaN) return (got.bits32 & 0x7F800000u) == 0x7F800000u && (got.bits32 & 0x007FFFFFu) != 0;
       return got.bits32 == want.bits32;
     case Kind::kDouble:
+      if (e.anyNaN) {
+        return (got.bits64 & 0x7FF0000000000000ull) == 0x7FF0000000000000ull &&
+               (got.bits64 & 0x000FFFFFFFFFFFFFull) != 0;
+      }
+      return got.bits64 == want.bits64;
     case Kind::kCurrency:
       return got.bits64 == want.bits64;
     case Kind::kText:
