@@ -39,6 +39,10 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
 #ifdef NUMRT_LIBRARY_PATH
     candidates.push_back(NUMRT_LIBRARY_PATH);
 #endif
+#ifdef NUMRT_INSTALL_LIBDIR
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so");
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so." NUMRT_SOVERSION);
+#endif
     candidates.push_back(here + "/../lib/libnumrt.so");
   }
   std::string tried;

@@ -19,7 +19,7 @@ class Library {
   ~Library();
   // Tries the given path, or (when empty) the usual places: next to the
   // executable, the build tree's library directory, the path the command was
-  // built with, ../lib.  Returns false with a message.
+  // built with, the installed library directory beside bin/.  Returns false with a message.
   bool Load(const std::string& path, const std::string& argv0, std::string* message);
   NumrtConstructorFn constructor() const { return constructor_; }
   const std::string& path() const { return path_; }
