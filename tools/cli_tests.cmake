@@ -42,17 +42,20 @@ numrt_cli_test(locale_parse "^1234.5\n$" --decimal=, --grouping=. "TextToNumber(
 numrt_cli_test(no_locale_service "error 6: overflow" --no-locale "TextToNumber(\"1\")")
 # Runtime errors go to standard error with a non-zero status.
 numrt_cli_failure(division_by_zero "error 11: division by zero \\(DivideWide, column 7\\)" "1 + 1 / 0")
+# The shell-driven tests run the command through the emulator when there is one.
+string(JOIN " " NUMRT_CLI_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR})
+
 # Standard input: one session, so the generator goes on from line to line;
 # a failing line is reported with its number and the next line still runs.
 add_test(NAME cli.stdin_session
-         COMMAND sh -c "printf 'SeedRandom(1)\\nNextRandom()\\n1 +\\nNextRandom()\\n' | \"$0\" --library \"$1\" 2>&1; echo \"status $?\""
+         COMMAND sh -c "printf 'SeedRandom(1)\\nNextRandom()\\n1 +\\nNextRandom()\\n' | ${NUMRT_CLI_EMULATOR} \"$0\" --library \"$1\" 2>&1; echo \"status $?\""
                  $<TARGET_FILE:numrt_cli> $<TARGET_FILE:numrt>)
 set_tests_properties(cli.stdin_session PROPERTIES
   PASS_REGULAR_EXPRESSION "^7.826369E-06\nnumrt: line 3, column 4: expected a value, found end of expression\n  1 \\+\n     \\^\n0.1315378\nstatus 1\n$"
   LABELS cli)
 # Hostile input never crashes: every line is a clean failure.
 add_test(NAME cli.hostile_input
-         COMMAND sh -c "\"$0\" --library \"$1\" < \"$2\" > /dev/null 2>&1; test $? -eq 1"
+         COMMAND sh -c "${NUMRT_CLI_EMULATOR} \"$0\" --library \"$1\" < \"$2\" > /dev/null 2>&1; test $? -eq 1"
                  $<TARGET_FILE:numrt_cli> $<TARGET_FILE:numrt> ${CMAKE_CURRENT_SOURCE_DIR}/hostile_input.txt)
 set_tests_properties(cli.hostile_input PROPERTIES LABELS cli)
 # A vector file with mismatches: each is reported and the status is 1.
