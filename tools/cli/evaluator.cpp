@@ -711,7 +711,10 @@ const std::map<std::string, Operation>& OperationTable() {
                          }};
     t["booleantonumber"] = {1, 1, "BooleanToNumber(b) [as Double|Currency|Single]", [](Args& a) {
                               Value b = a.v[0];
-                              if (b.kind == Kind::kLong) b = Value::Boolean(b.i32 != 0), b.i32 = a.v[0].i32;
+                              if (b.kind == Kind::kLong) {
+                                // Any word is a truth value; pass it on as it is.
+                                b.kind = Kind::kBoolean;
+                              }
                               if (b.kind != Kind::kBoolean) {
                                 throw ExpressionError{a.Column(0), "BooleanToNumber takes a Boolean"};
                               }

@@ -167,7 +167,8 @@ std::string Describe(const Value& v) {
     case Kind::kLong:
       return "Long " + BitsText(v);
     case Kind::kBoolean:
-      return std::string("Boolean ") + (v.i32 != 0 ? "True" : "False");
+      if (v.i32 == -1 || v.i32 == 0) return std::string("Boolean ") + (v.i32 != 0 ? "True" : "False");
+      return "Boolean word " + BitsText(v);  // a nonzero word other than -1 is true too
     case Kind::kSingle:
       std::snprintf(buf, sizeof buf, " (%.9g)", static_cast<double>(std::bit_cast<float>(v.bits32)));
       return "Single " + BitsText(v) + buf;
