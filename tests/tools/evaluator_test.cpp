@@ -86,6 +86,41 @@ TEST_F(EvaluatorTest, OperatorsPassTheTypesInTheTypeWord) {
   }
 }
 
+// Every slot but Destroy (called when the session ends) is reachable from
+// an expression.
+TEST_F(EvaluatorTest, EverySlotIsReachableByName) {
+  const char* expressions[NUMRT_SLOT_COUNT] = {
+      nullptr, "1 + 0.5", "1 + 0.5 as Long", "1 - 0.5", "1 - 0.5 as Single", "1 * 0.5",
+      "1 * 0.5 as Long", "1 / 2", "1 / 2 as Long", "7 \\ 2 as Double", "7 \\ 2", "7 mod 2 as Double",
+      "7 mod 2", "2 ^ 0.5", "2 ^ 0.5 as Single", "1 = 0.5", "1 <> 0.5", "1 < 0.5", "1 <= 0.5", "1 > 0.5",
+      "1 >= 0.5", "Double(2.5!)", "Long(2.5)", "TextToNumber(\"1\")", "TextToNumber(\"1\") as Long",
+      "NumberToText(1.5)", "BooleanToNumber(True)", "BooleanToNumber(True) as Single",
+      "DateToNumber(#2000-01-01#)", "DateToNumber(#2000-01-01#) as Long", "NumberToDate(1)",
+      "Absolute(-0.5)", "Absolute(-0.5!)", "Negate(0.5)", "Negate(0.5!)", "Sign(-0.5) as Double",
+      "Sign(-0.5)", "Sine(1)", "Sine(1) as Single", "Cosine(1)", "Cosine(1) as Single", "Tangent(1)",
+      "Tangent(1) as Single", "ArcTangent(1)", "ArcTangent(1) as Single", "NaturalLog(2)",
+      "NaturalLog(2) as Single", "Exponential(1)", "Exponential(1) as Single", "SquareRoot(2)",
+      "SquareRoot(2) as Single", "NextRandom()", "SeedRandomFromClock()", "SeedRandom(1)",
+      "Truncate(2.5)", "Truncate(2.5!)", "Floor(2.5)", "Floor(2.5) as Long", "Round(2.5)",
+      "Round(2.5) as Long", "RenderCurrency(1)", "RenderPercent(1)", "NumberToBoolean(0.5)",
+      "RenderNumber(1)", "TextIsNumber(\"1\")", "#2000-01-01# + 1", "#2000-01-01# - 1",
+      "DoubleDecliningBalance(1000, 100, 5, 1)", "FutureValue(0.1, 2, -1)",
+      "InterestPayment(0.1, 1, 2, 100)", "InternalRateOfReturn([-100, 60, 60])",
+      "ModifiedInternalRateOfReturn([-100, 60, 60], 0.1, 0.1)", "PeriodCount(0.1, -10, 100)",
+      "NetPresentValue(0.1, [1, 2])", "Payment(0.1, 2, 100)", "PrincipalPayment(0.1, 1, 2, 100)",
+      "PresentValue(0.1, 2, -10)", "RatePerPeriod(2, -60, 100)", "StraightLineDepreciation(1000, 100, 5)",
+      "SumOfYearsDepreciation(1000, 100, 5, 1)", "IsDigitOfBase(\"7\", 8)",
+  };
+  for (int slot = 1; slot < NUMRT_SLOT_COUNT; ++slot) {
+    const std::string trace = Explain(expressions[slot]);
+    EXPECT_EQ(trace.rfind("slot " + std::to_string(slot) + " ", 0) == 0 ||
+                  trace.find("\nslot " + std::to_string(slot) + " ") != std::string::npos,
+              true)
+        << "slot " << slot << ": " << expressions[slot] << "\n" << trace;
+  }
+  EXPECT_TRUE(host_.errors.empty());
+}
+
 // Long with Long has no slot: the host computes it and raises its overflow.
 TEST_F(EvaluatorTest, LongWithLongIsTheHostsOwnWork) {
   EXPECT_EQ(Explain("2 + 3"), "host Long Add(2, 3) -> Long 5\n");
