@@ -33,7 +33,9 @@ const char kUsage[] =
     "  --currency-symbol S      the locale's currency symbol (default $)\n"
     "  --currency-digits N      the locale's currency decimals (default 2)\n"
     "  --no-locale              the host offers no locale service\n"
-    "  -h, --help               this text and the list of operations\n";
+    "  -h, --help               this text and the list of operations\n"
+    "exit status: 0 when every expression or vector holds, 1 on an error or mismatch, 2 on a bad\n"
+    "command line or a library that cannot be loaded; '--' ends the options (numrt -- -x)\n";
 
 const char kOperations[] =
     "operators: + - * / \\ (integer divide) mod ^ = <> < <= > >=, 'expr as Type' asks for a result type\n"
