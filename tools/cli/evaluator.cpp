@@ -100,7 +100,7 @@ std::u16string TakeText(NumrtHostString* s) {
 class HostArray {
  public:
   explicit HostArray(const std::vector<double>& values) : block_(values.size() + 2) {
-    std::memcpy(block_.data() + 2, values.data(), values.size() * sizeof(double));
+    if (!values.empty()) std::memcpy(block_.data() + 2, values.data(), values.size() * sizeof(double));
     NumrtHostArrayHeader h{static_cast<int32_t>(values.size()) - 1, 0, 1};
     std::memcpy(reinterpret_cast<char*>(block_.data() + 2) - sizeof h, &h, sizeof h);
   }
