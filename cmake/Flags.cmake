@@ -9,6 +9,16 @@ endif()
 # arithmetic there is no excess precision to remove.)
 add_compile_options($<$<COMPILE_LANGUAGE:C>:-fexcess-precision=standard>)
 
+# The fuzz targets need clang's libFuzzer and run under the sanitizers; the
+# library and the reference host get coverage instrumentation.
+if(NUMRT_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "NUMRT_BUILD_FUZZ needs clang (CXX=clang++-14)")
+  endif()
+  set(NUMRT_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(NUMRT_SANITIZE)
   set(NUMRT_SANITIZER_FLAGS
       -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all

@@ -235,6 +235,9 @@ typedef NumrtLibInstance* (*NumrtConstructorFn)(NumrtHostContext* context,
                                                 NumrtLibInstance** out);
 #define NUMRT_CONSTRUCTOR_NAME "_libConstructor"
 
+/* The entry itself, for hosts that link the library rather than load it. */
+NumrtLibInstance* _libConstructor(NumrtHostContext* context, NumrtLibInstance** out);
+
 enum NumrtSlot {
   NUMRT_SLOT_DESTROY = 0,
   NUMRT_SLOT_ADD_WIDE = 1, NUMRT_SLOT_ADD_NARROW = 2,

@@ -1,7 +1,7 @@
 # Shared by the scripts: the project root, the job count, and installing
 # missing Debian packages when run as root on a fresh machine.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${NUMRT_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # ensure_packages PKG...: installs whichever of the packages are missing.
 # Needs root; without it, says what is missing and fails.
@@ -25,5 +25,15 @@ ensure_packages() {
 
 # The packages every build needs.
 ensure_build_packages() {
-  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils
+  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils pkg-config
 }
+
+# stage_timer NAME: prints how long the stage took when its script ends.
+stage_timer() {
+  NUMRT_STAGE_NAME=$1
+  NUMRT_STAGE_START=$(date +%s)
+  trap 'echo "=== $NUMRT_STAGE_NAME took $(( $(date +%s) - NUMRT_STAGE_START )) s"' EXIT
+}
+
+# The cross targets: toolchain file name, Debian compiler package.
+numrt_cross_targets="arm-linux-gnueabi:g++-arm-linux-gnueabi aarch64-linux-gnu:g++-aarch64-linux-gnu i686-linux-gnu:g++-i686-linux-gnu"

@@ -18,9 +18,12 @@
 // A per beyond the largest count the walk's counter reaches
 // (2147483647 periods for InterestPayment, 4294967295 for
 // PrincipalPayment, +infinity included) can never be reached: such a walk
-// would not end.  Such a per is rejected with runtime error 5 and 0 is
-// written instead.  Every per whose walk ends keeps its walked result; a
-// walk runs in time proportional to per.
+// would not end, and the host would hang.  Such a per is rejected at once
+// with runtime error 5 and 0 is written.  (PrincipalPayment's walk could
+// still stop early on its "nothing repaid" test, with 0; telling whether it
+// ever would means walking without bound, so that case is rejected too.)
+// Every per within the counter's reach keeps its walked result; a walk runs
+// in time proportional to per (4294967295 periods take several seconds).
 #include <bit>
 #include <cstdint>
 

@@ -39,4 +39,3 @@ int32_t Destroy(LibInstance* self);
 
 }  // namespace numrt
 
-extern "C" NumrtLibInstance* _libConstructor(NumrtHostContext* context, NumrtLibInstance** out);

@@ -16,20 +16,21 @@
 //
 // Special cases:
 //   x <= 0, -0 and -inf included  -> the domain NaN (0x7FF0000100000000)
-//   x NaN                         -> x (taken through the steps it would
-//                                    give a finite value read off the
-//                                    payload bits)
-//   x = +inf                      -> +inf (the steps would give 1024 ln 2)
-//   x subnormal                   -> first scaled by 2^54 (exact) and e
-//                                    lowered by 54; taken as it stands the
-//                                    exponent field 0 would be read as
-//                                    1.f * 2^-1023
 //   x = 1 or 2                    -> t = 0, the series is skipped:
 //                                    0 and ln 2 exactly
-//
+// Infinite, NaN and subnormal arguments go through the steps unchanged, so
+// every machine gives the same finite value for them:
+//   x = +inf      -> exponent field 2047, m = 1: 1024 ln 2 = 709.782712893384
+//                    (0x40862E42FEFA39EF), not an infinity
+//   x NaN         -> e = 1024 and m read off the payload: a finite value
+//                    (or, for a negative payload, whatever the diverging
+//                    series stops at once its sum is no longer finite)
+//   x subnormal   -> exponent field 0, e = -1023, with the implicit 1
+//                    supplied: the logarithm of 1.f * 2^-1023, so the
+//                    smallest subnormal gives -1023 ln 2 + 2^-52, not
+//                    -1074 ln 2
 // Constants:
 //   ln 2  = 0x3FE62E42FEFA39EF = 0.6931471805599453
-//   2^54  = 0x4350000000000000
 #include "math/double_bits.h"
 #include "math/elementary.h"
 
@@ -39,9 +40,6 @@ namespace {
 
 using math::BitsOf;
 using math::FromBits;
-
-constexpr double kTwoTo54 = FromBits(0x4350000000000000u);
-constexpr int32_t kSubnormalShift = 54;
 
 // 2 artanh t for t in [0, 1/3).
 double TwiceArtanhSeries(double t) {
@@ -66,16 +64,8 @@ double TwiceArtanhSeries(double t) {
 }  // namespace
 
 double NaturalLog(double x) {
-  if (math::IsNaN(x)) return x;
-  if (x <= 0.0) return math::kDomainNaN;
-  if (math::IsNonFinite(x)) return math::kPlusInfinity;
-
-  int32_t adjust = 0;
-  if (math::ExponentField(x) == 0) {
-    x = x * kTwoTo54;
-    adjust = kSubnormalShift;
-  }
-  const int32_t e = static_cast<int32_t>(math::ExponentField(x)) - 1023 - adjust;
+  if (x <= 0.0) return math::kDomainNaN;  // false for a NaN
+  const int32_t e = static_cast<int32_t>(math::ExponentField(x)) - 1023;
   const double m = FromBits((BitsOf(x) & ~math::kExponentMask) | (uint64_t{1023} << 52));
 
   const double s = m + 1.0;

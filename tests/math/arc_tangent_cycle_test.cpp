@@ -57,7 +57,9 @@ TEST(ArcTangentCycle, CyclingArgumentsEndWithTheSeriesOnThemselves) {
     const double x = FromBits(kTwoMinusSqrt3Bits + k);
     EXPECT_EQ(Bits(ArcTangent(x)), expected[k - 1]) << k;
     EXPECT_EQ(Bits(ArcTangent(-x)), expected[k - 1] | 0x8000000000000000u) << k;
-    if (ReferenceIsWider()) EXPECT_LT(std::fabs(UlpError(ArcTangent(x), x)), 2.5) << k;
+    if (ReferenceIsWider()) {
+      EXPECT_LT(std::fabs(UlpError(ArcTangent(x), x)), 2.5) << k;
+    }
   }
   // The neighbours keep the results of the steps: 2 - sqrt 3 itself goes
   // straight to the series, 7 and 8 ulps above reduce below it.
@@ -77,7 +79,9 @@ TEST(ArcTangentCycle, ReciprocalsNearTwoPlusSqrt3End) {
     const double r = 1.0 / y;
     EXPECT_GT(r, kTwoMinusSqrt3);
     EXPECT_LE(r, FromBits(kTwoMinusSqrt3Bits + 6));
-    if (ReferenceIsWider()) EXPECT_LT(std::fabs(UlpError(ArcTangent(y), y)), 2.5) << std::hex << b;
+    if (ReferenceIsWider()) {
+      EXPECT_LT(std::fabs(UlpError(ArcTangent(y), y)), 2.5) << std::hex << b;
+    }
     EXPECT_EQ(Bits(ArcTangent(-y)), Bits(ArcTangent(y)) | 0x8000000000000000u);
   }
 }
@@ -99,7 +103,9 @@ TEST(ArcTangentCycle, BandsAroundTheReductionBoundsAllEnd) {
       }
     }
   }
-  if (ReferenceIsWider()) EXPECT_LT(worst, 16.0);
+  if (ReferenceIsWider()) {
+    EXPECT_LT(worst, 16.0);
+  }
 }
 
 }  // namespace

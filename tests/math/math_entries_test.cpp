@@ -168,6 +168,16 @@ TEST_F(MathEntries, StatedValuesThroughTheTable) {
   EXPECT_TRUE(host_.errors.empty());
 }
 
+// The logarithm of +inf follows its steps to the finite 1024 ln 2, so the
+// entries deliver it (and its square root, 2^512) like any other value.
+TEST_F(MathEntries, InfiniteArgumentsWithFiniteResultsAreDelivered) {
+  EXPECT_EQ(Wide(NUMRT_SLOT_NATURAL_LOG_WIDE, ops_.Double(kInf), Unary(kD, kD)),
+            0x40862E42FEFA39EFu);
+  EXPECT_EQ(Wide(NUMRT_SLOT_SQUARE_ROOT_WIDE, ops_.Double(kInf), Unary(kD, kD)),
+            0x5FF0000000000000u);
+  EXPECT_TRUE(host_.errors.empty());
+}
+
 // Unusable results raise 5 (never 6) and deliver 0 in the result type.
 TEST_F(MathEntries, InfiniteOrNaNResultsAreErrorFiveAndZero) {
   struct Case {
@@ -181,13 +191,11 @@ TEST_F(MathEntries, InfiniteOrNaNResultsAreErrorFiveAndZero) {
       {NUMRT_SLOT_NATURAL_LOG_WIDE, ops_.Single(-0.0f), kS},
       {NUMRT_SLOT_NATURAL_LOG_WIDE, ops_.Double(-1.0), kD},
       {NUMRT_SLOT_NATURAL_LOG_WIDE, ops_.Currency(0), kC},
-      {NUMRT_SLOT_NATURAL_LOG_WIDE, ops_.Double(kInf), kD},
       {NUMRT_SLOT_EXPONENTIAL_WIDE, ops_.Double(710.0), kD},
       {NUMRT_SLOT_EXPONENTIAL_WIDE, ops_.Long(1000), kL},
       {NUMRT_SLOT_TANGENT_WIDE, ops_.Double(kHalfPi), kD},
       {NUMRT_SLOT_SINE_WIDE, ops_.Double(DoubleFromBits(0x7FF8000000000000u)), kD},
       {NUMRT_SLOT_ARC_TANGENT_WIDE, ops_.Double(DoubleFromBits(0xFFF0000000000001u)), kD},
-      {NUMRT_SLOT_SQUARE_ROOT_WIDE, ops_.Double(kInf), kD},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "slot " << c.wideSlot << " type " << c.type);

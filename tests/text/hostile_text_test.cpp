@@ -31,7 +31,9 @@ class HostileText : public TextSlotTest {
       ASSERT_EQ(d.errors.size(), 1u);
       EXPECT_TRUE(d.errors[0] == 6 || d.errors[0] == 13) << d.errors[0];
       EXPECT_EQ(isNumber, infinite ? -1 : 0);
-      if (!infinite) EXPECT_EQ(d.bits, 0u);
+      if (!infinite) {
+        EXPECT_EQ(d.bits, 0u);
+      }
     }
     const Outcome c = Wide(text, kC);
     for (int32_t e : c.errors) EXPECT_TRUE(e == 6 || e == 13) << e;

@@ -1,0 +1,150 @@
+// Shared by the fuzz targets: a reference host with one instance per input,
+// typed slot access through the table, operand words built from fuzz bytes,
+// and the invariants every call must keep.  A broken invariant prints what
+// happened and aborts, which libFuzzer reports as a crash with the input.
+#pragma once
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "numrt/numrt.h"
+#include "numrt/reference_host.h"
+
+extern "C" NumrtLibInstance* _libConstructor(NumrtHostContext* context, NumrtLibInstance** out);
+
+namespace numrt::fuzz {
+
+using refhost::ObjectKind;
+using refhost::ReferenceHost;
+
+[[noreturn]] inline void Fail(const char* what, const std::string& detail = {}) {
+  std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
+  std::abort();
+}
+
+inline void Check(bool ok, const char* what, const std::string& detail = {}) {
+  if (!ok) Fail(what, detail);
+}
+
+enum Type : uint32_t { kLong = 0, kSingle = 1, kDouble = 2, kCurrency = 3, kBoolean = 6, kDate = 7 };
+
+// Locales a host may report: ordinary ones, one whose two separators are the
+// same character, blanks and non-ASCII separators, and missing settings.
+inline refhost::LocaleSettings PickLocale(uint8_t which) {
+  switch (which % 8) {
+    case 0: return {};
+    case 1: return {u",", u".", u"\u20AC", 2};
+    case 2: return {u",", u" ", u"F", 3};
+    case 3: return {u".", u".", u"$", 0};
+    case 4: return {u"\u066B", u"\u066C", u"\u0631", -2};
+    case 5: return {u"", u"", u"", 99};
+    case 6: return {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    default: return {u",,", u"''", u"Fr.", 4};
+  }
+}
+
+// A value of one of the four numeric types with its operand word.  Double
+// and Currency words point at the value's own storage.
+struct Operand {
+  uint32_t type = kLong;
+  uint64_t bits = 0;
+  uint64_t storage = 0;
+  NumrtOperandWord Word(uint64_t upperGarbage = 0) {
+    if (type == kDouble || type == kCurrency) {
+      storage = bits;
+      return reinterpret_cast<NumrtOperandWord>(&storage);
+    }
+    NumrtOperandWord w = static_cast<uint32_t>(bits);
+    // On a 64-bit build the upper half of a 32-bit operand word is
+    // unspecified: the library must not look at it.
+    if constexpr (sizeof(NumrtOperandWord) == 8) w |= static_cast<NumrtOperandWord>(upperGarbage << 32);
+    return w;
+  }
+};
+
+inline Operand TakeOperand(FuzzedDataProvider& in, uint32_t type) {
+  Operand op;
+  op.type = type;
+  op.bits = type >= kDouble ? in.ConsumeIntegral<uint64_t>() : in.ConsumeIntegral<uint32_t>();
+  return op;
+}
+
+inline bool IsBoolean(int32_t v) { return v == 0 || v == -1; }
+
+// A slot not built yet raises error 5 and does nothing else; the checks of
+// what a slot does are skipped for such a call (the memory, reference and
+// error-number checks still apply).
+inline bool OnlyNotBuilt(const ReferenceHost& host) {
+  return host.errors.size() == 1 && host.errors[0] == 5;
+}
+
+// One host and one instance for an input.  After every call: no misuse,
+// only the documented error numbers, and no host object left alive beyond
+// those the caller holds.
+class Harness {
+ public:
+  explicit Harness(uint8_t locale) : instance_(host_, &_libConstructor) {
+    host_.locale = PickLocale(locale);
+    Check(static_cast<bool>(instance_), "instance created");
+  }
+  ~Harness() {
+    instance_.Destroy();
+    Check(host_.faults.empty(), "host misuse at destroy", Faults());
+    Check(host_.LiveObjects() == held_, "objects left alive after destroy");
+    Check(host_.LiveBlocks() == 0, "instance memory not freed");
+  }
+
+  NumrtLibInstance* self() const { return instance_.get(); }
+  ReferenceHost& host() { return host_; }
+  template <typename Fn>
+  Fn Slot(int slot) const {
+    return instance_.Slot<Fn>(slot);
+  }
+
+  // Objects the fuzz target itself holds (inputs, results not yet released).
+  void Hold(int delta) { held_ += delta; }
+
+  // After each call.  allowed: a bit per error number that may be raised.
+  void AfterCall(const char* what, uint32_t allowedErrors) {
+    Check(host_.faults.empty(), what, Faults());
+    for (int32_t e : host_.errors) {
+      Check(e >= 0 && e < 32 && ((allowedErrors >> e) & 1u), what,
+            "raised error " + std::to_string(e));
+    }
+    Check(LiveHostObjects() == held_, what, "host objects leaked or over-released: live " +
+                                               std::to_string(LiveHostObjects()) + ", held " +
+                                               std::to_string(held_));
+    if (++calls_ % 256 == 0) host_.Collect();
+  }
+
+  // Strings and dates: locale objects belong to the instance.
+  int32_t LiveHostObjects() const {
+    return host_.LiveObjects(ObjectKind::kString) + host_.LiveObjects(ObjectKind::kDate);
+  }
+
+  std::string Faults() const {
+    std::string all;
+    for (const std::string& f : host_.faults) all += f + "; ";
+    return all;
+  }
+
+ private:
+  ReferenceHost host_;
+  refhost::Instance instance_;
+  int32_t held_ = 0;
+  int calls_ = 0;
+};
+
+constexpr uint32_t Errors(std::initializer_list<int> numbers) {
+  uint32_t mask = 0;
+  for (int n : numbers) mask |= 1u << n;
+  return mask;
+}
+
+}  // namespace numrt::fuzz

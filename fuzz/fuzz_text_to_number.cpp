@@ -1,0 +1,87 @@
+// Text as a user types it, under several locales, through slots 23, 24, 64
+// and 80.  Invariants: the text is neither changed nor kept; TextIsNumber
+// is -1 or 0 and agrees with the Double parse (a number parses without
+// error 13, a text that raises nothing is a number); IsDigitOfBase is 1 or
+// 0; only errors 6 and 13 are raised.
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+
+using namespace numrt::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The last byte picks the locale, the one before it says whether the
+  // text is 8-bit or UTF-16; the text is the rest, in order, so that a seed
+  // is the text itself followed by two bytes.
+  FuzzedDataProvider in(data, size);
+  Harness h(in.ConsumeIntegral<uint8_t>());
+  const bool wide = in.ConsumeBool();
+  const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(1024);
+  std::u16string text;
+  for (size_t i = 0; i < bytes.size(); i += wide ? 2 : 1) {
+    text.push_back(wide && i + 1 < bytes.size()
+                       ? static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8))
+                       : static_cast<char16_t>(bytes[i]));
+  }
+
+  NumrtHostString* s = h.host().NewString(text);
+  h.Hold(1);
+  auto* self = h.self();
+  const uint32_t parseErrors = Errors({5, 6, 13});
+
+  uint64_t value = 0xA5A5A5A5A5A5A5A5u;
+  h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, kDouble), &value);
+  bool raised13 = false, raisedAny = !h.host().errors.empty();
+  const bool parserBuilt = !OnlyNotBuilt(h.host());
+  for (int32_t e : h.host().errors) raised13 |= e == 13;
+  h.AfterCall("TextToNumber Double", parseErrors);
+  h.host().ClearErrors();
+
+  const int32_t isNumber = h.Slot<NumrtTextIsNumberFn>(NUMRT_SLOT_TEXT_IS_NUMBER)(self, s);
+  Check(IsBoolean(isNumber), "TextIsNumber is -1 or 0");
+  const bool testBuilt = !OnlyNotBuilt(h.host());
+  if (testBuilt) Check(h.host().errors.empty(), "TextIsNumber raises nothing");
+  h.AfterCall("TextIsNumber", Errors({5}));
+  h.host().ClearErrors();
+  if (parserBuilt && testBuilt) {
+    if (isNumber == -1) Check(!raised13, "a number parses without error 13");
+    if (!raisedAny) Check(isNumber == -1, "a text that parses without error is a number");
+  }
+
+  uint64_t currency = 0;
+  h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, kCurrency), &currency);
+  h.AfterCall("TextToNumber Currency", parseErrors);
+  h.host().ClearErrors();
+  for (uint32_t result : {kLong, kSingle}) {
+    h.Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(self, s, NUMRT_TYPEWORD(0, 0, result));
+    h.AfterCall("TextToNumber narrow", parseErrors);
+    h.host().ClearErrors();
+  }
+  // Result types the slots do nothing for.
+  h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, 7), &value);
+  h.AfterCall("TextToNumber other", parseErrors);
+  h.host().ClearErrors();
+
+  for (size_t i = 0; i < text.size() && i < 32; ++i) {
+    const uint32_t character = text[i] | (static_cast<uint32_t>(text[text.size() - 1 - i]) << 16);
+    const int32_t base = static_cast<int32_t>(static_cast<int8_t>(text[i] >> 8));
+    const int32_t digit = h.Slot<NumrtIsDigitOfBaseFn>(NUMRT_SLOT_IS_DIGIT_OF_BASE)(self, character, base);
+    Check(digit == 0 || digit == 1, "IsDigitOfBase is 1 or 0");
+    // Only the low 16 bits of the character count.
+    Check(digit == h.Slot<NumrtIsDigitOfBaseFn>(NUMRT_SLOT_IS_DIGIT_OF_BASE)(self, character & 0xFFFFu, base),
+          "IsDigitOfBase reads only the low 16 bits");
+    h.AfterCall("IsDigitOfBase", Errors({5}));
+    h.host().ClearErrors();
+  }
+
+  Check(ReferenceHost::Text(s) == text, "the input text is unchanged");
+  Check(ReferenceHost::RefCount(s) == 1, "the input text keeps its one reference");
+  s->methods->Release(s);
+  h.Hold(-1);
+  h.AfterCall("release", 0);
+  // A null text: error 13, nothing else.
+  h.Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(self, nullptr, NUMRT_TYPEWORD(0, 0, kLong));
+  h.AfterCall("TextToNumber null", Errors({5, 13}));
+  return 0;
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The whole ctest suite on 32-bit ARM with software floating point (armel),
+# aarch64 and i686 (SSE2), under qemu-user.  The conformance sweep of each
+# target must print exactly what the native build of this revision prints
+# (stage 10 writes it; it is built here when that stage did not run).
+set -euo pipefail
+. "$(dirname "$0")/../lib/common.sh"
+stage_timer 30-cross
+ensure_build_packages
+packages=(qemu-user googletest)
+for target in $numrt_cross_targets; do packages+=("${target#*:}"); done
+ensure_packages "${packages[@]}"
+
+native="$root/build/native"
+reference="$native/tests/conformance/sweep.txt"
+if [ ! -f "$reference" ]; then
+  cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$native" -j "$jobs" --target test_conformance
+  "$native/tests/test_conformance" >/dev/null
+fi
+echo "native sweep hash: $(cat "$reference.hash")"
+
+status=0
+for target in $numrt_cross_targets; do
+  triplet=${target%%:*}
+  build="$root/build/$triplet"
+  start=$(date +%s)
+  echo "--- $triplet"
+  if cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triplet.cmake" \
+       -DNUMRT_SWEEP_REFERENCE="$reference" >/dev/null &&
+     cmake --build "$build" -j "$jobs" &&
+     ctest --test-dir "$build" -j "$jobs" --output-on-failure; then
+    echo "--- $triplet passed in $(( $(date +%s) - start )) s, sweep hash $(cat "$build/tests/conformance/sweep.txt.hash")"
+  else
+    echo "--- $triplet FAILED after $(( $(date +%s) - start )) s"
+    status=1
+  fi
+done
+exit $status
