@@ -5,15 +5,16 @@
 // Absolute: Single and Double clear the sign bit (-0.0 gives +0.0, a NaN
 //   keeps its payload); Currency and Long negate a negative value.
 // Negate: Single and Double flip the sign bit (0.0 gives -0.0); Currency
-//   and Long negate.  The most negative Currency (and Long) has no
-//   positive counterpart: error 6, and the operand goes on unchanged.
+//   and Long negate.
+//   In both, the most negative Currency (and Long) has no positive
+//   counterpart: error 6, and the operand goes on unchanged.
 // Sign: -1, 0 or 1 as a Long; a floating value equal to 0 (-0.0 too) gives
 //   0, any other, NaN included, the sign of its sign bit.
 // Floor: Single widens to Double (the TypeWord's operand field becomes
 //   Double) and takes FloorValue.  Currency, raw v, rem = v mod 10000 with
 //   the sign of v: v - rem for v >= 0 or rem = 0, else v - rem - 10000.
 //   Below -922337203685477.0000 that last sum leaves the 64-bit range (for
-//   -922337203685477.5 it would wrap to +922337203685476.5808): error 6,
+//   -922337203685477.5 it would wrap to +922337203685477.1616): error 6,
 //   and the operand goes on unchanged, as for Absolute and Negate.
 // Truncate, result type t: Sign(x) times Floor(Absolute(x)), every step
 //   delivered in type t; see TruncateWide.
