@@ -13,12 +13,18 @@
 //      0.0002.  A zero quotient still moves: -0.0007 * 0.1 = -0.00007 has
 //      Q = 0, R = -7000 and gives -0.0001.
 //   4. Q outside the 64-bit range raises error 6 and gives 0.
-// When both raw factors fit in 32 bits the product has at most 62
-// magnitude bits and steps 1 and 2 run in 64-bit arithmetic.  Otherwise
-// step 2 splits the magnitude at 2^64 and divides by the constant 10000 in
-// two independent 64-bit divisions (see DivideByScale), which the compiler
-// turns into multiplications where the target has them.  All paths give
-// the truncated quotient and remainder of Int128Divide.
+// The steps run on magnitudes, which gives the same Q and R: |P| = |a| |b|
+// (2^63 fits an unsigned magnitude), |Q| and |R| are the truncated
+// quotient and remainder of |P|, |Q| has the parity of Q, and moving away
+// from zero adds 1 to |Q|.  The sign comes back at the end, where the range
+// is 2^63 - 1 for a positive and 2^63 for a negative product.
+//   - Both magnitudes below 2^31: |P| < 2^62, one 64-bit division.
+//   - Otherwise |P| = h * 2^64 + l.  h >= 10000 means |Q| >= 2^64: out of
+//     range.  Else, with 2^64 = 10000 * 1844674407370955 + 1616,
+//       |Q| = h * 1844674407370955 + l / 10000 + c / 10000,
+//       |R| = c mod 10000,  c = h * 1616 + l mod 10000 < 2^25,
+//     every term and the sum below 2^64; the divisions are by a constant,
+//     which the compiler turns into multiplications where it can.
 #include "arith/currency_arith.h"
 
 #include "arith/int128.h"
@@ -28,8 +34,11 @@ namespace numrt {
 
 namespace {
 
-constexpr int64_t kScale = 10000;
-constexpr int64_t kHalfScale = 5000;
+constexpr uint64_t kScale = 10000;
+constexpr uint64_t kHalfScale = 5000;
+constexpr uint64_t kWrapQuotient = 1844674407370955u;  // 2^64 / 10000
+constexpr uint32_t kWrapRemainder = 1616u;             // 2^64 mod 10000
+constexpr uint64_t kPositiveLimit = 0x7FFFFFFFFFFFFFFFu;
 constexpr int32_t kOverflow = 6;
 
 int64_t Deliver(LibInstance* self, const Int128& exact) {
@@ -38,38 +47,14 @@ int64_t Deliver(LibInstance* self, const Int128& exact) {
   return 0;
 }
 
-bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+int64_t Overflow(LibInstance* self) {
+  RaiseError(self, kOverflow);
+  return 0;
+}
 
-// 2^64 = 10000 * kWrapQuotient + kWrapRemainder.
-constexpr uint64_t kWrapQuotient = 1844674407370955u;
-constexpr uint64_t kWrapRemainder = 1616u;
-
-// q = p / 10000 truncated toward zero; returns the remainder, which has the
-// sign of p.  With the magnitude h * 2^64 + l and h < 10000:
-//   (h * 2^64 + l) / 10000 = h * kWrapQuotient + l / 10000
-//                            + (h * kWrapRemainder + l % 10000) / 10000,
-// every term and the sum below 2^64 (the quotient is below 2^64 since
-// h < 10000), the last dividend below 2^25.  A larger h means a quotient of
-// 2^64 or more, far outside the Currency range; Int128Divide takes it.
-int64_t DivideByScale(const Int128& p, Int128* q) {
-  Int128 m = p;
-  if (IsNegative(p)) Int128Negate(&m);
-  const uint64_t h = static_cast<uint64_t>(m.high);
-  int64_t rem;
-  if (h < uint64_t{kScale}) {
-    // Below 2^25: a 32-bit division, cheaper on 32-bit targets.
-    const uint32_t carried =
-        static_cast<uint32_t>(h * kWrapRemainder + m.low % uint64_t{kScale});
-    *q = Int128{0, h * kWrapQuotient + m.low / uint64_t{kScale} + carried / uint32_t{kScale}};
-    rem = static_cast<int64_t>(carried % uint32_t{kScale});
-  } else {
-    Int128 r;
-    Int128Divide(m, WidenToInt128(kScale), q, &r);
-    rem = static_cast<int64_t>(r.low);
-  }
-  if (!IsNegative(p)) return rem;
-  Int128Negate(q);
-  return -rem;
+uint64_t MagnitudeOf(int64_t v) {
+  const uint64_t bits = static_cast<uint64_t>(v);
+  return v < 0 ? 0 - bits : bits;
 }
 
 }  // namespace
@@ -87,23 +72,30 @@ int64_t CurrencySubtract(LibInstance* self, int64_t a, int64_t b) {
 }
 
 int64_t CurrencyMultiply(LibInstance* self, int64_t a, int64_t b) {
-  Int128 quotient;
-  int64_t remainder;
-  if (FitsInt32(a) && FitsInt32(b)) {
-    const int64_t product = a * b;
-    quotient = WidenToInt128(product / kScale);
-    remainder = product % kScale;
+  const uint64_t ma = MagnitudeOf(a);
+  const uint64_t mb = MagnitudeOf(b);
+  const bool negative = (a < 0) != (b < 0);
+  const uint64_t limit = negative ? kPositiveLimit + 1 : kPositiveLimit;
+  uint64_t quotient;
+  uint32_t remainder;
+  if ((ma | mb) < (uint64_t{1} << 31)) {
+    const uint64_t product = ma * mb;
+    quotient = product / kScale;
+    remainder = static_cast<uint32_t>(product % kScale);
   } else {
-    Int128 product;
-    Int128Multiply(a, b, &product);
-    remainder = DivideByScale(product, &quotient);
+    uint64_t h, l;
+    Uint64Product(ma, mb, &h, &l);
+    if (h >= kScale) return Overflow(self);
+    const uint32_t carried = static_cast<uint32_t>(h) * kWrapRemainder +
+                             static_cast<uint32_t>(l % kScale);
+    quotient = h * kWrapQuotient + l / kScale + carried / uint32_t{kScale};
+    remainder = carried % uint32_t{kScale};
   }
-  const int64_t magnitude = remainder < 0 ? -remainder : remainder;
-  const bool odd = (quotient.low & 1u) != 0;
-  if (magnitude > kHalfScale || (magnitude == kHalfScale && odd)) {
-    Int128Add(quotient, WidenToInt128(remainder < 0 ? -1 : 1), &quotient);
-  }
-  return Deliver(self, quotient);
+  if (quotient > limit) return Overflow(self);  // also keeps the rounding from wrapping
+  const bool odd = (quotient & 1u) != 0;
+  quotient += (remainder > kHalfScale || (remainder == kHalfScale && odd)) ? 1u : 0u;
+  if (quotient > limit) return Overflow(self);
+  return static_cast<int64_t>(negative ? 0 - quotient : quotient);
 }
 
 }  // namespace numrt

@@ -5,9 +5,9 @@
 //   1. Division by 0 leaves quotient and remainder 0.
 //   2. Divide the magnitudes (a negative operand is negated; -2^127 reads as
 //      the unsigned 2^127).
-//   3. A divisor below 2^32 (the Currency scale 10000 is one) divides four
-//      32-bit digits from the top, each step a 64 / 64 division whose
-//      dividend is (remainder, digit) < divisor * 2^32.  A larger divisor is
+//   3. A divisor below 2^32 divides four 32-bit digits from the top, each
+//      step a 64 / 64 division whose dividend is (remainder, digit) <
+//      divisor * 2^32.  A larger divisor is
 //      shifted under the dividend's top bit and subtracted bit by bit: the
 //      restoring binary division, started at the first bit that can yield a
 //      quotient bit instead of at bit 127.

@@ -49,33 +49,38 @@ inline void Int128Subtract(const Int128& a, const Int128& b, Int128* difference)
   Int128Add(a, negated, difference);
 }
 
-// *product = a * b, exact for every pair (-2^63 * -2^63 = 2^126 included).
-//   1. Split the factors' bit patterns into 32-bit halves a1:a0 and b1:b0
-//      and form the four 32 x 32 -> 64 partial products.
+// *high:*low = a * b, the exact unsigned 64 x 64 -> 128 product.
+//   1. Split the factors into 32-bit halves a1:a0 and b1:b0 and form the
+//      four 32 x 32 -> 64 partial products.
 //   2. Sum them column by column: the middle column gathers the high half of
 //      a0*b0 and the low halves of a0*b1 and a1*b0 (at most 3 * (2^32 - 1),
-//      no overflow), its carry goes to the high half.  This is the unsigned
-//      product of the bit patterns.
-//   3. A negative factor's pattern is its value plus 2^64, so the unsigned
-//      product exceeds the signed one by 2^64 times the other factor's
-//      pattern for each negative factor (and by 2^128, which vanishes).
-//      Subtracting those from the high half gives the signed product: for
-//      -2^63 * -1 the unsigned product is 2^63 * (2^64 - 1), and taking
-//      2^64 * 2^63 and 2^64 * (2^64 - 1) off the high half leaves 2^63.
-//   No 128-bit type is used, so 32-bit targets run the same steps.
-inline void Int128Multiply(int64_t a, int64_t b, Int128* product) {
+//      no overflow), its carry goes to the high half.
+// No 128-bit type is used, so 32-bit targets run the same steps.
+inline void Uint64Product(uint64_t a, uint64_t b, uint64_t* high, uint64_t* low) {
   constexpr uint64_t kLow32 = 0xFFFFFFFFu;
-  const uint64_t ua = static_cast<uint64_t>(a);
-  const uint64_t ub = static_cast<uint64_t>(b);
-  const uint64_t a0 = ua & kLow32, a1 = ua >> 32;
-  const uint64_t b0 = ub & kLow32, b1 = ub >> 32;
+  const uint64_t a0 = a & kLow32, a1 = a >> 32;
+  const uint64_t b0 = b & kLow32, b1 = b >> 32;
   const uint64_t p00 = a0 * b0;
   const uint64_t p01 = a0 * b1;
   const uint64_t p10 = a1 * b0;
   const uint64_t p11 = a1 * b1;
   const uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
-  const uint64_t low = (middle << 32) | (p00 & kLow32);
-  uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+  *low = (middle << 32) | (p00 & kLow32);
+  *high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// *product = a * b, exact for every pair (-2^63 * -2^63 = 2^126 included).
+// The unsigned product of the bit patterns exceeds the signed product by
+// 2^64 times the other factor's pattern for each negative factor (a
+// negative pattern is its value plus 2^64; the 2^128 of two negative
+// factors vanishes), so those come off the high half.  For -2^63 * -1 the
+// unsigned product is 2^63 * (2^64 - 1) = (2^63 - 1) * 2^64 + 2^63, and
+// taking 2^64 - 1 and 2^63 off the high half leaves 0 (mod 2^64): 2^63.
+inline void Int128Multiply(int64_t a, int64_t b, Int128* product) {
+  const uint64_t ua = static_cast<uint64_t>(a);
+  const uint64_t ub = static_cast<uint64_t>(b);
+  uint64_t high, low;
+  Uint64Product(ua, ub, &high, &low);
   if (a < 0) high -= ub;
   if (b < 0) high -= ua;
   *product = Int128{static_cast<int64_t>(high), low};

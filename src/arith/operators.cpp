@@ -1,11 +1,12 @@
 // The six binary arithmetic operators, slots 1-12.  Each is a PromotionMask
 // and one routine per working type, run by the frames of binary_dispatch.
 //
-//   Add, Subtract    0xFFEAE6E8  Long*    sum         sum         CurrencyAdd / Subtract
-//   Multiply         0xEBAAA6E8  Long*    product     product     CurrencyMultiply
-//   Divide           0xAAAAA6AA  -        quotient    quotient    -
-//   IntDivide        0           quotient -           -           -
-//   Modulo           0           remainder
+//   operator        mask        Long        Single, Double   Currency
+//   Add, Subtract   0xFFEAE6E8  sum*        sum              CurrencyAdd, CurrencySubtract
+//   Multiply        0xEBAAA6E8  product*    product          CurrencyMultiply
+//   Divide          0xAAAAA6AA  -           quotient         -
+//   IntDivide       0           quotient    -                -
+//   Modulo          0           remainder   -                -
 //
 // * Two Long operands of Add, Subtract and Multiply work in Long.  They get
 //   the exact integer result; one outside the Long range raises error 6 and
@@ -23,10 +24,10 @@
 // hold and which makes the hardware division trap on x86: both operators
 // raise error 6 and give 0 for it instead (the remainder would be 0, but it
 // comes from the same overflowing division).
-#include "frame/host_interface.h"
-#include "frame/slots.h"
 #include "arith/binary_dispatch.h"
 #include "arith/currency_arith.h"
+#include "frame/host_interface.h"
+#include "frame/slots.h"
 
 namespace numrt {
 
@@ -112,7 +113,9 @@ NUMRT_BINARY_WIDE(AddWide) {
 }
 
 // Slot 2
-NUMRT_BINARY_NARROW(AddNarrow) { return BinaryNarrow(self, left, right, &typeWord, kAdd); }
+NUMRT_BINARY_NARROW(AddNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kAdd);
+}
 
 // Slot 3
 NUMRT_BINARY_WIDE(SubtractWide) {
@@ -121,7 +124,9 @@ NUMRT_BINARY_WIDE(SubtractWide) {
 }
 
 // Slot 4
-NUMRT_BINARY_NARROW(SubtractNarrow) { return BinaryNarrow(self, left, right, &typeWord, kSubtract); }
+NUMRT_BINARY_NARROW(SubtractNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kSubtract);
+}
 
 // Slot 5
 NUMRT_BINARY_WIDE(MultiplyWide) {
@@ -130,7 +135,9 @@ NUMRT_BINARY_WIDE(MultiplyWide) {
 }
 
 // Slot 6
-NUMRT_BINARY_NARROW(MultiplyNarrow) { return BinaryNarrow(self, left, right, &typeWord, kMultiply); }
+NUMRT_BINARY_NARROW(MultiplyNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kMultiply);
+}
 
 // Slot 7
 NUMRT_BINARY_WIDE(DivideWide) {
@@ -139,7 +146,9 @@ NUMRT_BINARY_WIDE(DivideWide) {
 }
 
 // Slot 8
-NUMRT_BINARY_NARROW(DivideNarrow) { return BinaryNarrow(self, left, right, &typeWord, kDivide); }
+NUMRT_BINARY_NARROW(DivideNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kDivide);
+}
 
 // Slot 9
 NUMRT_BINARY_WIDE(IntDivideWide) {
@@ -148,7 +157,9 @@ NUMRT_BINARY_WIDE(IntDivideWide) {
 }
 
 // Slot 10
-NUMRT_BINARY_NARROW(IntDivideNarrow) { return BinaryNarrow(self, left, right, &typeWord, kIntDivide); }
+NUMRT_BINARY_NARROW(IntDivideNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kIntDivide);
+}
 
 // Slot 11
 NUMRT_BINARY_WIDE(ModuloWide) {
@@ -157,6 +168,8 @@ NUMRT_BINARY_WIDE(ModuloWide) {
 }
 
 // Slot 12
-NUMRT_BINARY_NARROW(ModuloNarrow) { return BinaryNarrow(self, left, right, &typeWord, kModulo); }
+NUMRT_BINARY_NARROW(ModuloNarrow) {
+  return BinaryNarrow(self, left, right, &typeWord, kModulo);
+}
 
 }  // namespace numrt

@@ -5,15 +5,16 @@
 // Absolute: Single and Double clear the sign bit (-0.0 gives +0.0, a NaN
 //   keeps its payload); Currency and Long negate a negative value.
 // Negate: Single and Double flip the sign bit (0.0 gives -0.0); Currency
-//   and Long negate.  The most negative Currency (and Long) has no
-//   positive counterpart: error 6, and the operand goes on unchanged.
+//   and Long negate.
+//   In both, the most negative Currency (and Long) has no positive
+//   counterpart: error 6, and the operand goes on unchanged.
 // Sign: -1, 0 or 1 as a Long; a floating value equal to 0 (-0.0 too) gives
 //   0, any other, NaN included, the sign of its sign bit.
 // Floor: Single widens to Double (the TypeWord's operand field becomes
 //   Double) and takes FloorValue.  Currency, raw v, rem = v mod 10000 with
 //   the sign of v: v - rem for v >= 0 or rem = 0, else v - rem - 10000.
 //   Below -922337203685477.0000 that last sum leaves the 64-bit range (for
-//   -922337203685477.5 it would wrap to +922337203685476.5808): error 6,
+//   -922337203685477.5 it would wrap to +922337203685477.1616): error 6,
 //   and the operand goes on unchanged, as for Absolute and Negate.
 // Truncate, result type t: Sign(x) times Floor(Absolute(x)), every step
 //   delivered in type t; see TruncateWide.
@@ -27,10 +28,10 @@
 // for a bad operand and nothing for a bad result type.
 #include <limits>
 
+#include "arith/binary_dispatch.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
-#include "arith/binary_dispatch.h"
 
 namespace numrt {
 
@@ -245,9 +246,12 @@ NUMRT_UNARY_NARROW(FloorNarrow) {
 // The sign being -1, 0 or 1 does not keep the Multiply step from
 // overflowing: an infinite or NaN operand (with a Double result) makes an
 // infinite or NaN product, which Multiply reports as error 6 with the
-// result 0.  A Currency operand of -922337203685477.5808 raises error 6 in
-// Absolute and in Floor (each passing it on unchanged) and then in the
-// product -1 * -922337203685477.5808.
+// result 0.  (With a Currency result the conversion of the absolute value
+// is not range-checked: an infinity saturates to the largest Currency and
+// a NaN becomes 0, and the product then fits.)  The Currency
+// -922337203685477.5808 with a Currency result raises error 6 in Absolute
+// and in Floor, each passing it on unchanged, and then in the product
+// -1 * -922337203685477.5808, which gives 0.
 NUMRT_UNARY_WIDE(TruncateWide) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   if (LeftType(typeWord) == kLong) return ConvertWide(self, operand, typeWord, out);
@@ -263,11 +267,12 @@ NUMRT_UNARY_WIDE(TruncateWide) {
 // a Double too large for a Single becomes an infinite Single, and its
 // product with the sign raises error 6).
 //
-// A Long result has no Long Multiply to go through; it is the truncation
-// in the operand's own wide type (Double for Single and Double operands,
-// Currency for Currency), converted to Long.  That whole value converts
-// exactly; beyond the Long range the conversion is not checked, like every
-// conversion.
+// A Long result is not one a host should ask for: the steps in Long would
+// round the absolute value to a whole number before the floor (2.7 would
+// give 3).  It is the truncation in the operand's own wide type instead
+// (Double for Single and Double operands, Currency for Currency), converted
+// to Long; that whole value converts exactly, and beyond the Long range the
+// conversion is not checked, like every conversion.
 NUMRT_UNARY_NARROW(TruncateNarrow) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   if (LeftType(typeWord) == kLong) return ConvertNarrow(self, operand, typeWord);

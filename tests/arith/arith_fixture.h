@@ -49,6 +49,12 @@ inline bool IsWide(uint32_t type) {
 
 class ArithTest : public SlotTest {
  protected:
+  // These operations obtain no host objects; none may be left alive.
+  void TearDown() override {
+    SlotTest::TearDown();
+    EXPECT_EQ(host_.LiveObjects(), 0);
+  }
+
   NumrtOperandWord Word(const Value& v) {
     switch (v.type) {
       case NUMRT_TYPE_DOUBLE: return ops_.Double(DoubleFromBits(v.bits));

@@ -61,7 +61,8 @@ TEST_F(OperatorTest, PairsWorkInTheTypeTheirTableGives) {
        D(static_cast<double>(0.1f) + 0.2), {}},
       {"Double + Currency works in Currency", kAdd, D(0.00005), C(0), kC, C(1), {}},
       {"... a negative Double truncates", kAdd, D(-0.00005), C(0), kC, C(0), {}},
-      {"Currency + Single works in Currency", kAdd, C(5), S(0.5f), kD, D(5005 * kTenThousandth), {}},
+      {"Currency + Single works in Currency", kAdd, C(5), S(0.5f), kD, D(5005 * kTenThousandth),
+       {}},
       {"Long + Currency works in Currency", kAdd, L(2), Cy(0, 5000), kC, Cy(2, 5000), {}},
       // Multiply: a floating operand takes a Currency into Double.
       {"Single * Currency works in Double", kMul, S(0.1f), Cy(1), kD,

@@ -1,0 +1,195 @@
+// The command's evaluator as a host: the TypeWords it passes, one instance
+// across a session, and hostile expressions that must neither crash nor
+// leave host objects alive.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <sstream>
+
+#include "cli/evaluator.h"
+#include "cli/syntax.h"
+
+namespace numrt::cli {
+namespace {
+
+using refhost::ObjectKind;
+
+class EvaluatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string message;
+    ASSERT_TRUE(library_.Load(NUMRT_TOOLS_LIBRARY_PATH, "", &message)) << message;
+    session_ = std::make_unique<Session>(library_, host_);
+    ASSERT_TRUE(session_->ok());
+  }
+  void TearDown() override {
+    session_.reset();
+    EXPECT_TRUE(host_.faults.empty()) << host_.faults.front();
+    EXPECT_EQ(host_.LiveBlocks(), 0);
+  }
+  // The slot calls an expression makes, as --explain shows them.
+  std::string Explain(const std::string& text) {
+    std::ostringstream trace;
+    session_->explain = &trace;
+    {
+      Evaluator e(*session_);
+      e.Evaluate(*ParseExpression(text));
+    }
+    session_->explain = nullptr;
+    return trace.str();
+  }
+  Value Run(const std::string& text) {
+    Evaluator e(*session_);
+    return e.Evaluate(*ParseExpression(text));
+  }
+  int32_t LiveTextsAndDates() {
+    host_.Collect();
+    return host_.LiveObjects(ObjectKind::kString) + host_.LiveObjects(ObjectKind::kDate);
+  }
+
+  Library library_;
+  refhost::ReferenceHost host_;
+  std::unique_ptr<Session> session_;
+};
+
+// Each operator call carries the operand types and the wanted result type;
+// the slot width follows the result type.
+TEST_F(EvaluatorTest, OperatorsPassTheTypesInTheTypeWord) {
+  const struct {
+    const char* text;
+    const char* call;
+  } cases[] = {
+      {"3 + 0.5", "slot 1 AddWide(Long 3, Double 0x3FE0000000000000 (0.5)) typeword 0x00000202"},
+      {"1 + 0.5!", "slot 1 AddWide(Long 1, Single 0x3F000000 (0.5)) typeword 0x00000102"},
+      {"1 + 0.5! as Single", "slot 2 AddNarrow(Long 1, Single 0x3F000000 (0.5)) typeword 0x00000101"},
+      {"0.5! * 2@", "slot 5 MultiplyWide(Single 0x3F000000 (0.5), Currency raw 20000 (2.0000)) typeword 0x00010302"},
+      {"2@ - 1", "slot 3 SubtractWide(Currency raw 20000 (2.0000), Long 1) typeword 0x00030003"},
+      {"1! / 4!", "slot 8 DivideNarrow(Single 0x3F800000 (1), Single 0x40800000 (4)) typeword 0x00010101"},
+      {"1 / 4", "slot 7 DivideWide(Long 1, Long 4) typeword 0x00000002"},
+      {"7.5 \\ 2", "slot 10 IntDivideNarrow(Double 0x401E000000000000 (7.5), Long 2) typeword 0x00020000"},
+      {"7 mod 2.5@", "slot 12 ModuloNarrow(Long 7, Currency raw 25000 (2.5000)) typeword 0x00000300"},
+      {"2 ^ 3", "slot 13 PowerWide(Long 2, Long 3) typeword 0x00000002"},
+      {"0.1! = 0.1", "slot 15 Equal(Single 0x3DCCCCCD (0.100000001), Double 0x3FB999999999999A (0.10000000000000001)) typeword 0x00010206"},
+      {"-(0.5!)", "slot 34 NegateNarrow(Single 0x3F000000 (0.5)) typeword 0x00010001"},
+      {"Sign(-2)", "slot 36 SignNarrow(Long -2) typeword 0x00000000"},
+      {"Round(2.5@, 1) as Double", "slot 58 RoundWide(Currency raw 25000 (2.5000), digits 1) typeword 0x00030002"},
+      {"Sine(1) as Single", "slot 38 SineNarrow(Long 1) typeword 0x00000001"},
+      {"#2000-01-01# + 1", "slot 65 AddToDate(Date 2000-01-01 00:00:00, Long 1) typeword 0x00070007"},
+      {"#2000-01-02# - #2000-01-01#", "slot 66 SubtractFromDate(Date 2000-01-02 00:00:00, Date 2000-01-01 00:00:00) typeword 0x00070702"},
+      {"TextToNumber(\"2\") as Long", "slot 24 TextToNumberNarrow(Text \"2\") typeword 0x00000000"},
+      {"NumberToText(True)", "slot 25 NumberToText(Boolean True) typeword 0x00060000"},
+      {"NumberToText(1.5@, 1)", "slot 25 NumberToText(Currency raw 15000 (1.5000)) typeword 0x00030001"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(Explain(c.text).find(c.call), std::string::npos) << c.text << "\n" << Explain(c.text);
+  }
+}
+
+// Every slot but Destroy (called when the session ends) is reachable from
+// an expression.
+TEST_F(EvaluatorTest, EverySlotIsReachableByName) {
+  const char* expressions[NUMRT_SLOT_COUNT] = {
+      nullptr, "1 + 0.5", "1 + 0.5 as Long", "1 - 0.5", "1 - 0.5 as Single", "1 * 0.5",
+      "1 * 0.5 as Long", "1 / 2", "1 / 2 as Long", "7 \\ 2 as Double", "7 \\ 2", "7 mod 2 as Double",
+      "7 mod 2", "2 ^ 0.5", "2 ^ 0.5 as Single", "1 = 0.5", "1 <> 0.5", "1 < 0.5", "1 <= 0.5", "1 > 0.5",
+      "1 >= 0.5", "Double(2.5!)", "Long(2.5)", "TextToNumber(\"1\")", "TextToNumber(\"1\") as Long",
+      "NumberToText(1.5)", "BooleanToNumber(True)", "BooleanToNumber(True) as Single",
+      "DateToNumber(#2000-01-01#)", "DateToNumber(#2000-01-01#) as Long", "NumberToDate(1)",
+      "Absolute(-0.5)", "Absolute(-0.5!)", "Negate(0.5)", "Negate(0.5!)", "Sign(-0.5) as Double",
+      "Sign(-0.5)", "Sine(1)", "Sine(1) as Single", "Cosine(1)", "Cosine(1) as Single", "Tangent(1)",
+      "Tangent(1) as Single", "ArcTangent(1)", "ArcTangent(1) as Single", "NaturalLog(2)",
+      "NaturalLog(2) as Single", "Exponential(1)", "Exponential(1) as Single", "SquareRoot(2)",
+      "SquareRoot(2) as Single", "NextRandom()", "SeedRandomFromClock()", "SeedRandom(1)",
+      "Truncate(2.5)", "Truncate(2.5!)", "Floor(2.5)", "Floor(2.5) as Long", "Round(2.5)",
+      "Round(2.5) as Long", "RenderCurrency(1)", "RenderPercent(1)", "NumberToBoolean(0.5)",
+      "RenderNumber(1)", "TextIsNumber(\"1\")", "#2000-01-01# + 1", "#2000-01-01# - 1",
+      "DoubleDecliningBalance(1000, 100, 5, 1)", "FutureValue(0.1, 2, -1)",
+      "InterestPayment(0.1, 1, 2, 100)", "InternalRateOfReturn([-100, 60, 60])",
+      "ModifiedInternalRateOfReturn([-100, 60, 60], 0.1, 0.1)", "PeriodCount(0.1, -10, 100)",
+      "NetPresentValue(0.1, [1, 2])", "Payment(0.1, 2, 100)", "PrincipalPayment(0.1, 1, 2, 100)",
+      "PresentValue(0.1, 2, -10)", "RatePerPeriod(2, -60, 100)", "StraightLineDepreciation(1000, 100, 5)",
+      "SumOfYearsDepreciation(1000, 100, 5, 1)", "IsDigitOfBase(\"7\", 8)",
+  };
+  for (int slot = 1; slot < NUMRT_SLOT_COUNT; ++slot) {
+    const std::string trace = Explain(expressions[slot]);
+    EXPECT_EQ(trace.rfind("slot " + std::to_string(slot) + " ", 0) == 0 ||
+                  trace.find("\nslot " + std::to_string(slot) + " ") != std::string::npos,
+              true)
+        << "slot " << slot << ": " << expressions[slot] << "\n" << trace;
+  }
+  EXPECT_TRUE(host_.errors.empty());
+}
+
+// Long with Long has no slot: the host computes it and raises its overflow.
+TEST_F(EvaluatorTest, LongWithLongIsTheHostsOwnWork) {
+  EXPECT_EQ(Explain("2 + 3"), "host Long Add(2, 3) -> Long 5\n");
+  EXPECT_EQ(Run("2 * -3").i32, -6);
+  EXPECT_EQ(Run("2 < 3").i32, -1);
+  try {
+    Run("65536 * 65536");
+    ADD_FAILURE() << "no overflow";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number, 6);
+  }
+}
+
+// A session keeps one instance, so the generator goes on from call to call.
+TEST_F(EvaluatorTest, OneInstanceServesTheSession) {
+  Run("SeedRandom(1)");
+  EXPECT_EQ(Run("NextRandom()").bits32, 0x37034E00u);
+  EXPECT_EQ(Run("NextRandom()").bits32, 0x3E06B1D8u);
+}
+
+// Runtime errors stop the evaluation with the first error and its column.
+TEST_F(EvaluatorTest, RuntimeErrorsCarryTheirColumn) {
+  try {
+    Run("1 + 1 / 0");
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number, 11);
+    EXPECT_EQ(e.column, 7);
+    EXPECT_EQ(e.context, "DivideWide");
+  }
+}
+
+// Random token soup: every outcome is a value, an expression fault or a
+// runtime error, never a crash, and no text or date outlives its line.
+TEST_F(EvaluatorTest, HostileExpressionsNeitherCrashNorLeak) {
+  const char* vocabulary[] = {
+      "1", "-2147483648", "2.5", "0.1!", "1.5@", "&hFF", "&h7FF0000000000000#", "&h80000000@", "1e308",
+      "\"12.5\"", "\"\"", "\"x\"", "#2000-01-01#", "#null#", "#0100-01-01#", "True", "[1, -2, 3]", "[]",
+      "+", "-", "*", "/", "\\", "mod", "^", "=", "<>", "<", ">=", "(", ")", ",", "as Long", "as Text",
+      "as Date", "as Currency", "as Single", "Round(", "TextToNumber(", "NumberToText(", "RenderCurrency(",
+      "RenderPercent(", "Sine(", "SquareRoot(", "Floor(", "Truncate(", "Abs(", "Date(", "Text(",
+      "Currency(", "Long(", "Boolean(", "NPV(0.1,", "IRR(", "MIRR(", "Payment(", "RatePerPeriod(",
+      "DDB(", "AddToDate(", "SubtractFromDate(", "IsDigitOfBase(", "NextRandom()", "SeedRandom(",
+      "TextIsNumber(", "DateToNumber(", "NumberToDate(", "Frob(", "]", "[", "#", "\"",
+  };
+  const size_t n = sizeof vocabulary / sizeof vocabulary[0];
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>(state >> 33);
+  };
+  const int32_t baseline = LiveTextsAndDates();
+  for (int i = 0; i < 4000; ++i) {
+    std::string text;
+    const size_t length = 1 + next() % 9;
+    for (size_t k = 0; k < length; ++k) text += std::string(vocabulary[next() % n]) + " ";
+    session_->stopAtErrors = (i % 2) == 0;
+    try {
+      Evaluator e(*session_);
+      const Value v = e.Evaluate(*ParseExpression(text));
+      e.Render(v);
+    } catch (const ExpressionError&) {
+    } catch (const RuntimeError&) {
+    }
+    session_->stopAtErrors = true;
+    ASSERT_EQ(LiveTextsAndDates(), baseline) << text;
+    ASSERT_TRUE(host_.faults.empty()) << text << ": " << host_.faults.front();
+  }
+}
+
+}  // namespace
+}  // namespace numrt::cli

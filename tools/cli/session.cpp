@@ -1,0 +1,137 @@
+#include "cli/session.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace numrt::cli {
+
+Library::~Library() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+static std::string Directory(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+static std::string ExecutableDirectory(const std::string& argv0) {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    buf[n] = 0;
+    return Directory(buf);
+  }
+  return Directory(argv0);
+}
+
+bool Library::Load(const std::string& path, const std::string& argv0, std::string* message) {
+  std::vector<std::string> candidates;
+  if (!path.empty()) {
+    candidates.push_back(path);
+  } else {
+    const std::string here = ExecutableDirectory(argv0);
+    candidates.push_back(here + "/libnumrt.so");
+    candidates.push_back(here + "/../src/libnumrt.so");
+#ifdef NUMRT_LIBRARY_PATH
+    candidates.push_back(NUMRT_LIBRARY_PATH);
+#endif
+#ifdef NUMRT_INSTALL_LIBDIR
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so");
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so." NUMRT_SOVERSION);
+#endif
+    candidates.push_back(here + "/../lib/libnumrt.so");
+  }
+  std::string tried;
+  for (const std::string& candidate : candidates) {
+    if (access(candidate.c_str(), F_OK) != 0) {
+      tried += "\n  " + candidate + ": not found";
+      continue;
+    }
+    void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      tried += "\n  " + candidate + ": " + dlerror();
+      continue;
+    }
+    void* entry = dlsym(handle, NUMRT_CONSTRUCTOR_NAME);
+    if (entry == nullptr) {
+      tried += "\n  " + candidate + ": no " NUMRT_CONSTRUCTOR_NAME " entry";
+      dlclose(handle);
+      continue;
+    }
+    handle_ = handle;
+    std::memcpy(&constructor_, &entry, sizeof entry);
+    path_ = candidate;
+    return true;
+  }
+  *message = "cannot load the numrt library (use --library PATH):" + tried;
+  return false;
+}
+
+const char* ErrorDescription(int32_t number) {
+  switch (number) {
+    case NUMRT_ERROR_INVALID_ARGUMENT: return "invalid argument";
+    case NUMRT_ERROR_OVERFLOW: return "overflow";
+    case NUMRT_ERROR_DIVISION_BY_ZERO: return "division by zero";
+    case NUMRT_ERROR_TYPE_MISMATCH: return "type mismatch";
+    default: return "runtime error";
+  }
+}
+
+std::string Hex32(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v);
+  return buf;
+}
+
+Session::Session(Library& library, refhost::ReferenceHost& host) : library_(library), host_(host) {
+  NumrtLibInstance* out = nullptr;
+  instance_ = library_.constructor()(host_.context(), &out);
+  if (instance_ != out) instance_ = nullptr;
+}
+
+Session::~Session() {
+  if (instance_ != nullptr) Slot<NumrtDestroyFn>(NUMRT_SLOT_DESTROY)(instance_);
+}
+
+Session::Call Session::Begin(int slot, const std::string& name) {
+  Call c;
+  c.slot = slot;
+  c.name = name;
+  c.errorMark = host_.errors.size();
+  return c;
+}
+
+void Session::End(const Call& call, const std::string& result, int column) {
+  if (explain != nullptr) {
+    std::string line = "slot " + std::to_string(call.slot) + " " + call.name + "(";
+    for (size_t i = 0; i < call.args.size(); ++i) line += (i ? ", " : "") + call.args[i];
+    line += ")";
+    if (call.hasTypeWord) line += " typeword " + Hex32(call.typeWord);
+    if (!result.empty()) line += " -> " + result;
+    for (size_t i = call.errorMark; i < host_.errors.size(); ++i) {
+      line += "  error " + std::to_string(host_.errors[i]);
+    }
+    *explain << line << "\n";
+  }
+  if (stopAtErrors && host_.errors.size() > call.errorMark) {
+    throw RuntimeError{host_.errors[call.errorMark], column, call.name};
+  }
+}
+
+void Session::Note(const std::string& text) {
+  if (explain != nullptr) *explain << "host " << text << "\n";
+}
+
+void Session::RaiseHostError(int32_t number, int column, const std::string& why) {
+  // The host's own runtime errors (Long overflow) go the same way as the
+  // library's, so that vector files see them too.
+  host_.errors.push_back(number);
+  Note(why + "  error " + std::to_string(number));
+  if (stopAtErrors) throw RuntimeError{number, column, why};
+}
+
+}  // namespace numrt::cli

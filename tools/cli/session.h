@@ -1,0 +1,86 @@
+// A session of the command: the loaded library, the reference host as its
+// host, one library instance, and the record of the slot calls made (for
+// --explain and for vector files).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/value.h"
+
+namespace numrt::cli {
+
+// The loaded shared library: dlopen, then the one entry.
+class Library {
+ public:
+  ~Library();
+  // Tries the given path, or (when empty) the usual places: next to the
+  // executable, the build tree's library directory, the path the command was
+  // built with, the installed library directory beside bin/.  Returns false with a message.
+  bool Load(const std::string& path, const std::string& argv0, std::string* message);
+  NumrtConstructorFn constructor() const { return constructor_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  void* handle_ = nullptr;
+  NumrtConstructorFn constructor_ = nullptr;
+  std::string path_;
+};
+
+// Thrown when a slot raised a runtime error and the session stops at errors.
+struct RuntimeError {
+  int32_t number;
+  int column;
+  std::string context;
+};
+
+const char* ErrorDescription(int32_t number);
+
+class Session {
+ public:
+  Session(Library& library, refhost::ReferenceHost& host);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool ok() const { return instance_ != nullptr; }
+  NumrtLibInstance* instance() const { return instance_; }
+  refhost::ReferenceHost& host() { return host_; }
+
+  template <typename Fn>
+  Fn Slot(int slot) const {
+    return NUMRT_SLOT(instance_, slot, Fn);
+  }
+
+  // Call tracing.  Begin() notes the errors raised so far; End() writes the
+  // trace line (when explaining) and, when stopping at errors, throws the
+  // first error the call raised.
+  struct Call {
+    int slot;
+    std::string name;
+    std::vector<std::string> args;
+    bool hasTypeWord = false;
+    uint32_t typeWord = 0;
+    size_t errorMark = 0;
+  };
+  Call Begin(int slot, const std::string& name);
+  void End(const Call& call, const std::string& result, int column);
+  // A host-side step (no slot): shown by --explain.
+  void Note(const std::string& text);
+  void RaiseHostError(int32_t number, int column, const std::string& why);
+
+  bool stopAtErrors = true;
+  std::ostream* explain = nullptr;
+
+ private:
+  Library& library_;
+  refhost::ReferenceHost& host_;
+  NumrtLibInstance* instance_ = nullptr;
+};
+
+std::string Hex32(uint32_t v);
+
+}  // namespace numrt::cli
