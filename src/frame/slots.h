@@ -1,6 +1,6 @@
 // Every slot function of the table, in slot order.  Each subsystem defines
-// the slots it owns; frame/placeholder_slots.cpp holds weak stand-ins for
-// slots not yet built, which raise runtime error 5 and return 0.
+// the slots it owns; the table (frame/function_table.cpp) checks each
+// definition against the published function type.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,166 @@
+// The formatting slots RenderNumber (63), RenderCurrency (60) and
+// RenderPercent (61).
+//
+// Each slot:
+//  1. resolves its default decimal count (-1): 2, or for currency the
+//     locale's currency decimals (2 when the locale gives none or a negative
+//     number); a count below -1 raises runtime error 5 and returns at once,
+//     creating no text and leaving the out location as it was;
+//  2. resolves negativeParentheses -2: on for currency, off otherwise (the
+//     engine resolves leadingZero and grouping, both on by default);
+//  3. renders through the engine and dresses the text:
+//       number    "-" becomes "(" with ")" appended when parentheses are on;
+//       currency  the same, then the symbol after a leading "(" or "-", else
+//                 in front: "($1,234.50)", "-$1,234.50", "$0.00";
+//       percent   "%" right after the last digit, inside the parentheses:
+//                 "(25.60%)".
+//
+// The currency symbol is refreshed from the locale at every currency call,
+// even one that then fails on its decimal count; it is one UTF-16 code unit
+// (the first of the locale's text) and goes to the host whole, so "€" (U+20AC)
+// arrives as itself.
+//
+// A value the engine refuses (an infinite or NaN Single or Double, runtime
+// error 6) leaves the out location untouched; the slot then has nothing to
+// dress and returns.  The word every slot returns carries no meaning: 0.
+#include "format/formatting_entries.h"
+
+#include <cstdint>
+
+#include "format/number_formatting.h"
+#include "frame/slots.h"
+#include "text/digit_rendering.h"
+#include "text/locale_separators.h"
+
+namespace numrt {
+namespace {
+
+constexpr int32_t kDefaultDecimals = 2;
+
+void InsertCodeUnit(HostString* text, int32_t index, uint16_t unit) {
+  const uint16_t one[1] = {unit};
+  host::Insert(text, index, one, 0, 1, host::kWide);
+}
+
+void PrependCodeUnit(HostString* text, uint16_t unit) {
+  const uint16_t one[1] = {unit};
+  host::Prepend(text, one, 0, 1, host::kWide);
+}
+
+void AppendCodeUnit(HostString* text, uint16_t unit) {
+  const uint16_t one[1] = {unit};
+  host::Append(text, one, 0, 1, host::kWide);
+}
+
+// Index of the first "-" in the text, or -1.
+int32_t FindMinus(HostString* text) {
+  const uint16_t minus[2] = {'-', 0};
+  int32_t index = -1;
+  if (host::Find(text, minus, &index) != 0) return -1;
+  return index;
+}
+
+}  // namespace
+
+void LoadCurrencySymbol(LibInstance* self) {
+  self->currencySymbol = '$';
+  if (self->localeInfo == nullptr) return;
+  HostString* symbol = nullptr;
+  host::GetCurrencySymbol(self->localeInfo, &symbol);
+  if (symbol != nullptr && host::Length(symbol) > 0) {
+    self->currencySymbol = static_cast<uint16_t>(host::CharAt(symbol, 0));
+  }
+  ReleaseIfSet(&symbol);
+}
+
+void LoadCurrencyDigits(LibInstance* self) {
+  if (self->localeInfo != nullptr) host::GetCurrencyDigits(self->localeInfo, &self->currencyDigits);
+  if (self->currencyDigits < 0) self->currencyDigits = kDefaultDecimals;
+}
+
+int32_t BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
+                        int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
+                        uint32_t typeWord, HostString** out) {
+  const int32_t status =
+      BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, 0, typeWord, out);
+  if (status != kTextBuilt) return status;
+  if (negativeParentheses != 0) {
+    HostString* text = *out;
+    const int32_t minus = FindMinus(text);
+    if (minus >= 0) {
+      host::SetCharAt(text, minus, '(');
+      AppendCodeUnit(text, ')');
+    }
+  }
+  return kTextBuilt;
+}
+
+int32_t RenderNumber(LibInstance* self, OperandWord operand, int32_t decimalDigits,
+                     int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
+                     uint32_t typeWord, HostString** out) {
+  if (decimalDigits == -1) decimalDigits = kDefaultDecimals;
+  if (decimalDigits < -1) {
+    RaiseError(self, NUMRT_ERROR_INVALID_ARGUMENT);
+    return 0;
+  }
+  if (negativeParentheses == -2) negativeParentheses = 0;
+  BuildSignedText(self, operand, decimalDigits, leadingZero, negativeParentheses, grouping,
+                  typeWord, out);
+  return 0;
+}
+
+int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDigits,
+                       int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
+                       uint32_t typeWord, HostString** out) {
+  EnsureLocale(self);
+  LoadCurrencySymbol(self);
+  if (decimalDigits == -1) {
+    LoadCurrencyDigits(self);
+    decimalDigits = self->currencyDigits;
+  }
+  if (decimalDigits < -1) {
+    RaiseError(self, NUMRT_ERROR_INVALID_ARGUMENT);
+    return 0;
+  }
+  if (negativeParentheses == -2) negativeParentheses = -1;
+  if (BuildSignedText(self, operand, decimalDigits, leadingZero, negativeParentheses, grouping,
+                      typeWord, out) != kTextBuilt) {
+    return 0;
+  }
+  HostString* text = *out;
+  const uint32_t first = host::CharAt(text, 0);  // 0 for an empty text
+  if (first == '(' || first == '-') {
+    InsertCodeUnit(text, 1, self->currencySymbol);
+  } else {
+    PrependCodeUnit(text, self->currencySymbol);
+  }
+  return 0;
+}
+
+int32_t RenderPercent(LibInstance* self, OperandWord operand, int32_t decimalDigits,
+                      int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
+                      uint32_t typeWord, HostString** out) {
+  if (decimalDigits == -1) decimalDigits = kDefaultDecimals;
+  if (decimalDigits < -1) {
+    RaiseError(self, NUMRT_ERROR_INVALID_ARGUMENT);
+    return 0;
+  }
+  if (negativeParentheses == -2) negativeParentheses = 0;
+  if (BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, -1, typeWord, out) !=
+      kTextBuilt) {
+    return 0;
+  }
+  HostString* text = *out;
+  if (negativeParentheses != 0 && FindMinus(text) >= 0) {
+    // A negative rendering begins with its minus sign.
+    host::Delete(text, 0, 1);
+    PrependChar(text, '(');
+    AppendChar(text, '%');
+    AppendChar(text, ')');
+  } else {
+    AppendChar(text, '%');
+  }
+  return 0;
+}
+
+}  // namespace numrt

@@ -1,0 +1,214 @@
+// Fixed-decimal rendering of Long, Single, Double and Currency operands for
+// the locale formatting slots.
+//
+// BuildNumberText:
+//  1. Refresh the locale objects and the decimal separator.
+//  2. Single and Double: x = value times the multiplier (100 for percent,
+//     else 1; the Single product in single precision).  An infinite or NaN
+//     x raises runtime error 6 and no text is created (see below).
+//  3. Create an empty host text in the out location (what it held before is
+//     not released: it is the host's variable, not ours).
+//  4. Render by the operand type, taken as the whole upper half of the
+//     TypeWord:
+//       Long      the decimal integer, "00" for percent, then the separator
+//                 and decimalDigits zeros; 0 is special: no digit at all
+//                 unless the leading zero is on.
+//       Single    x through the fixed renderer, at most 7 significant digits.
+//       Double    x through the fixed renderer, at most 15 significant
+//                 digits.
+//       Currency  BuildCurrencyText, exact on the scaled integer.
+//       other     the text stays empty.
+//  5. Grouping on: InsertGroupSeparators.
+//
+// Special cases:
+//  - The flags are DefaultableFlags: 0 off, -2 (the default) and every other
+//    value on.  A flag is tested as a whole word, so 256 is on.
+//  - Infinite and NaN values have no digits: they are refused with runtime
+//    error 6, the error the library raises for any non-finite number to
+//    render, and the out location keeps what it held, as for a bad decimal
+//    count.  This includes finite values that the percent scaling overflows:
+//    the Single 3e38 shown as a percentage is 3e40, beyond Single.
+//  - Very long renderings come out in full: the digit renderers have no
+//    length bound, and the engine appends its own runs of zeros in slices,
+//    so 1e308 with 2 decimals is all its 309 integer digits and ".00", and
+//    any number of decimals is written out.
+//  - Separators outside 7-bit ASCII arrive whole: the digit renderers hand
+//    every character to the host as a UTF-16 code unit, the engine writes
+//    its own separators the same way, and the grouping step looks for the
+//    decimal separator's code unit itself (not its low byte), so U+066B
+//    ARABIC DECIMAL SEPARATOR is found and the decimals stay ungrouped.
+//  - Currency rounds half away from zero on the magnitude in unsigned 64-bit
+//    arithmetic, so the values within half a shown unit of the 64-bit limits
+//    round like all others instead of wrapping around (BuildCurrencyText).
+//  - A host that hands out no text object (the out location null after
+//    CreateString) gets nothing written and the callers nothing to dress.
+//
+// Constants:
+//   kHundred  100.0f  0x42C80000  percent multiplier (Single)
+//   kOne        1.0f  0x3F800000
+#include "format/number_formatting.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "frame/numeric_types.h"
+#include "text/digit_rendering.h"
+#include "text/locale_separators.h"
+
+namespace numrt {
+namespace {
+
+constexpr float kHundred = 100.0f;
+constexpr float kOne = 1.0f;
+static_assert(std::bit_cast<uint32_t>(kHundred) == 0x42C80000u);
+static_assert(std::bit_cast<uint32_t>(kOne) == 0x3F800000u);
+
+constexpr int32_t kDoubleDigitLimit = 15;
+constexpr int32_t kSingleDigitLimit = 7;
+
+constexpr char kZeros[] = "0000000000000000000000000000000000000000000000000000000000000000";
+constexpr int32_t kZeroRun = sizeof kZeros - 1;
+
+bool IsFinite(double x) {
+  return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+}
+
+bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
+
+// Long runs of zeros go to the host in slices of one constant run.
+void AppendZeros(HostString* text, int32_t count) {
+  while (count > 0) {
+    const int32_t slice = count < kZeroRun ? count : kZeroRun;
+    host::Append(text, kZeros, 0, slice, host::kNarrow);
+    count -= slice;
+  }
+}
+
+void AppendCodeUnit(HostString* text, uint16_t unit) {
+  const uint16_t one[1] = {unit};
+  host::Append(text, one, 0, 1, host::kWide);
+}
+
+void AppendSeparatorAndZeros(HostString* text, uint16_t separator, int32_t count) {
+  AppendCodeUnit(text, separator);
+  AppendZeros(text, count);
+}
+
+// Long: digits, "00" for percent, then zeros for the decimals.
+void BuildLongText(int32_t value, int32_t percent, int32_t decimalDigits, int32_t leadingZero,
+                   uint16_t separator, HostString* text) {
+  if (value == 0) {
+    // A percentage of 0 is still 0: no "00".
+    if (decimalDigits > 0) AppendSeparatorAndZeros(text, separator, decimalDigits);
+    if (leadingZero != 0) PrependChar(text, '0');
+    return;
+  }
+  AppendInteger(value, 0, 0, text);
+  if (percent != 0) AppendZeros(text, 2);
+  if (decimalDigits > 0) AppendSeparatorAndZeros(text, separator, decimalDigits);
+}
+
+}  // namespace
+
+void BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits,
+                       int32_t leadingZero, uint16_t decimalSeparator, HostString* text) {
+  // The shown number carries 4 decimals (2 as a percentage); the offset is
+  // half a unit of the last shown decimal, 0 once no carried decimal is cut.
+  const int32_t carried = percent != 0 ? 2 : 4;
+  const uint64_t unit = percent != 0 ? 100 : 10000;
+  uint64_t offset = percent != 0 ? 50 : 5000;
+  for (int32_t i = 0; i < decimalDigits && offset != 0; ++i) offset /= 10;
+
+  // Rounding half away from zero on the magnitude, in unsigned arithmetic:
+  // |v| + offset is at most 2^63 + 5000, so the values within half a unit of
+  // the 64-bit limits round like all others (922337203685477.5807 with 0
+  // decimals is 922337203685478) instead of wrapping around.
+  const uint64_t magnitude =
+      (value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value)) + offset;
+  const uint64_t whole = magnitude / unit;  // below 2^63: fits the integer renderer
+  uint64_t fraction = magnitude % unit;
+
+  char decimals[4];
+  for (int32_t i = carried - 1; i >= 0; --i) {
+    decimals[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  const int32_t kept = decimalDigits < carried ? decimalDigits : carried;
+  bool shownNonzero = whole != 0;
+  for (int32_t i = 0; i < kept; ++i) shownNonzero = shownNonzero || decimals[i] != '0';
+
+  if (value < 0 && shownNonzero) AppendChar(text, '-');
+  if (whole != 0) {
+    AppendInteger(static_cast<int64_t>(whole), 0, 0, text);
+  } else if (leadingZero != 0) {
+    AppendChar(text, '0');
+  }
+  if (decimalDigits > 0) {
+    AppendCodeUnit(text, decimalSeparator);
+    if (kept > 0) host::Append(text, decimals, 0, kept, host::kNarrow);
+    AppendZeros(text, decimalDigits - kept);
+  }
+}
+
+void InsertGroupSeparators(LibInstance* self, HostString* text, uint16_t decimalSeparator) {
+  EnsureLocale(self);
+  LoadThousandsSeparator(self);
+  const uint16_t needle[2] = {decimalSeparator, 0};
+  int32_t pos = 0;
+  if (host::Find(text, needle, &pos) != 0) pos = host::Length(text);
+  const uint16_t separator[1] = {self->thousandsSeparator};
+  // Stops at the first non-digit left of an insertion point: no separator
+  // after a minus sign and none at index 0.
+  for (pos -= 3; pos > 0 && IsDigit(host::CharAt(text, pos - 1)); pos -= 3) {
+    host::Insert(text, pos, separator, 0, 1, host::kWide);
+  }
+}
+
+int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
+                        int32_t leadingZero, int32_t grouping, int32_t percent,
+                        uint32_t typeWord, HostString** out) {
+  EnsureLocale(self);
+  LoadDecimalSeparator(self);
+  const uint16_t separator = self->decimalSeparator;
+  const uint32_t type = LeftType(typeWord);
+
+  const float multiplier = percent != 0 ? kHundred : kOne;
+  double x = 0.0;
+  if (type == kSingle) x = static_cast<double>(OperandSingle(operand) * multiplier);
+  if (type == kDouble) x = OperandDouble(operand) * static_cast<double>(multiplier);
+  if (!IsFinite(x)) {
+    RaiseError(self, NUMRT_ERROR_OVERFLOW);
+    return kNotRendered;
+  }
+
+  host::CreateString(Services(self), nullptr, out);
+  HostString* text = *out;
+  if (text == nullptr) return kNoText;
+
+  if (leadingZero == -2) leadingZero = -1;
+  if (grouping == -2) grouping = -1;
+  const uint8_t leadingZeroOn = leadingZero != 0 ? 1 : 0;
+
+  switch (type) {
+    case kLong:
+      BuildLongText(OperandLong(operand), percent, decimalDigits, leadingZero, separator, text);
+      break;
+    case kSingle:
+      AppendFixed(x, decimalDigits, kSingleDigitLimit, leadingZeroOn, separator, text);
+      break;
+    case kDouble:
+      AppendFixed(x, decimalDigits, kDoubleDigitLimit, leadingZeroOn, separator, text);
+      break;
+    case kCurrency:
+      BuildCurrencyText(OperandCurrency(operand), percent, decimalDigits, leadingZero, separator,
+                        text);
+      break;
+    default:
+      break;
+  }
+
+  if (grouping != 0) InsertGroupSeparators(self, text, separator);
+  return kTextBuilt;
+}
+
+}  // namespace numrt
