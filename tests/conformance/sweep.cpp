@@ -929,14 +929,15 @@ class Sweep {
         return static_cast<double>(r_.Between(1, 480));
       case 2:  // an amount
         if (r_.Below(10) == 0) {
-          // No NaN amounts: the logarithm reads a NaN's payload as digits,
-          // and the payload of a NaN that arithmetic makes from another is
-          // the target's (armel gives the default NaN, x86 keeps the
-          // operand's), so PeriodCount of a NaN future value is finite and
-          // differs between targets.  The fuzz targets still feed NaNs.
+          // Finite amounts only: the logarithm reads a NaN's payload as
+          // digits, and the payload of a NaN that arithmetic makes (from a
+          // NaN, or from inf - inf) is the target's: armel gives the default
+          // NaN, x86 keeps the operand's.  So PeriodCount of a NaN future
+          // value, or MIRR over flows holding infinities, is finite and
+          // differs between targets.  The fuzz targets still feed them.
           const uint64_t bits = r_.Pick(kSpecialDoubles);
-          const bool nan = (bits & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u;
-          return std::bit_cast<double>(nan ? 0x7FF0000000000000u : bits);
+          const bool finite = (bits & 0x7FF0000000000000u) != 0x7FF0000000000000u;
+          return std::bit_cast<double>(finite ? bits : 0x3FF0000000000000u);
         }
         return static_cast<double>(r_.Between(-2000000, 2000000)) / 4.0;
       default:  // an estimate or factor
