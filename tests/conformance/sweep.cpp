@@ -917,8 +917,13 @@ class Sweep {
 
   // Finance ----------------------------------------------------------------
   double FinanceValue(int what) {
-    static constexpr double kRates[] = {0.0, 0.01, 0.05, 0.1, 0.125, -0.05, 1e-12, -1.0,
-                                        -0.999, 0.5, 2.0, -2.0, 1e-300};
+    // No rate of -1 or below: 1 + rate is then 0 or negative, and the
+    // NaN that follows (0 * inf, inf - inf, the logarithm's domain NaN) has
+    // the target's sign and payload: x86 makes 0xFFF8000000000000 where ARM
+    // makes 0x7FF8000000000000, and the logarithm reads those bits as
+    // digits, so the finite results differ.  The fuzz targets still try them.
+    static constexpr double kRates[] = {0.0, 0.01, 0.05, 0.1, 0.125, -0.05, 1e-12, -0.5,
+                                        -0.999, 0.5, 2.0, 3.0, 1e-300};
     static constexpr double kPeriods[] = {0.0, 1.0, 2.0, 12.0, 30.0, 360.0, 0.5, -1.0, 1e6, 7.5};
     switch (what) {
       case 0:  // rate
