@@ -3,9 +3,14 @@
 // called through the table with the reference host) and one or more
 // anchors; scripts/bench turns one run into a table of ratios.
 //
-// Names: BM_<group>/numrt and BM_<group>/<anchor>, optional /<argument>.
+// Names: BM_<group>_numrt and BM_<group>_<anchor>, optional /<argument>
+// (the anchor's name has no underscore).  A numrt benchmark whose slot
+// raised an error, or whose host saw a misuse, is reported as failed rather
+// than timed: a slot that is not built yet raises error 5 at once and would
+// otherwise look fast.
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +22,7 @@
 
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
+#include "text/digit_rendering.h"
 
 extern "C" NumrtLibInstance* _libConstructor(NumrtHostContext* context, NumrtLibInstance** out);
 
@@ -30,11 +36,24 @@ constexpr uint32_t kL = NUMRT_TYPE_LONG, kD = NUMRT_TYPE_DOUBLE, kC = NUMRT_TYPE
 // One host and one instance per benchmark run; released objects are freed
 // at once so long runs do not grow.
 struct Session {
-  Session() : instance(host, &_libConstructor) { host.keepReleasedObjects = false; }
+  explicit Session(benchmark::State& state) : state(state), instance(host, &_libConstructor) {
+    host.keepReleasedObjects = false;
+  }
+  // Marks the run failed when the slot raised an error or misused an object.
+  ~Session() {
+    if (!host.errors.empty()) {
+      const std::string message = "raised error " + std::to_string(host.errors.front()) +
+                                  (host.errors.front() == 5 ? " (not built?)" : "");
+      state.SkipWithError(message.c_str());
+    } else if (!host.faults.empty()) {
+      state.SkipWithError(host.faults.front().c_str());
+    }
+  }
   template <typename Fn>
   Fn Slot(int slot) const {
     return instance.Slot<Fn>(slot);
   }
+  benchmark::State& state;
   ReferenceHost host;
   Instance instance;
 };
@@ -62,7 +81,7 @@ std::string DigitsText(int64_t length) {
 }
 
 void BM_Parse_numrt(benchmark::State& state) {
-  Session s;
+  Session s(state);
   NumrtHostString* text = s.host.NewString(DigitsText(state.range(0)));
   auto parse = s.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE);
   double out = 0;
@@ -87,7 +106,22 @@ void BM_Parse_fromchars(benchmark::State& state) {
     benchmark::DoNotOptimize(v);
   }
 }
+// What every parse costs before its first character: the locale objects
+// checked, both separators loaded from the host (a text each, created,
+// measured, read and released) and the text's length.  TextIsNumber on an
+// empty text does exactly that and raises nothing.
+void BM_ParseFixedCost_numrt(benchmark::State& state) {
+  Session s(state);
+  NumrtHostString* text = s.host.NewString(std::string_view());
+  auto isNumber = s.Slot<NumrtTextIsNumberFn>(NUMRT_SLOT_TEXT_IS_NUMBER);
+  for (auto _ : state) {
+    int32_t v = isNumber(s.instance.get(), text);
+    benchmark::DoNotOptimize(v);
+  }
+  text->methods->Release(text);
+}
 BENCHMARK(BM_Parse_numrt)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
+BENCHMARK(BM_ParseFixedCost_numrt);
 BENCHMARK(BM_Parse_strtod)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
 BENCHMARK(BM_Parse_fromchars)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
 
@@ -96,7 +130,7 @@ BENCHMARK(BM_Parse_fromchars)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
 // ---------------------------------------------------------------------------
 
 void BM_ToText_numrt(benchmark::State& state) {
-  Session s;
+  Session s(state);
   const std::vector<double> values = SampleDoubles(1024, -1e6, 1e6);
   auto render = s.Slot<NumrtNumberToTextFn>(NUMRT_SLOT_NUMBER_TO_TEXT);
   size_t i = 0;
@@ -129,12 +163,72 @@ BENCHMARK(BM_ToText_numrt);
 BENCHMARK(BM_ToText_snprintf);
 BENCHMARK(BM_ToText_tochars);
 
+// A Single renders with 7 significant digits: the digit loop is half as long.
+void BM_ToTextSingle_numrt(benchmark::State& state) {
+  Session s(state);
+  const std::vector<double> values = SampleDoubles(1024, -1e6, 1e6);
+  std::vector<float> singles(values.begin(), values.end());
+  auto render = s.Slot<NumrtNumberToTextFn>(NUMRT_SLOT_NUMBER_TO_TEXT);
+  size_t i = 0;
+  for (auto _ : state) {
+    NumrtHostString* text = nullptr;
+    const uint32_t bits = std::bit_cast<uint32_t>(singles[i++ & 1023]);
+    render(s.instance.get(), bits, NUMRT_TYPEWORD(NUMRT_TYPE_SINGLE, 0, 0), &text);
+    if (text != nullptr) text->methods->Release(text);
+  }
+}
+void BM_ToTextSingle_snprintf(benchmark::State& state) {
+  const std::vector<double> values = SampleDoubles(1024, -1e6, 1e6);
+  std::vector<float> singles(values.begin(), values.end());
+  char buffer[64];
+  size_t i = 0;
+  for (auto _ : state) {
+    std::snprintf(buffer, sizeof buffer, "%.7G", static_cast<double>(singles[i++ & 1023]));
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+BENCHMARK(BM_ToTextSingle_numrt);
+BENCHMARK(BM_ToTextSingle_snprintf);
+
+// ---------------------------------------------------------------------------
+// The fixed-decimal digit renderer by number of decimals (the routine the
+// locale renderings below rest on), into a host text, against "%.*f".  The
+// cap of significant digits is the one the formatting entries pass, 15.
+// ---------------------------------------------------------------------------
+
+void BM_FixedDigits_numrt(benchmark::State& state) {
+  ReferenceHost host;
+  host.keepReleasedObjects = false;
+  const std::vector<double> values = SampleDoubles(1024, -1e6, 1e6);
+  const int32_t decimals = static_cast<int32_t>(state.range(0));
+  NumrtHostString* text = host.NewString(std::u16string_view());
+  auto* hostText = reinterpret_cast<numrt::HostString*>(text);
+  size_t i = 0;
+  for (auto _ : state) {
+    numrt::AppendFixed(values[i++ & 1023], decimals, 15, 1, '.', hostText);
+    benchmark::DoNotOptimize(text);
+  }
+  text->methods->Release(text);
+}
+void BM_FixedDigits_snprintf(benchmark::State& state) {
+  const std::vector<double> values = SampleDoubles(1024, -1e6, 1e6);
+  const int decimals = static_cast<int>(state.range(0));
+  char buffer[512];
+  size_t i = 0;
+  for (auto _ : state) {
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, values[i++ & 1023]);
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+BENCHMARK(BM_FixedDigits_numrt)->Arg(0)->Arg(2)->Arg(10)->Arg(40)->Arg(200);
+BENCHMARK(BM_FixedDigits_snprintf)->Arg(0)->Arg(2)->Arg(10)->Arg(40)->Arg(200);
+
 // ---------------------------------------------------------------------------
 // Locale number rendering, by number of decimals
 // ---------------------------------------------------------------------------
 
 void BM_RenderNumber_numrt(benchmark::State& state) {
-  Session s;
+  Session s(state);
   const std::vector<double> values = SampleDoubles(1024, -1e6, 1e6);
   auto render = s.Slot<NumrtRenderFn>(NUMRT_SLOT_RENDER_NUMBER);
   const int32_t decimals = static_cast<int32_t>(state.range(0));
@@ -165,7 +259,7 @@ BENCHMARK(BM_RenderNumber_snprintf)->Arg(2)->Arg(10)->Arg(40);
 
 template <int kSlot>
 void MathSlot(benchmark::State& state, double low, double high) {
-  Session s;
+  Session s(state);
   const std::vector<double> values = SampleDoubles(1024, low, high);
   auto fn = s.Slot<NumrtUnaryWideFn>(kSlot);
   double out = 0;
@@ -207,7 +301,7 @@ BENCHMARK(BM_Atan_numrt);
 BENCHMARK(BM_Atan_std);
 
 void BM_Pow_numrt(benchmark::State& state) {
-  Session s;
+  Session s(state);
   const std::vector<double> bases = SampleDoubles(1024, 0.5, 100);
   const std::vector<double> exponents = SampleDoubles(1024, -10, 10);
   auto power = s.Slot<NumrtBinaryWideFn>(NUMRT_SLOT_POWER_WIDE);
@@ -245,7 +339,7 @@ std::vector<int64_t> SampleCurrency(size_t n) {
 }
 
 void BM_CurrencyMultiply_numrt(benchmark::State& state) {
-  Session s;
+  Session s(state);
   const std::vector<int64_t> a = SampleCurrency(1024), b = SampleCurrency(1024);
   auto multiply = s.Slot<NumrtBinaryWideFn>(NUMRT_SLOT_MULTIPLY_WIDE);
   int64_t out = 0;
@@ -280,7 +374,7 @@ BENCHMARK(BM_CurrencyMultiply_numrt);
 // ---------------------------------------------------------------------------
 
 void BM_SerialToDate_numrt(benchmark::State& state) {
-  Session s;
+  Session s(state);
   const std::vector<double> serials = SampleDoubles(1024, -600000, 2900000);
   auto toDate = s.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE);
   size_t i = 0;
@@ -328,7 +422,7 @@ BENCHMARK(BM_SerialToDate_civil);
 // ---------------------------------------------------------------------------
 
 void BM_Random_numrt(benchmark::State& state) {
-  Session s;
+  Session s(state);
   s.Slot<NumrtSeedRandomFn>(NUMRT_SLOT_SEED_RANDOM)(s.instance.get(), 1);
   auto next = s.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM);
   for (auto _ : state) {
@@ -355,7 +449,7 @@ BENCHMARK(BM_Random_minstd);
 }
 
 void BM_Add_numrt(benchmark::State& state) {
-  Session s;
+  Session s(state);
   const std::vector<double> values = SampleDoubles(1024, -1e6, 1e6);
   auto add = s.Slot<NumrtBinaryWideFn>(NUMRT_SLOT_ADD_WIDE);
   double out = 0;
@@ -378,5 +472,115 @@ void BM_Add_direct(benchmark::State& state) {
 }
 BENCHMARK(BM_Add_numrt);
 BENCHMARK(BM_Add_direct);
+
+// The same frame in each working type: two Longs through the narrow slot
+// (exact sum, overflow checked), two Doubles and two Currencies through the
+// wide one, each against a direct non-inlined function doing the same.
+[[gnu::noinline]] int32_t AddLongs(int32_t a, int32_t b, bool* overflow) {
+  const int64_t sum = int64_t{a} + b;
+  *overflow = sum < INT32_MIN || sum > INT32_MAX;
+  return *overflow ? 0 : static_cast<int32_t>(sum);
+}
+[[gnu::noinline]] double AddDoubles(const double* a, const double* b) { return *a + *b; }
+[[gnu::noinline]] int64_t AddCurrencies(const int64_t* a, const int64_t* b, bool* overflow) {
+  int64_t sum = 0;
+  *overflow = __builtin_add_overflow(*a, *b, &sum);
+  return *overflow ? 0 : sum;
+}
+
+void BM_AddLongs_numrt(benchmark::State& state) {
+  Session s(state);
+  auto add = s.Slot<NumrtBinaryNarrowFn>(NUMRT_SLOT_ADD_NARROW);
+  uint32_t k = 0;
+  for (auto _ : state) {
+    ++k;
+    int32_t v = add(s.instance.get(), k & 0xFFFFu, k >> 4, NUMRT_TYPEWORD(kL, kL, kL));
+    benchmark::DoNotOptimize(v);
+  }
+}
+void BM_AddLongs_direct(benchmark::State& state) {
+  uint32_t k = 0;
+  bool overflow = false;
+  for (auto _ : state) {
+    ++k;
+    int32_t v = AddLongs(static_cast<int32_t>(k & 0xFFFFu), static_cast<int32_t>(k >> 4), &overflow);
+    benchmark::DoNotOptimize(v);
+  }
+}
+void BM_AddDoubles_numrt(benchmark::State& state) {
+  Session s(state);
+  const std::vector<double> values = SampleDoubles(1024, -1e6, 1e6);
+  auto add = s.Slot<NumrtBinaryWideFn>(NUMRT_SLOT_ADD_WIDE);
+  double out = 0;
+  size_t i = 0;
+  for (auto _ : state) {
+    const size_t k = i++ & 1023;
+    add(s.instance.get(), Ptr(&values[k]), Ptr(&values[1023 - k]), NUMRT_TYPEWORD(kD, kD, kD),
+        &out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+void BM_AddDoubles_direct(benchmark::State& state) {
+  const std::vector<double> values = SampleDoubles(1024, -1e6, 1e6);
+  size_t i = 0;
+  for (auto _ : state) {
+    const size_t k = i++ & 1023;
+    double v = AddDoubles(&values[k], &values[1023 - k]);
+    benchmark::DoNotOptimize(v);
+  }
+}
+void BM_AddCurrencies_numrt(benchmark::State& state) {
+  Session s(state);
+  const std::vector<int64_t> a = SampleCurrency(1024);
+  auto add = s.Slot<NumrtBinaryWideFn>(NUMRT_SLOT_ADD_WIDE);
+  int64_t out = 0;
+  size_t i = 0;
+  for (auto _ : state) {
+    const size_t k = i++ & 1023;
+    add(s.instance.get(), Ptr(&a[k]), Ptr(&a[1023 - k]), NUMRT_TYPEWORD(kC, kC, kC), &out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+void BM_AddCurrencies_direct(benchmark::State& state) {
+  const std::vector<int64_t> a = SampleCurrency(1024);
+  bool overflow = false;
+  size_t i = 0;
+  for (auto _ : state) {
+    const size_t k = i++ & 1023;
+    int64_t v = AddCurrencies(&a[k], &a[1023 - k], &overflow);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_AddLongs_numrt);
+BENCHMARK(BM_AddLongs_direct);
+BENCHMARK(BM_AddDoubles_numrt);
+BENCHMARK(BM_AddDoubles_direct);
+BENCHMARK(BM_AddCurrencies_numrt);
+BENCHMARK(BM_AddCurrencies_direct);
+
+// The bare cost of a slot call: the smallest slot (is this character a
+// digit of the base) through the self-relative table, against the same test
+// in a direct non-inlined function.
+[[gnu::noinline]] int32_t IsDecimalDigit(uint32_t c, int32_t base) {
+  return (c >= '0' && c <= '9') || (base == 16 && ((c | 0x20u) >= 'a' && (c | 0x20u) <= 'f'));
+}
+void BM_SlotCall_numrt(benchmark::State& state) {
+  Session s(state);
+  auto isDigit = s.Slot<NumrtIsDigitOfBaseFn>(NUMRT_SLOT_IS_DIGIT_OF_BASE);
+  uint32_t c = 0;
+  for (auto _ : state) {
+    int32_t v = isDigit(s.instance.get(), '0' + (++c & 15u), 10);
+    benchmark::DoNotOptimize(v);
+  }
+}
+void BM_SlotCall_direct(benchmark::State& state) {
+  uint32_t c = 0;
+  for (auto _ : state) {
+    int32_t v = IsDecimalDigit('0' + (++c & 15u), 10);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_SlotCall_numrt);
+BENCHMARK(BM_SlotCall_direct);
 
 }  // namespace

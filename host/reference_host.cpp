@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace numrt::refhost {
 
@@ -42,10 +43,12 @@ struct ReferenceHost::Object {
   ReferenceHost* host;
   int32_t refs;
   ObjectKind kind;
-  std::u16string* text;  // strings
-  DateParts date;        // dates
-  size_t index;          // position in the host's list
+  std::u16string text;  // strings
+  DateParts date;       // dates
+  size_t index;         // position in the host's list
+  Object* nextFree;     // the pool's next record, while pooled
 };
+static_assert(std::is_standard_layout_v<ReferenceHost::Object>);
 
 struct Methods {
   using Object = ReferenceHost::Object;
@@ -54,12 +57,16 @@ struct Methods {
     return reinterpret_cast<Object*>(const_cast<void*>(iface));
   }
 
-  // Records a call on a released object; the call then fails.
+  // Records a call on a released object; the call then fails.  The check
+  // sits on every method, so the recording is kept out of line.
   static bool Usable(Object* o, const char* method) {
-    if (o->refs > 0) return true;
+    if (o->refs > 0) [[likely]] return true;
+    RecordUseAfterRelease(o, method);
+    return false;
+  }
+  [[gnu::cold, gnu::noinline]] static void RecordUseAfterRelease(Object* o, const char* method) {
     o->host->faults.push_back(std::string(KindName(o->kind)) + "." + method +
                               " called after its last release");
-    return false;
   }
 
   template <typename T>
@@ -69,30 +76,40 @@ struct Methods {
     return ++o->refs;
   }
 
+  static void LastRelease(Object* o) {
+    if (o->kind == ObjectKind::kLocaleService || o->kind == ObjectKind::kLocaleInfo) {
+      o->host->localeReleases.push_back(KindName(o->kind));
+    }
+    if (!o->host->keepReleasedObjects) o->host->Forget(o);
+  }
+
   template <typename T>
   static int32_t Release(T* self) {
     Object* o = Of(self);
     if (!Usable(o, "Release")) return 0;
-    --o->refs;
-    if (o->refs == 0 &&
-        (o->kind == ObjectKind::kLocaleService || o->kind == ObjectKind::kLocaleInfo)) {
-      o->host->localeReleases.push_back(KindName(o->kind));
-    }
-    const int32_t refs = o->refs;
-    if (refs == 0 && !o->host->keepReleasedObjects) o->host->Forget(o);
+    const int32_t refs = --o->refs;
+    if (refs == 0) LastRelease(o);
     return refs;
   }
 
   // Text handed over by the library: pointer, first character, count (-1 up
   // to the terminating 0), wide flag.
+  // The characters are copied out first: they may come from the very text
+  // being edited (a pointer from its GetChars).
   static bool Decode(const void* p, int32_t start, int32_t count, int32_t wide,
                      std::u16string* out) {
     out->clear();
     if (p == nullptr) return count <= 0;
     if (start < 0 || count < -1) return false;
     if (wide != 0) {
-      const uint16_t* s = static_cast<const uint16_t*>(p) + start;
-      for (int32_t i = 0; count == -1 ? s[i] != 0 : i < count; ++i) out->push_back(s[i]);
+      const char16_t* s = static_cast<const char16_t*>(p) + start;
+      size_t n = 0;
+      if (count == -1) {
+        while (s[n] != 0) ++n;
+      } else {
+        n = static_cast<size_t>(count);
+      }
+      out->assign(s, n);
     } else {
       const unsigned char* s = static_cast<const unsigned char*>(p) + start;
       for (int32_t i = 0; count == -1 ? s[i] != 0 : i < count; ++i) out->push_back(s[i]);
@@ -104,14 +121,14 @@ struct Methods {
   static int32_t Length(NumrtHostString* self) {
     Object* o = Of(self);
     if (!Usable(o, "Length")) return 0;
-    return static_cast<int32_t>(o->text->size());
+    return static_cast<int32_t>(o->text.size());
   }
   static int32_t Delete(NumrtHostString* self, int32_t index, int32_t count) {
     Object* o = Of(self);
     if (!Usable(o, "Delete")) return kFail;
-    const int32_t length = static_cast<int32_t>(o->text->size());
+    const int32_t length = static_cast<int32_t>(o->text.size());
     if (index < 0 || index > length || count < 0) return kInvalidArg;
-    o->text->erase(static_cast<size_t>(index),
+    o->text.erase(static_cast<size_t>(index),
                    static_cast<size_t>(std::min(count, length - index)));
     return kOk;
   }
@@ -119,43 +136,43 @@ struct Methods {
                         int32_t wide) {
     Object* o = Of(self);
     if (!Usable(o, "Assign")) return kFail;
-    std::u16string t;
+    std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
-    *o->text = t;
+    o->text = t;
     return kOk;
   }
   static int32_t Prepend(NumrtHostString* self, const void* p, int32_t start, int32_t count,
                          int32_t wide) {
     Object* o = Of(self);
     if (!Usable(o, "Prepend")) return kFail;
-    std::u16string t;
+    std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
-    o->text->insert(0, t);
+    o->text.insert(0, t);
     return kOk;
   }
   static int32_t Append(NumrtHostString* self, const void* p, int32_t start, int32_t count,
                         int32_t wide) {
     Object* o = Of(self);
     if (!Usable(o, "Append")) return kFail;
-    std::u16string t;
+    std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
-    o->text->append(t);
+    o->text.append(t);
     return kOk;
   }
   static int32_t Insert(NumrtHostString* self, int32_t index, const void* p, int32_t start,
                         int32_t count, int32_t wide) {
     Object* o = Of(self);
     if (!Usable(o, "Insert")) return kFail;
-    if (index < 0 || index > static_cast<int32_t>(o->text->size())) return kInvalidArg;
-    std::u16string t;
+    if (index < 0 || index > static_cast<int32_t>(o->text.size())) return kInvalidArg;
+    std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
-    o->text->insert(static_cast<size_t>(index), t);
+    o->text.insert(static_cast<size_t>(index), t);
     return kOk;
   }
   static int32_t GetChars(NumrtHostString* self, const uint16_t** out, int32_t) {
     Object* o = Of(self);
     if (!Usable(o, "GetChars")) return kFail;
-    *out = reinterpret_cast<const uint16_t*>(o->text->c_str());
+    *out = reinterpret_cast<const uint16_t*>(o->text.c_str());
     return kOk;
   }
   static int32_t Find(NumrtHostString* self, const uint16_t* needle, int32_t, int32_t,
@@ -164,7 +181,7 @@ struct Methods {
     if (!Usable(o, "Find") || needle == nullptr) return 1;
     std::u16string n;
     for (const uint16_t* p = needle; *p != 0; ++p) n.push_back(*p);
-    const size_t at = o->text->find(n);
+    const size_t at = o->text.find(n);
     if (at == std::u16string::npos) return 1;
     *outIndex = static_cast<int32_t>(at);
     return 0;
@@ -172,23 +189,23 @@ struct Methods {
   static int32_t SetCharAt(NumrtHostString* self, int32_t index, uint32_t codeUnit) {
     Object* o = Of(self);
     if (!Usable(o, "SetCharAt")) return kFail;
-    if (index < 0 || index >= static_cast<int32_t>(o->text->size())) return kInvalidArg;
-    (*o->text)[static_cast<size_t>(index)] = static_cast<char16_t>(codeUnit & 0xFFFFu);
+    if (index < 0 || index >= static_cast<int32_t>(o->text.size())) return kInvalidArg;
+    o->text[static_cast<size_t>(index)] = static_cast<char16_t>(codeUnit & 0xFFFFu);
     return kOk;
   }
   static uint32_t CharAt(NumrtHostString* self, int32_t index) {
     Object* o = Of(self);
     if (!Usable(o, "CharAt")) return 0;
-    if (index < 0 || index >= static_cast<int32_t>(o->text->size())) return 0;
-    return (*o->text)[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int32_t>(o->text.size())) return 0;
+    return o->text[static_cast<size_t>(index)];
   }
   static int32_t Substring(NumrtHostString* self, int32_t start, int32_t,
                            NumrtHostString** out) {
     Object* o = Of(self);
     if (!Usable(o, "Substring")) return kFail;
-    const int32_t length = static_cast<int32_t>(o->text->size());
+    const int32_t length = static_cast<int32_t>(o->text.size());
     const int32_t from = std::clamp(start, 0, length);
-    *out = o->host->NewString(std::u16string_view(*o->text).substr(static_cast<size_t>(from)));
+    *out = o->host->NewString(std::u16string_view(o->text).substr(static_cast<size_t>(from)));
     return kOk;
   }
 
@@ -399,40 +416,50 @@ ReferenceHost::ReferenceHost() {
 }
 
 ReferenceHost::~ReferenceHost() {
-  for (Object* o : objects_) {
-    delete o->text;
-    delete o;
-  }
+  for (Object* o : objects_) delete o;  // the pooled records among them
   for (void* b : blocks_) std::free(b);
 }
 
 NumrtHostContext* ReferenceHost::context() { return &record_.context; }
 
-ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
-  auto* o = new Object{MethodsFor(kind), this, 1, kind, nullptr, {}, objects_.size()};
-  if (kind == ObjectKind::kString) o->text = new std::u16string;
+// A record freed at its last release stays in the list (with no
+// references it counts as no live object) and goes to the pool, where it
+// serves the next object of any kind: a long run makes no heap allocation
+// per object, and a pooled text keeps its capacity.
+// (The pooled path is the one a benchmark takes at every object, so the
+// allocation is kept out of line and the rest stays small enough to inline.)
+inline ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
+  if (pool_ == nullptr) [[unlikely]] return AllocateObject(kind);
+  Object* o = pool_;
+  pool_ = o->nextFree;
+  o->methods = MethodsFor(kind);
+  o->refs = 1;
+  o->kind = kind;
+  o->text.clear();
+  o->date = {};
+  return o;
+}
+
+ReferenceHost::Object* ReferenceHost::AllocateObject(ObjectKind kind) {
+  auto* o = new Object{MethodsFor(kind), this, 1, kind, {}, {}, objects_.size(), nullptr};
   objects_.push_back(o);
   return o;
 }
 
-void ReferenceHost::Forget(Object* o) {
-  Object* last = objects_.back();
-  objects_[o->index] = last;
-  last->index = o->index;
-  objects_.pop_back();
-  delete o->text;
-  delete o;
+inline void ReferenceHost::Forget(Object* o) {
+  o->nextFree = pool_;
+  pool_ = o;
 }
 
 NumrtHostString* ReferenceHost::NewString(std::u16string_view text) {
   Object* o = NewObject(ObjectKind::kString);
-  o->text->assign(text);
+  o->text.append(text.data(), text.size());  // the new record's text is empty
   return reinterpret_cast<NumrtHostString*>(o);
 }
 
 NumrtHostString* ReferenceHost::NewString(std::string_view latin1) {
   Object* o = NewObject(ObjectKind::kString);
-  for (unsigned char c : latin1) o->text->push_back(c);
+  for (unsigned char c : latin1) o->text.push_back(c);
   return reinterpret_cast<NumrtHostString*>(o);
 }
 
@@ -443,11 +470,11 @@ NumrtHostDate* ReferenceHost::NewDate(const DateParts& parts) {
 }
 
 std::u16string ReferenceHost::Text(NumrtHostString* s) {
-  return *reinterpret_cast<Object*>(s)->text;
+  return reinterpret_cast<Object*>(s)->text;
 }
 
 std::string ReferenceHost::Utf8(NumrtHostString* s) {
-  const std::u16string& t = *reinterpret_cast<Object*>(s)->text;
+  const std::u16string& t = reinterpret_cast<Object*>(s)->text;
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {
     uint32_t c = t[i];
@@ -494,13 +521,13 @@ int32_t ReferenceHost::LiveObjects(ObjectKind kind) const {
 }
 
 void ReferenceHost::Collect() {
+  pool_ = nullptr;  // its records are released ones, freed here
   std::vector<Object*> keep;
   for (Object* o : objects_) {
     if (o->refs > 0 || o->kind == ObjectKind::kServices) {
       o->index = keep.size();
       keep.push_back(o);
     } else {
-      delete o->text;
       delete o;
     }
   }

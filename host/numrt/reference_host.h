@@ -90,7 +90,8 @@ class ReferenceHost {
   void Collect();
   // Released objects are kept (so a later use is recorded as a fault) until
   // Collect(); long runs such as benchmarks and fuzzing turn this off to
-  // free each object at its last release.
+  // recycle each object's record at its last release (no heap traffic per
+  // object once the pool is warm).
   bool keepReleasedObjects = true;
 
   struct Object;  // implementation detail, public for the method tables
@@ -98,6 +99,7 @@ class ReferenceHost {
  private:
   friend struct Methods;
   Object* NewObject(ObjectKind kind);
+  [[gnu::noinline]] Object* AllocateObject(ObjectKind kind);
   void Forget(Object* object);
 
   struct ContextRecord {
@@ -107,6 +109,8 @@ class ReferenceHost {
   ContextRecord record_{};
   Object* services_ = nullptr;
   std::vector<Object*> objects_;
+  Object* pool_ = nullptr;     // records freed at their last release, for reuse
+  std::u16string scratch_;     // the characters of the text edit in progress
   std::vector<void*> blocks_;
   int32_t liveBlocks_ = 0;
 };

@@ -1,12 +1,41 @@
 // The binary operator frames: an operator is a PromotionMask and one routine
 // per working type; the frames promote, dispatch, check a floating result
 // for overflow and deliver the result in the type the host asked for.
+//
+// DispatchBinary, BinaryWide and BinaryNarrow, method:
+//   1. PromoteOperands with the operator's mask; T is then the operand type
+//      of the rewritten TypeWord.
+//   2. Long: the Long routine's result, unchecked (the routine reports its
+//      own errors).
+//   3. Single, Double: the routine's result; an all-ones exponent field
+//      (infinity or NaN) raises error 6 and the result becomes 0.
+//   4. Currency: the routine's result, which the Currency routines check
+//      themselves.
+//   5. The frame converts the working result to the result type with
+//      ConvertWide or ConvertNarrow.  That conversion is not checked: a
+//      finite Double too large for a Single result type becomes an infinite
+//      Single without an error.
+//
+// What callers must not pass is answered with runtime error 5 (invalid
+// argument) and the placeholder 0: an operand code outside 0-3 or a set
+// bits 24-31 (nothing is computed; a wide slot writes 0 of its result
+// type), and a result type that does not suit the slot (a wide slot then
+// writes nothing, since its out location may not hold 8 bytes).
+//
+// The frames are inline: each operator's slot entry passes a constant
+// BinaryOperator, so its mask and routines are known where the frame is
+// expanded and the routines are called directly instead of through
+// pointers (the dispatch is most of the cost of an addition).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "arith/promotion.h"
+#include "frame/host_interface.h"
 #include "frame/lib_instance.h"
+#include "frame/numeric_types.h"
+#include "frame/slots.h"
 
 namespace numrt {
 
@@ -24,26 +53,107 @@ struct BinaryOperator {
   PromotionMask mask;
 };
 
-// Promotes the operands, runs the routine of the working type and leaves
-// its result in *result as an operand word of that type (a Double or
-// Currency in *area, which *result then points to).  A Single or Double
-// result that is infinite or NaN raises error 6 and becomes 0.  Returns
-// false, computing nothing, when the operand pair is not numeric.
-bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord right, uint32_t* typeWord,
-                    const BinaryOperator& op, uint64_t* area, OperandWord* result);
-
-// The wide frame writes the result as the Double or Currency of the result
-// field through out; the narrow frame returns it as a Long or Single.
-void BinaryWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t* typeWord,
-                const BinaryOperator& op, void* out);
-int32_t BinaryNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t* typeWord,
-                     const BinaryOperator& op);
-
 // Slot-entry checks shared by this subsystem: the result field suits the
 // slot's width (Double or Currency wide, Long or Single narrow).
 constexpr bool IsWideResult(uint32_t typeWord) {
   return (typeWord & 0xFFu) == 2u || (typeWord & 0xFFu) == 3u;
 }
 constexpr bool IsNarrowResult(uint32_t typeWord) { return (typeWord & 0xFFu) <= 1u; }
+
+namespace dispatch_detail {
+
+constexpr int32_t kInvalidArgument = 5;
+constexpr int32_t kOverflow = 6;
+
+inline bool IsInfiniteOrNaN(float v) {
+  return (std::bit_cast<uint32_t>(v) & 0x7F800000u) == 0x7F800000u;
+}
+inline bool IsInfiniteOrNaN(double v) {
+  return (std::bit_cast<uint64_t>(v) & 0x7FF0000000000000u) == 0x7FF0000000000000u;
+}
+
+}  // namespace dispatch_detail
+
+// Promotes the operands, runs the routine of the working type and leaves
+// its result in *result as an operand word of that type (a Double or
+// Currency in *area, which *result then points to).  A Single or Double
+// result that is infinite or NaN raises error 6 and becomes 0.  Returns
+// false, computing nothing, when the operand pair is not numeric.
+inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord right,
+                           uint32_t* typeWord, const BinaryOperator& op, uint64_t* area,
+                           OperandWord* result) {
+  using dispatch_detail::IsInfiniteOrNaN;
+  PromotionScratch scratch;
+  if (!PromoteOperands(self, &left, &right, &scratch, typeWord, op.mask)) return false;
+  *result = PointerOperand(area);
+  switch (LeftType(*typeWord)) {
+    case kLong:
+      if (op.longRoutine == nullptr) break;
+      *result = LongOperand(op.longRoutine(self, OperandLong(left), OperandLong(right)));
+      return true;
+    case kSingle: {
+      if (op.singleRoutine == nullptr) break;
+      const float v = op.singleRoutine(self, OperandSingle(left), OperandSingle(right));
+      if (IsInfiniteOrNaN(v)) {
+        *result = LongOperand(0);
+        RaiseError(self, dispatch_detail::kOverflow);
+      } else {
+        *result = SingleOperand(v);
+      }
+      return true;
+    }
+    case kDouble: {
+      if (op.doubleRoutine == nullptr) break;
+      StoreDouble(area, op.doubleRoutine(self, OperandDouble(left), OperandDouble(right)));
+      if (IsInfiniteOrNaN(LoadDouble(area))) {
+        StoreDouble(area, 0.0);
+        RaiseError(self, dispatch_detail::kOverflow);
+      }
+      return true;
+    }
+    case kCurrency:
+      if (op.currencyRoutine == nullptr) break;
+      StoreCurrency(area, op.currencyRoutine(self, OperandCurrency(left), OperandCurrency(right)));
+      return true;
+    default:
+      break;
+  }
+  // A working type without a routine: no operator's mask selects one, but
+  // a caller-made operator could.
+  *area = 0;
+  if (LeftType(*typeWord) == kLong || LeftType(*typeWord) == kSingle) *result = LongOperand(0);
+  RaiseError(self, dispatch_detail::kInvalidArgument);
+  return true;
+}
+
+// The wide frame writes the result as the Double or Currency of the result
+// field through out; the narrow frame returns it as a Long or Single.
+inline void BinaryWide(LibInstance* self, OperandWord left, OperandWord right,
+                       uint32_t* typeWord, const BinaryOperator& op, void* out) {
+  if (!IsWideResult(*typeWord)) {
+    RaiseError(self, dispatch_detail::kInvalidArgument);
+    return;
+  }
+  uint64_t area = 0;
+  OperandWord result = 0;
+  if (!DispatchBinary(self, left, right, typeWord, op, &area, &result)) {
+    RaiseError(self, dispatch_detail::kInvalidArgument);
+    StoreCurrency(out, 0);  // 8 zero bytes: 0 as a Double and as a Currency
+    return;
+  }
+  ConvertWideInline(self, result, *typeWord, out);
+}
+
+inline int32_t BinaryNarrow(LibInstance* self, OperandWord left, OperandWord right,
+                            uint32_t* typeWord, const BinaryOperator& op) {
+  uint64_t area = 0;
+  OperandWord result = 0;
+  if (!IsNarrowResult(*typeWord) ||
+      !DispatchBinary(self, left, right, typeWord, op, &area, &result)) {
+    RaiseError(self, dispatch_detail::kInvalidArgument);
+    return 0;
+  }
+  return ConvertNarrow(self, result, *typeWord);
+}
 
 }  // namespace numrt

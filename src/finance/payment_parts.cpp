@@ -18,12 +18,19 @@
 // A per beyond the largest count the walk's counter reaches
 // (2147483647 periods for InterestPayment, 4294967295 for
 // PrincipalPayment, +infinity included) can never be reached: such a walk
-// would not end, and the host would hang.  Such a per is rejected at once
-// with runtime error 5 and 0 is written.  (PrincipalPayment's walk could
-// still stop early on its "nothing repaid" test, with 0; telling whether it
-// ever would means walking without bound, so that case is rejected too.)
+// would not end, and the host would hang.  InterestPayment rejects such a
+// per at once with runtime error 5 and writes 0.  PrincipalPayment's walk
+// can still end there, on its "nothing repaid" test, with 0 (an
+// interest-only loan in its first period, a NaN rate, a negative rate that
+// drives the balance to where its interest equals the payment); so it walks
+// the periods its counter reaches, keeps that 0 when the test ends the walk,
+// and rejects the per only when the walk cannot end within the reach: the
+// balance stops changing (every later period repeats the same step, an
+// infinite balance included) or the reach is used up.
 // Every per within the counter's reach keeps its walked result; a walk runs
-// in time proportional to per (4294967295 periods take several seconds).
+// in time proportional to per (4294967295 periods take about 14 seconds,
+// and so does a rejection that uses up the reach, as with a rate so small
+// that the balance creeps without settling).
 #include <bit>
 #include <cstdint>
 
@@ -51,6 +58,40 @@ int32_t RejectUnreachablePeriod(LibInstance* self, double* out) {
   StoreDouble(out, 0.0);
   RaiseError(self, finance::kInvalidArgument);
   return finance::kFailure;
+}
+
+// The principal walk for a per its counter cannot reach: the walk can only
+// end on its "nothing repaid" test.  Walks the periods the counter reaches
+// and says whether the test ended the walk within them.
+bool NothingRepaidWithinReach(double r, double balance, double pmt, int32_t type) {
+  // At a rate of 0 the interest is +-0 while the balance is finite, so every
+  // charged period takes the same test, on d = |pmt|.  Past it, only a
+  // balance grown to an infinity (0 * inf is a NaN) could end the walk, and
+  // from below 2^1022 payments below 2^990 cannot get there in the 2^32
+  // periods the counter reaches.  This spares such a walk its 14 seconds.
+  constexpr double kBalanceBound = std::bit_cast<double>(0x7FD0000000000000ull);  // 2^1022
+  constexpr double kPaymentBound = std::bit_cast<double>(0x7DD0000000000000ull);  // 2^990
+  const double payment = pmt < 0.0 ? -pmt : pmt;
+  const double start = balance < 0.0 ? -balance : balance;
+  if (r == 0.0 && start < kBalanceBound && payment < kPaymentBound) {
+    return !(payment >= kNoPrincipal);
+  }
+  double interest = 0.0;
+  for (uint32_t k = 0; k < UINT32_MAX; ++k) {
+    const bool charged = k > 0 || type == 0;
+    if (charged) {
+      interest = r * balance;
+      double d = interest - pmt;
+      if (d < 0.0) d = -d;
+      if (!(d >= kNoPrincipal)) return true;
+    }
+    const double before = balance;
+    balance = balance - (pmt - interest);
+    if (charged && std::bit_cast<uint64_t>(balance) == std::bit_cast<uint64_t>(before)) {
+      return false;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -96,7 +137,13 @@ int32_t PrincipalPayment(LibInstance* self, const double* rate, const double* pe
     StoreDouble(out, 0.0);
     return 0;
   }
-  if (period > kLongestPrincipalWalk) return RejectUnreachablePeriod(self, out);
+  if (period > kLongestPrincipalWalk) {
+    if (!NothingRepaidWithinReach(r, balance, pmt, type)) {
+      return RejectUnreachablePeriod(self, out);
+    }
+    StoreDouble(out, 0.0);
+    return 0;
+  }
   // ceil(period) <= 4294967295, so the counter stops before it could wrap.
   uint32_t k = 0;
   for (;;) {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "frame/lib_instance.h"
 
@@ -97,10 +98,27 @@ inline int64_t LoadCurrency(const void* p) {
 // same on every architecture.
 // ---------------------------------------------------------------------------
 
-int64_t TruncateToInt64(double x);
-int32_t TruncateToInt32(double x);
+// The Double ones are inline: the digit and calendar loops call them at
+// every step.
+inline int64_t TruncateToInt64(double x) {
+  if (x != x) return 0;
+  if (x >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();  // 2^63
+  if (x < -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(x);
+}
+inline int32_t TruncateToInt32(double x) {
+  if (x != x) return 0;
+  if (x >= 2147483648.0) return std::numeric_limits<int32_t>::max();
+  if (x <= -2147483649.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(x);
+}
 int64_t TruncateSingleToInt64(float x);
-uint32_t TruncateToUint32(double x);  // for digit extraction; below 0 gives 0
+// For digit extraction; below 0 gives 0.
+inline uint32_t TruncateToUint32(double x) {
+  if (!(x > -1.0)) return 0;  // NaN too
+  if (x >= 4294967296.0) return std::numeric_limits<uint32_t>::max();
+  return static_cast<uint32_t>(x);
+}
 
 // ---------------------------------------------------------------------------
 // Exact Double routines and rounding

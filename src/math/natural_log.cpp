@@ -18,13 +18,18 @@
 //   x <= 0, -0 and -inf included  -> the domain NaN (0x7FF0000100000000)
 //   x = 1 or 2                    -> t = 0, the series is skipped:
 //                                    0 and ln 2 exactly
-// Infinite, NaN and subnormal arguments go through the steps unchanged, so
-// every machine gives the same finite value for them:
+//   x NaN                         -> x.  Taken through the steps, a NaN
+//                                    would give a value read off its bits,
+//                                    finite for a positive sign and +inf
+//                                    for a negative one; but the bits of a
+//                                    NaN that arithmetic produced differ
+//                                    between machines (the default NaN is
+//                                    negative on x86, positive on ARM), so
+//                                    such a result would too.
+// Infinite and subnormal arguments go through the steps unchanged; their
+// bits are the same everywhere, and so are the finite values they give:
 //   x = +inf      -> exponent field 2047, m = 1: 1024 ln 2 = 709.782712893384
 //                    (0x40862E42FEFA39EF), not an infinity
-//   x NaN         -> e = 1024 and m read off the payload: a finite value
-//                    (or, for a negative payload, whatever the diverging
-//                    series stops at once its sum is no longer finite)
 //   x subnormal   -> exponent field 0, e = -1023, with the implicit 1
 //                    supplied: the logarithm of 1.f * 2^-1023, so the
 //                    smallest subnormal gives -1023 ln 2 + 2^-52, not
@@ -64,7 +69,8 @@ double TwiceArtanhSeries(double t) {
 }  // namespace
 
 double NaturalLog(double x) {
-  if (x <= 0.0) return math::kDomainNaN;  // false for a NaN
+  if (math::IsNaN(x)) return x;
+  if (x <= 0.0) return math::kDomainNaN;
   const int32_t e = static_cast<int32_t>(math::ExponentField(x)) - 1023;
   const double m = FromBits((BitsOf(x) & ~math::kExponentMask) | (uint64_t{1023} << 52));
 

@@ -3,9 +3,8 @@
 // Method:
 //   1. x = 0 (either sign): 1 if y = 0, otherwise +0 (a negative y too).
 //   2. y = 0: 1.  (The steps below give Exponential(+-0) = 1 as well for
-//      every base whose logarithm is finite, the infinities and most NaNs
-//      included; answering first keeps 1 for a NaN with its sign bit set,
-//      whose logarithm is +inf and +inf * 0 a NaN.)
+//      every base whose logarithm is finite, +inf included; answering first
+//      keeps 1 for a NaN base, whose logarithm is the NaN itself.)
 //   3. x < 0: a y that is not integral (FractionalPart(y) non-zero) gives
 //      the domain NaN; otherwise x = -x and the base is remembered as
 //      negative.
@@ -22,9 +21,7 @@
 //   (FractionalPart gives +0 for it)
 //   an overflow is +inf, also for a negative base and an odd y (the sign is
 //   not applied to an infinity); an underflow is +0 or -0
-//   y NaN (x not 0) -> a NaN; 0^NaN is +0 by step 1
-//   x NaN -> NaturalLog reads a finite logarithm off its bits, so the
-//            result follows from that value (NaN^2 is +inf)
+//   x or y NaN (y not 0, x not 0) -> a NaN; 0^NaN is +0 by step 1
 //   x = +inf -> NaturalLog(+inf) is 1024 ln 2, so +inf^y is 2^(1024 y):
 //            +inf for y >= 1, 2^512 for y = 0.5, +0 for y = -2
 //   x = 1, y infinite -> a NaN (0 * inf in step 4)

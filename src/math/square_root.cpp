@@ -11,8 +11,8 @@
 // Special cases:
 //   x < 0    -> not checked here (the callers reject it); the logarithm's
 //               NaN passes through, so the result is a NaN
-//   x = +inf -> +inf
-//   x NaN    -> x
+//   x = +inf -> 2^512 (NaturalLog(+inf) is the finite 1024 ln 2)
+//   x NaN    -> a NaN (the logarithm passes it on)
 #include "math/elementary.h"
 
 namespace numrt {

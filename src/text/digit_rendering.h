@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frame/host_interface.h"
+#include "frame/numeric_types.h"
 
 namespace numrt {
 
@@ -35,8 +36,13 @@ void AppendCurrency(const int64_t* value, HostString* text, uint16_t separator,
                     uint8_t leadingZero);
 
 // The mantissa steps the two Double renderers share.  TakeDigit returns the
-// value's integer digit d and moves the value on to (value - d) * 10.
-uint32_t TakeDigit(double* value);
+// value's integer digit d and moves the value on to (value - d) * 10; it is
+// inline, being the step of every digit loop.
+inline uint32_t TakeDigit(double* value) {
+  const uint32_t digit = TruncateToUint32(*value);
+  *value = (*value - static_cast<double>(digit)) * 10.0;
+  return digit;
+}
 // Adds 5 * 0.1^digits (half a unit of the last kept digit of a mantissa in
 // [1, 10)) and renormalises once when the sum reaches 10.
 void RoundMantissa(double* value, int32_t* exp10, int64_t digits);

@@ -20,10 +20,12 @@ struct DigitSink {
 
 // replace: the sink's characters replace the text's content; otherwise they
 // are appended to it.
+// The units are left unset: only the first `length` are ever read.
 inline DigitSink OpenSink(HostString* text, bool replace) {
-  DigitSink sink{};
+  DigitSink sink;
   sink.text = text;
   sink.replaceFirst = replace;
+  sink.length = 0;
   return sink;
 }
 

@@ -25,8 +25,10 @@ using SeparatorGetter = int32_t (*)(LocaleInfo*, HostString**);
 
 // Sets *field to the default, then to the first code unit of the locale's
 // text when it has one.  The text object is released before returning.
-void LoadSeparator(LibInstance* self, uint16_t* field, uint16_t fallback,
-                   SeparatorGetter get) {
+// (The getter is a template argument so that each loader calls its host
+// method directly.)
+template <SeparatorGetter get>
+void LoadSeparator(LibInstance* self, uint16_t* field, uint16_t fallback) {
   *field = fallback;
   if (self->localeInfo == nullptr) return;
   HostString* text = nullptr;
@@ -52,12 +54,12 @@ void EnsureLocale(LibInstance* self) {
 }
 
 void LoadDecimalSeparator(LibInstance* self) {
-  LoadSeparator(self, &self->decimalSeparator, kDefaultDecimal, &host::GetDecimalSeparator);
+  LoadSeparator<&host::GetDecimalSeparator>(self, &self->decimalSeparator, kDefaultDecimal);
 }
 
 void LoadThousandsSeparator(LibInstance* self) {
-  LoadSeparator(self, &self->thousandsSeparator, kDefaultThousands,
-                &host::GetThousandsSeparator);
+  LoadSeparator<&host::GetThousandsSeparator>(self, &self->thousandsSeparator,
+                                              kDefaultThousands);
 }
 
 }  // namespace numrt

@@ -8,12 +8,6 @@
 
 namespace numrt {
 
-uint32_t TakeDigit(double* value) {
-  const uint32_t digit = TruncateToUint32(*value);
-  *value = (*value - static_cast<double>(digit)) * 10.0;
-  return digit;
-}
-
 // 1. r = 5.0, multiplied by 0.1 once per digit.
 // 2. value = value + r.
 // 3. value >= 10: value = value * 0.1, exp10 + 1.

@@ -15,13 +15,28 @@ constexpr int32_t kParseOverflow = 1;
 constexpr int32_t kParseInvalid = static_cast<int32_t>(0x80070057u);
 constexpr int32_t kParseFailed = static_cast<int32_t>(0x80004005u);
 
+// Character classes of the number grammars.  Characters are whole UTF-16
+// code units: a code unit outside 7-bit ASCII is never a blank or a digit,
+// whatever its low byte.  Inline: the parsers test every character.
+
 // Space, tab, carriage return and line feed; no other code unit.
-bool IsBlank(uint32_t character);
+inline bool IsBlank(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // '0'..'9' in every base (so '8' and '9' pass in base 8); 'A'..'F' and
 // 'a'..'f' as well in base 16 exactly.
-bool IsDigitOfBase(uint32_t character, int32_t base);
+inline bool IsDigitOfBase(uint32_t c, int32_t base) {
+  if (c >= '0' && c <= '9') return true;
+  if (base != 16) return false;
+  return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
 // 0..15 for a character that passed IsDigitOfBase.
-uint32_t DigitValue(uint32_t character);
+inline uint32_t DigitValue(uint32_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
 
 // The text after an exponent letter: an optional sign, decimal digits
 // accumulated modulo 2^32, then blanks only.

@@ -21,7 +21,11 @@
 // The digits are a pure function of the rounded mantissa, so the number of
 // digits that survive the trimming is found by a first pass over the same
 // digit steps; the second pass writes exactly those characters, in order,
-// through a fixed staging area.  No precision can overflow a buffer.
+// through a fixed staging area.  The first pass keeps the first 32 digits
+// it takes (every precision the number-to-text entry uses) and the mantissa
+// after them, so the second pass reads those instead of taking them again
+// and resumes the same steps from there for any further digit.  No
+// precision can overflow a buffer.
 //
 // Worked example of the scaling trace: 1e100 needs 100 multiplications by
 // 0.1, which leave 1.0000000000000056 (not 1.0); rounded to 15 digits it
@@ -33,19 +37,41 @@
 namespace numrt {
 namespace {
 
-// Of the `count` digits that follow the first `skip` digits of the
-// mantissa, how many are left once trailing zeros are dropped.
-int64_t KeptDigits(double value, int64_t skip, int64_t count) {
-  for (int64_t i = 0; i < skip; ++i) TakeDigit(&value);
+// The mantissa's digits in order, as the first pass took them.
+struct DigitStream {
+  static constexpr int64_t kKept = 32;
+  double resume;  // the mantissa after the kept digits (then after each further one)
+  int64_t kept;   // how many digits `digits` holds
+  int64_t next;   // the index of the next digit to write
+  uint8_t digits[kKept];
+};
+
+// The first pass: takes the first `skip` + `count` digits of the mantissa
+// and returns how many of the last `count` are left once trailing zeros are
+// dropped.
+int64_t ScanDigits(DigitStream* s, double value, int64_t skip, int64_t count) {
+  s->resume = value;
+  s->kept = 0;
+  s->next = 0;
   int64_t kept = 0;
-  for (int64_t i = 0; i < count; ++i) {
-    if (TakeDigit(&value) != 0) kept = i + 1;
+  for (int64_t i = 0; i < skip + count; ++i) {
+    if (i == DigitStream::kKept) s->resume = value;
+    const uint32_t digit = TakeDigit(&value);
+    if (i < DigitStream::kKept) s->digits[s->kept++] = static_cast<uint8_t>(digit);
+    if (i >= skip && digit != 0) kept = i - skip + 1;
   }
   return kept;
 }
 
-void PutDigits(DigitSink* sink, double* value, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) SinkPut(sink, static_cast<uint16_t>('0' + TakeDigit(value)));
+// The next digit for the writing pass: a kept one, or the same step again.
+uint32_t NextDigit(DigitStream* s) {
+  const int64_t k = s->next++;
+  if (k < s->kept) return s->digits[k];
+  return TakeDigit(&s->resume);
+}
+
+void PutDigits(DigitSink* sink, DigitStream* s, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) SinkPut(sink, static_cast<uint16_t>('0' + NextDigit(s)));
 }
 
 void PutZeros(DigitSink* sink, int64_t count) {
@@ -80,32 +106,33 @@ void AppendSignificant(double value, int32_t significantDigits, uint16_t separat
   const int64_t p = significantDigits;
   RoundMantissa(&value, &exp10, p);
 
+  DigitStream digits;
   if (exp10 >= 0 && exp10 < p) {
     const int64_t integerDigits = int64_t{exp10} + 1;
-    const int64_t fraction = KeptDigits(value, integerDigits, p - integerDigits);
-    PutDigits(&sink, &value, integerDigits);
+    const int64_t fraction = ScanDigits(&digits, value, integerDigits, p - integerDigits);
+    PutDigits(&sink, &digits, integerDigits);
     if (fraction > 0) {
       SinkPut(&sink, separator);
-      PutDigits(&sink, &value, fraction);
+      PutDigits(&sink, &digits, fraction);
     }
     FlushSink(&sink);
     return;
   }
 
-  const int64_t kept = KeptDigits(value, 1, p > 1 ? p - 1 : 0);
+  const int64_t kept = ScanDigits(&digits, value, 1, p > 1 ? p - 1 : 0);
   const int64_t mantissaLength = kept + 2;
   if (exp10 < 0 && exp10 >= mantissaLength - p - 2) {
     if (leadingZero != 0) SinkPut(&sink, '0');
     SinkPut(&sink, separator);
     PutZeros(&sink, -int64_t{exp10} - 1);
-    PutDigits(&sink, &value, 1 + kept);
+    PutDigits(&sink, &digits, 1 + kept);
     FlushSink(&sink);
     return;
   }
-  PutDigits(&sink, &value, 1);
+  PutDigits(&sink, &digits, 1);
   if (kept > 0) {
     SinkPut(&sink, separator);
-    PutDigits(&sink, &value, kept);
+    PutDigits(&sink, &digits, kept);
   }
   SinkPut(&sink, 'E');
   FlushSink(&sink);

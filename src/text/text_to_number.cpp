@@ -30,6 +30,21 @@
 // The value is the plain sum of the digit steps, each rounded; there is no
 // correctly rounded conversion.  The exponent substring is released on
 // every path.
+//
+// Two ways of doing the same steps faster, neither changing a bit nor a
+// host call:
+// - While the integer part stays below 2^49 it is kept as a 64-bit integer:
+//   there base * value + digit stays below 2^53 for every base, so each
+//   Double step would be exact and the integer holds the very same value.
+//   The Double takes over (exactly, by one conversion) at the first digit
+//   beyond that, at the decimal separator and at the end of the body.
+// - After that, the Double steps of a run of digits wait (up to 16 digits)
+//   and are done together: every character is still fetched in its turn,
+//   but the value stays in a register through the run instead of being
+//   saved and reloaded around each host call.  An integer digit can end the
+//   parse (an infinite value), so integer digits wait only while that is
+//   impossible: the first 250 integer digits stay below 16^250 = 2^1000 in
+//   every base, and beyond them each step is done at once, as written.
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
 #include "text/double_bits.h"
@@ -44,15 +59,79 @@ constexpr int32_t kSmallestExponent = -324;
 constexpr double kUint32Limit = 4294967295.0;
 constexpr double kInt32Limit = 2147483648.0;
 
+constexpr uint64_t kExactIntegerLimit = uint64_t{1} << 49;
+constexpr int32_t kDigitsWithoutOverflow = 250;
+constexpr int32_t kPendingCapacity = 16;
+
 struct DoubleParse {
   double value = 0.0;
+  uint64_t whole = 0;  // the value while `exact`
+  bool exact = true;
   int32_t base = 10;
   bool fraction = false;
   double weight = 0.1;
   bool digitSeen = false;
   bool negative = false;
   bool signSeen = false;
+  int32_t integerDigits = 0;
+  int32_t pendingCount = 0;  // digits whose Double steps wait
+  uint8_t pending[kPendingCapacity];
 };
+
+// The waiting steps, in order: integer ones before the decimal separator,
+// fraction ones after it.  False when an integer step gave infinity.
+bool FlushDigits(DoubleParse* p) {
+  double value = p->value;
+  double weight = p->weight;
+  const double base = static_cast<double>(p->base);
+  for (int32_t i = 0; i < p->pendingCount; ++i) {
+    const double digit = static_cast<double>(p->pending[i]);
+    if (p->fraction) {
+      value = value + digit * weight;
+      weight = weight * 0.1;
+    } else {
+      value = base * value + digit;
+      if (IsNonFinite(value)) return false;
+    }
+  }
+  p->value = value;
+  p->weight = weight;
+  p->pendingCount = 0;
+  return true;
+}
+
+bool QueueDigit(DoubleParse* p, uint32_t digit) {
+  p->pending[p->pendingCount++] = static_cast<uint8_t>(digit);
+  return p->pendingCount < kPendingCapacity || FlushDigits(p);
+}
+
+// The Double value, with every step done: from the exact integer, or after
+// the waiting steps.
+bool SettleValue(DoubleParse* p) {
+  if (!p->exact) return FlushDigits(p);
+  p->value = static_cast<double>(p->whole);
+  p->exact = false;
+  return true;
+}
+
+// value = base * value + digit; false when that is infinite (an overflow).
+bool TakeIntegerDigit(DoubleParse* p, uint32_t digit) {
+  ++p->integerDigits;
+  if (p->exact) {
+    if (p->whole < kExactIntegerLimit) {
+      p->whole = p->whole * static_cast<uint32_t>(p->base) + digit;
+      return true;
+    }
+    SettleValue(p);
+  }
+  if (p->integerDigits <= kDigitsWithoutOverflow) return QueueDigit(p, digit);
+  if (!FlushDigits(p)) return false;
+  p->value = static_cast<double>(p->base) * p->value + static_cast<double>(digit);
+  return !IsNonFinite(p->value);
+}
+
+// value = value + digit * weight, weight = weight * 0.1.
+void TakeFractionDigit(DoubleParse* p, uint32_t digit) { QueueDigit(p, digit); }
 
 bool IsExponentLetter(uint32_t c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
@@ -160,13 +239,10 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
     const uint32_t c = CodeUnitAt(text, i);
     if (IsDigitOfBase(c, p.base)) {
       p.digitSeen = true;
-      const double digit = static_cast<double>(DigitValue(c));
       if (p.fraction) {
-        p.value = p.value + digit * p.weight;
-        p.weight = p.weight * 0.1;
-      } else {
-        p.value = static_cast<double>(p.base) * p.value + digit;
-        if (IsNonFinite(p.value)) return kParseOverflow;
+        TakeFractionDigit(&p, DigitValue(c));
+      } else if (!TakeIntegerDigit(&p, DigitValue(c))) {
+        return kParseOverflow;
       }
     } else if (c == '$' && (i == 0 || i == n - 1)) {
       // A currency sign at either end of the text is passed over.
@@ -175,8 +251,12 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
     } else if (c == decimal || c == grouping) {
       if (p.fraction && decimal == grouping) return kParseInvalid;
       if (p.base != 10) return kParseInvalid;
-      if (c == decimal) p.fraction = true;
+      if (c == decimal && !p.fraction) {
+        if (!SettleValue(&p)) return kParseOverflow;
+        p.fraction = true;
+      }
     } else {
+      if (!SettleValue(&p)) return kParseOverflow;
       if (i > 0 && IsExponentLetter(c)) {
         if (ApplyExponent(self, text, i, &p) != kParseOk) return kParseOverflow;
       } else if (!IsBlank(c) || !OnlyBlanksFrom(text, i + 1, n)) {
@@ -187,6 +267,7 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
   }
 
   if (!p.digitSeen) return kParseInvalid;
+  if (!SettleValue(&p)) return kParseOverflow;
   if (p.negative) p.value = -p.value;
   if (p.base != 10) {
     if (p.value > kUint32Limit) return kParseInvalid;

@@ -92,7 +92,10 @@ TEST_F(PaymentParts, PrincipalWalkEndsWhenNothingIsRepaid) {
 
 // The walks count periods in 32 bits (signed for the interest, unsigned for
 // the principal).  A period beyond that count would never be reached: error
-// 5, 0 written, at once.
+// 5, 0 written.  The interest walk is rejected at once; the principal walk
+// here grows the balance to +infinity (about 70000 periods), where every
+// later period repeats the same step and its "nothing repaid" test can no
+// longer end it.
 TEST_F(PaymentParts, PeriodBeyondTheWalksReachIsRejected) {
   const double unreachableInterest[] = {2147483647.5, 2147483648.0, 1e300, kInfinity};
   for (double per : unreachableInterest) {
@@ -108,6 +111,42 @@ TEST_F(PaymentParts, PeriodBeyondTheWalksReachIsRejected) {
     EXPECT_EQ(Bits(Principal(per, 1)), 0u);
     EXPECT_EQ(host_.errors, std::vector<int32_t>{5});
   }
+  // At a rate of 0 the balance only grows by the payment and the test never
+  // changes its verdict; with nothing to repay it ends the walk at once.
+  host_.ClearErrors();
+  EXPECT_EQ(Bits(Principal(1e10, 0, 0.0)), 0u);
+  EXPECT_EQ(Bits(Principal(kInfinity, 1, -0.0)), 0u);
+  EXPECT_EQ(host_.errors, (std::vector<int32_t>{5, 5}));
+  host_.ClearErrors();
+  EXPECT_EQ(Bits(Principal(1e10, 0, 0.0, 12, 0, 0)), 0u);
+  EXPECT_TRUE(host_.errors.empty());
+}
+
+// Beyond the counter's reach the principal walk can still end, on its
+// "nothing repaid" test: then its result 0 stands, with no error.  Here an
+// interest-only loan and a NaN rate end in the first period, a negative rate
+// drives the balance to where its interest equals the payment (after 407
+// and 408 periods), and a rate of -3 swings the balance out to a NaN (after
+// 1028 periods).
+TEST_F(PaymentParts, PrincipalWalkBeyondTheReachStillEndsWhenNothingIsRepaid) {
+  struct Case {
+    const char* name;
+    double per;
+    int32_t type;
+    double rate, fv;
+  };
+  const Case cases[] = {
+      {"interest only", 1e10, 0, 0.01, -1000},
+      {"NaN rate", kInfinity, 0, kNaN, 0},
+      {"negative rate", 1e10, 0, -0.05, 0},
+      {"negative rate, paid at start", kInfinity, 1, -0.05, 0},
+      {"rate below -2", 1e10, 0, -3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Bits(Principal(c.per, c.type, c.rate, 12, 1000, c.fv)), 0u);
+  }
+  EXPECT_TRUE(host_.errors.empty());
 }
 
 // The principal counter reaches twice as far as the interest one; a period

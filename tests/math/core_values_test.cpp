@@ -124,7 +124,7 @@ TEST(MathCores, DomainErrorsGiveTheDomainNaN) {
   EXPECT_TRUE(IsNaN(SquareRoot(-4.0)));
 }
 
-// Infinities, NaNs and subnormals go through the logarithm's steps
+// Infinities and subnormals go through the logarithm's steps
 // unchanged: the exponent field is read as it stands.
 TEST(MathCores, InfinitiesOfTheLogarithmAndExponential) {
   EXPECT_EQ(Bits(NaturalLog(kInf)), 0x40862E42FEFA39EFu);  // 1024 ln 2 = 709.782712893384
@@ -145,36 +145,25 @@ TEST(MathCores, SubnormalArgumentsOfTheLogarithm) {
   }
 }
 
-// Every series must end on NaN and on infinities.  A NaN comes back as a
-// NaN from the exponential and the trigonometric functions (the callers
-// turn it into runtime error 5); the logarithm reads a NaN's bits like any
-// other argument's: e = 1024 and m from the payload.
+// Every series must end on NaN and on infinities, and a NaN comes back as
+// a NaN (the callers turn it into runtime error 5).  The logarithm does not
+// read a NaN's bits: arithmetic makes NaNs of different bits on different
+// machines.
 TEST(MathCores, EveryCoreEndsOnNaNAndInfinities) {
   double (*const cores[])(double) = {NaturalLog, Exponential, SquareRoot, Sine,
                                      Cosine,     Tangent,     ArcTangent};
   const double nans[] = {kNaN, -kNaN, FromBits(0x7FF0000000000001u), FromBits(0xFFFFFFFFFFFFFFFFu)};
   for (auto core : cores) {
-    for (double n : nans) (void)core(n);
+    for (double n : nans) EXPECT_TRUE(IsNaN(core(n)));
     (void)core(kInf);
     (void)core(-kInf);
   }
-  for (auto core : {Exponential, Sine, Cosine, Tangent, ArcTangent}) {
-    for (double n : nans) EXPECT_TRUE(IsNaN(core(n)));
-  }
-  const double ln2 = FromBits(0x3FE62E42FEFA39EFu);
-  for (uint64_t b : {uint64_t{0x7FF8000000000000u}, uint64_t{0x7FF0000000000001u}}) {
-    const double m = FromBits((b & 0x000FFFFFFFFFFFFFu) | (uint64_t{1023} << 52));
-    EXPECT_EQ(Bits(NaturalLog(FromBits(b))), Bits(1024.0 * ln2 + NaturalLog(m)));
-  }
-  // A NaN with its sign set gives a negative m, whose series diverges; the
-  // loop stops once the sum is no longer finite.
-  EXPECT_TRUE(NaturalLog(-kNaN) != NaturalLog(-kNaN) || NaturalLog(-kNaN) == kInf);
   for (double n : nans) {
+    EXPECT_TRUE(IsNaN(Power(n, 2.0)));
     EXPECT_TRUE(IsNaN(Power(2.0, n)));
     EXPECT_TRUE(IsNaN(Power(-2.0, n)));
     EXPECT_EQ(Bits(Power(n, 0.0)), Bits(1.0));
   }
-  EXPECT_EQ(Bits(Power(kNaN, 2.0)), Bits(Exponential(NaturalLog(kNaN) * 2.0)));
   EXPECT_TRUE(IsNaN(Power(1.0, kInf)));
   EXPECT_EQ(Bits(Sine(-kInf)), 0x8000000000000000u);
   EXPECT_EQ(Bits(Cosine(kInf)), 0x8000000000000000u);  // Sine(-inf)
