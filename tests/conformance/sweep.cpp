@@ -917,13 +917,8 @@ class Sweep {
 
   // Finance ----------------------------------------------------------------
   double FinanceValue(int what) {
-    // No rate of -1 or below: 1 + rate is then 0 or negative, and the
-    // NaN that follows (0 * inf, inf - inf, the logarithm's domain NaN) has
-    // the target's sign and payload: x86 makes 0xFFF8000000000000 where ARM
-    // makes 0x7FF8000000000000, and the logarithm reads those bits as
-    // digits, so the finite results differ.  The fuzz targets still try them.
-    static constexpr double kRates[] = {0.0, 0.01, 0.05, 0.1, 0.125, -0.05, 1e-12, -0.5,
-                                        -0.999, 0.5, 2.0, 3.0, 1e-300};
+    static constexpr double kRates[] = {0.0, 0.01, 0.05, 0.1, 0.125, -0.05, 1e-12, -1.0,
+                                        -0.999, 0.5, 2.0, -2.0, 1e-300};
     static constexpr double kPeriods[] = {0.0, 1.0, 2.0, 12.0, 30.0, 360.0, 0.5, -1.0, 1e6, 7.5};
     switch (what) {
       case 0:  // rate
@@ -934,15 +929,7 @@ class Sweep {
         return static_cast<double>(r_.Between(1, 480));
       case 2:  // an amount
         if (r_.Below(10) == 0) {
-          // Finite amounts only: the logarithm reads a NaN's payload as
-          // digits, and the payload of a NaN that arithmetic makes (from a
-          // NaN, or from inf - inf) is the target's: armel gives the default
-          // NaN, x86 keeps the operand's.  So PeriodCount of a NaN future
-          // value, or MIRR over flows holding infinities, is finite and
-          // differs between targets.  The fuzz targets still feed them.
-          const uint64_t bits = r_.Pick(kSpecialDoubles);
-          const bool finite = (bits & 0x7FF0000000000000u) != 0x7FF0000000000000u;
-          return std::bit_cast<double>(finite ? bits : 0x3FF0000000000000u);
+          return std::bit_cast<double>(r_.Pick(kSpecialDoubles));
         }
         return static_cast<double>(r_.Between(-2000000, 2000000)) / 4.0;
       default:  // an estimate or factor
