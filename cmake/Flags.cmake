@@ -9,6 +9,15 @@ endif()
 # arithmetic there is no excess precision to remove.)
 add_compile_options($<$<COMPILE_LANGUAGE:C>:-fexcess-precision=standard>)
 
+# armel: the C runtime's soft-float double addition misrounds one case (see
+# cmake/toolchains/arm_double_add.c); every program of this build calls a
+# correctly rounded one instead.
+if(NUMRT_WRAP_DOUBLE_ADD)
+  add_library(numrt_double_add STATIC ${CMAKE_CURRENT_LIST_DIR}/toolchains/arm_double_add.c)
+  link_libraries($<BUILD_INTERFACE:numrt_double_add>)
+  add_link_options(LINKER:--wrap=__aeabi_dadd LINKER:--wrap=__aeabi_dsub)
+endif()
+
 # The fuzz targets need clang's libFuzzer and run under the sanitizers; the
 # library and the reference host get coverage instrumentation.
 if(NUMRT_BUILD_FUZZ)

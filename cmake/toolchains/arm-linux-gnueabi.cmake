@@ -16,4 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The C runtime's __aeabi_dadd/__aeabi_dsub misround a case; cmake/Flags.cmake
+# links a correctly rounded pair in their place.
+set(NUMRT_WRAP_DOUBLE_ADD ON)
+
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/${NUMRT_TRIPLET})

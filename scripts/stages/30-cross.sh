@@ -3,6 +3,7 @@
 # aarch64 and i686 (SSE2), under qemu-user.  The conformance sweep of each
 # target must print exactly what the native build of this revision prints
 # (stage 10 writes it; it is built here when that stage did not run).
+# NUMRT_CROSS_TARGETS="i686-linux-gnu:g++-i686-linux-gnu" picks targets.
 set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
 stage_timer 30-cross
@@ -21,7 +22,7 @@ fi
 echo "native sweep hash: $(cat "$reference.hash")"
 
 status=0
-for target in $numrt_cross_targets; do
+for target in ${NUMRT_CROSS_TARGETS:-$numrt_cross_targets}; do
   triplet=${target%%:*}
   build="$root/build/$triplet"
   start=$(date +%s)

@@ -928,7 +928,9 @@ class Sweep {
         if (r_.Below(2)) return kPeriods[r_.Below(sizeof kPeriods / sizeof kPeriods[0])];
         return static_cast<double>(r_.Between(1, 480));
       case 2:  // an amount
-        if (r_.Below(10) == 0) return std::bit_cast<double>(r_.Pick(kSpecialDoubles));
+        if (r_.Below(10) == 0) {
+          return std::bit_cast<double>(r_.Pick(kSpecialDoubles));
+        }
         return static_cast<double>(r_.Between(-2000000, 2000000)) / 4.0;
       default:  // an estimate or factor
         return static_cast<double>(r_.Between(-10, 40)) / 10.0;
