@@ -121,9 +121,10 @@ TEST_F(EvaluatorTest, EverySlotIsReachableByName) {
   EXPECT_TRUE(host_.errors.empty());
 }
 
-// Long with Long has no slot: the host computes it and raises its overflow.
-TEST_F(EvaluatorTest, LongWithLongIsTheHostsOwnWork) {
-  EXPECT_EQ(Explain("2 + 3"), "host Long Add(2, 3) -> Long 5\n");
+// Long with Long goes through the library too: the narrow slot with the
+// TypeWord 0, and the library's overflow error.
+TEST_F(EvaluatorTest, LongWithLongGoesThroughTheLibrary) {
+  EXPECT_EQ(Explain("2 + 3"), "slot 2 AddNarrow(Long 2, Long 3) typeword 0x00000000 -> Long 5\n");
   EXPECT_EQ(Run("2 * -3").i32, -6);
   EXPECT_EQ(Run("2 < 3").i32, -1);
   try {

@@ -147,17 +147,6 @@ Value Evaluator::Eval(const Node& n, std::optional<Kind> wanted, bool* usedWante
       const Node& operand = *n.args[0];
       Value x = Evaluate(operand);
       if (x.kind == Kind::kBoolean) x = Value::Long(x.i32);
-      if (x.kind == Kind::kLong) {
-        // The library has no Long negation; the host negates, as for its
-        // other Long arithmetic.
-        if (x.i32 == INT32_MIN) {
-          s_.RaiseHostError(NUMRT_ERROR_OVERFLOW, n.column, "Long negation of -2147483648");
-          return Value::Long(0);
-        }
-        s_.Note("Long negation of " + std::to_string(x.i32));
-        x.i32 = -x.i32;
-        return x;
-      }
       x = Numeric(x, operand.column, "'-'");
       const Kind result = wanted && IsNumericKind(*wanted) ? *wanted : x.kind;
       *usedWanted = wanted && IsNumericKind(*wanted);
@@ -200,22 +189,6 @@ Value Evaluator::Arithmetic(const std::string& op, const Value& l, const Value& 
   const Operator& o = Operators().at(op);
   const bool wantNumber = wanted && IsNumericKind(*wanted);
   *usedWanted = wantNumber;
-  if ((op == "+" || op == "-" || op == "*") && l.kind == Kind::kLong && r.kind == Kind::kLong) {
-    // Long with Long has no routine in the library: the host computes it
-    // and raises overflow itself.
-    const int64_t a = l.i32, b = r.i32;
-    const int64_t v = op == "+" ? a + b : op == "-" ? a - b : a * b;
-    Value result = Value::Long(0);
-    if (v < INT32_MIN || v > INT32_MAX) {
-      s_.RaiseHostError(NUMRT_ERROR_OVERFLOW, column, "Long " + std::string(o.name) + " overflow");
-    } else {
-      s_.Note("Long " + std::string(o.name) + "(" + std::to_string(a) + ", " + std::to_string(b) +
-              ") -> Long " + std::to_string(v));
-      result = Value::Long(static_cast<int32_t>(v));
-    }
-    if (wantNumber && *wanted != Kind::kLong) return Convert(result, *wanted, column);
-    return result;
-  }
   const Kind result = wantNumber ? *wanted : KindOfTypeCode(WorkingType(o.mask, l.kind, r.kind));
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), TypeCodeOf(result));
   const bool wide = IsWide(result);
@@ -239,14 +212,6 @@ Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value
   const Value l = Numeric(lIn, column, "'" + op + "'");
   const Value r = Numeric(rIn, column, "'" + op + "'");
   const auto& [slot, name] = Comparisons().at(op);
-  if (l.kind == Kind::kLong && r.kind == Kind::kLong) {
-    const int32_t a = l.i32, b = r.i32;
-    const bool t = op == "=" ? a == b : op == "<>" ? a != b : op == "<" ? a < b
-                 : op == "<=" ? a <= b : op == ">" ? a > b : a >= b;
-    s_.Note(std::string("Long ") + name + "(" + std::to_string(a) + ", " + std::to_string(b) +
-            ") -> " + (t ? "True" : "False"));
-    return Value::Boolean(t);
-  }
   // The result field is not read by the comparisons; the host names Boolean.
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), NUMRT_TYPE_BOOLEAN);
   Session::Call c = s_.Begin(slot, name);
