@@ -2,6 +2,7 @@
 # Native build and the whole ctest suite.
 set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
+stage_timer 10-native
 ensure_build_packages
 build="$root/build/native"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
