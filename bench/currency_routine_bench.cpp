@@ -11,7 +11,6 @@
 #include "arith/currency_arith.h"
 #include "numrt/reference_host.h"
 
-extern "C" NumrtLibInstance* _libConstructor(NumrtHostContext* context, NumrtLibInstance** out);
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
-extern "C" NumrtLibInstance* _libConstructor(NumrtHostContext* context, NumrtLibInstance** out);
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include "numrt/reference_host.h"
 #include "text/digit_rendering.h"
 
-extern "C" NumrtLibInstance* _libConstructor(NumrtHostContext* context, NumrtLibInstance** out);
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-extern "C" NumrtLibInstance* _libConstructor(NumrtHostContext* context, NumrtLibInstance** out);
 
 int main() {
   numrt::refhost::ReferenceHost host;

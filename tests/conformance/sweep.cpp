@@ -8,7 +8,6 @@
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
-extern "C" NumrtLibInstance* _libConstructor(NumrtHostContext* context, NumrtLibInstance** out);
 
 namespace numrt::sweep {
 namespace {

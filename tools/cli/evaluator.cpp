@@ -192,10 +192,7 @@ Value Evaluator::Arithmetic(const std::string& op, const Value& l, const Value& 
   const Kind result = wantNumber ? *wanted : KindOfTypeCode(WorkingType(o.mask, l.kind, r.kind));
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), TypeCodeOf(result));
   const bool wide = IsWide(result);
-  Session::Call c = s_.Begin(o.wideSlot + (wide ? 0 : 1), std::string(o.name) + (wide ? "Wide" : "Narrow"));
-  c.args = {Describe(l), Describe(r)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+  Session::Call c = s_.Begin(o.wideSlot + (wide ? 0 : 1), std::string(o.name) + (wide ? "Wide" : "Narrow"), {Describe(l), Describe(r)}, tw);
   Value v;
   if (wide) {
     uint64_t out = 0;
@@ -214,10 +211,7 @@ Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value
   const auto& [slot, name] = Comparisons().at(op);
   // The result field is not read by the comparisons; the host names Boolean.
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), NUMRT_TYPE_BOOLEAN);
-  Session::Call c = s_.Begin(slot, name);
-  c.args = {Describe(l), Describe(r)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+  Session::Call c = s_.Begin(slot, name, {Describe(l), Describe(r)}, tw);
   const int32_t b = s_.Slot<NumrtCompareFn>(slot)(s_.instance(), Word(l), Word(r), tw);
   Value v = Value::Boolean(b != 0);
   v.i32 = b;  // keep the word the library returned (-1 or 0)
@@ -229,10 +223,7 @@ Value Evaluator::UnaryNumeric(int wideSlot, const std::string& name, const Value
                               int column) {
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, TypeCodeOf(result));
   const bool wide = IsWide(result);
-  Session::Call c = s_.Begin(wideSlot + (wide ? 0 : 1), name + (wide ? "Wide" : "Narrow"));
-  c.args = {Describe(x)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+  Session::Call c = s_.Begin(wideSlot + (wide ? 0 : 1), name + (wide ? "Wide" : "Narrow"), {Describe(x)}, tw);
   Value v;
   if (wide) {
     uint64_t out = 0;
@@ -323,10 +314,7 @@ Value Evaluator::ConvertTo(const Value& v, Kind kind, int column) {
 
 Value Evaluator::NumberToText(const Value& v, bool padded, int column) {
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(v.kind), 0, padded ? 1 : 0);
-  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_TEXT, "NumberToText");
-  c.args = {Describe(v)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_TEXT, "NumberToText", {Describe(v)}, tw);
   NumrtHostString* out = nullptr;
   s_.Slot<NumrtNumberToTextFn>(c.slot)(s_.instance(), Word(v), tw, &out);
   Value r = Value::Text(TakeText(out));
@@ -339,10 +327,7 @@ Value Evaluator::TextToNumber(const Value& v, Kind kind, int column) {
   const uint32_t tw = NUMRT_TYPEWORD(0, 0, TypeCodeOf(kind));
   const bool wide = IsWide(kind);
   Session::Call c = s_.Begin(wide ? NUMRT_SLOT_TEXT_TO_NUMBER_WIDE : NUMRT_SLOT_TEXT_TO_NUMBER_NARROW,
-                             wide ? "TextToNumberWide" : "TextToNumberNarrow");
-  c.args = {Describe(v)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+                             wide ? "TextToNumberWide" : "TextToNumberNarrow", {Describe(v)}, tw);
   NumrtHostString* text = s_.host().NewString(std::u16string_view(v.text));
   Value r;
   if (wide) {
@@ -362,10 +347,7 @@ Value Evaluator::DateToNumber(const Value& v, Kind kind, int column) {
   const uint32_t tw = NUMRT_TYPEWORD(NUMRT_TYPE_DATE, 0, TypeCodeOf(kind));
   const bool wide = IsWide(kind);
   Session::Call c = s_.Begin(wide ? NUMRT_SLOT_DATE_TO_NUMBER_WIDE : NUMRT_SLOT_DATE_TO_NUMBER_NARROW,
-                             wide ? "DateToNumberWide" : "DateToNumberNarrow");
-  c.args = {Describe(v)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+                             wide ? "DateToNumberWide" : "DateToNumberNarrow", {Describe(v)}, tw);
   Value r;
   if (wide) {
     uint64_t out = 0;
@@ -381,10 +363,7 @@ Value Evaluator::DateToNumber(const Value& v, Kind kind, int column) {
 Value Evaluator::NumberToDate(const Value& v, int column) {
   const Value x = Numeric(v, column, "NumberToDate");
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, NUMRT_TYPE_DATE);
-  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_DATE, "NumberToDate");
-  c.args = {Describe(x)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_DATE, "NumberToDate", {Describe(x)}, tw);
   NumrtHostDate* out = nullptr;
   const int32_t status = s_.Slot<NumrtNumberToDateFn>(c.slot)(s_.instance(), Word(x), tw, &out);
   Value r = Value::Date(KeepDate(out));
@@ -401,10 +380,7 @@ Value Evaluator::AddToDate(const Value& lIn, const Value& rIn, int column) {
   const Value l = DateOperand(*this, lIn, column, "AddToDate");
   const Value r = DateOperand(*this, rIn, column, "AddToDate");
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), NUMRT_TYPE_DATE);
-  Session::Call c = s_.Begin(NUMRT_SLOT_ADD_TO_DATE, "AddToDate");
-  c.args = {Describe(l), Describe(r)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+  Session::Call c = s_.Begin(NUMRT_SLOT_ADD_TO_DATE, "AddToDate", {Describe(l), Describe(r)}, tw);
   NumrtHostDate* out = nullptr;
   const int32_t status = s_.Slot<NumrtAddToDateFn>(c.slot)(s_.instance(), Word(l), Word(r), tw, &out);
   Value v = Value::Date(KeepDate(out));
@@ -418,10 +394,7 @@ Value Evaluator::SubtractFromDate(const Value& l, const Value& rIn, int column) 
   const bool difference = r.kind == Kind::kDate;
   const uint32_t tw = NUMRT_TYPEWORD(NUMRT_TYPE_DATE, TypeCodeOf(r.kind),
                                      difference ? NUMRT_TYPE_DOUBLE : NUMRT_TYPE_DATE);
-  Session::Call c = s_.Begin(NUMRT_SLOT_SUBTRACT_FROM_DATE, "SubtractFromDate");
-  c.args = {Describe(l), Describe(r)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+  Session::Call c = s_.Begin(NUMRT_SLOT_SUBTRACT_FROM_DATE, "SubtractFromDate", {Describe(l), Describe(r)}, tw);
   NumrtDateOrDouble out;
   out.bits = 0;
   s_.Slot<NumrtSubtractFromDateFn>(c.slot)(s_.instance(), l.date, Word(r), tw, &out);
@@ -433,10 +406,7 @@ Value Evaluator::SubtractFromDate(const Value& l, const Value& rIn, int column) 
 Value Evaluator::NumberToBoolean(const Value& v, int column) {
   const Value x = Numeric(v, column, "NumberToBoolean");
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, NUMRT_TYPE_BOOLEAN);
-  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_BOOLEAN, "NumberToBoolean");
-  c.args = {Describe(x)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_BOOLEAN, "NumberToBoolean", {Describe(x)}, tw);
   const int32_t b = s_.Slot<NumrtNumberToBooleanFn>(c.slot)(s_.instance(), Word(x), tw);
   Value r = Value::Boolean(b != 0);
   r.i32 = b;
@@ -448,10 +418,7 @@ Value Evaluator::Round(const Value& v, int32_t digits, Kind result, int column) 
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(v.kind), 0, TypeCodeOf(result));
   const bool wide = IsWide(result);
   Session::Call c = s_.Begin(wide ? NUMRT_SLOT_ROUND_WIDE : NUMRT_SLOT_ROUND_NARROW,
-                             wide ? "RoundWide" : "RoundNarrow");
-  c.args = {Describe(v), "digits " + std::to_string(digits)};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+                             wide ? "RoundWide" : "RoundNarrow", {Describe(v), "digits " + std::to_string(digits)}, tw);
   Value r;
   if (wide) {
     uint64_t out = 0;
@@ -469,11 +436,8 @@ Value Evaluator::Render(int slot, const std::string& name, const Value& v, const
   const Value x = Numeric(v, column, name);
   // The result field is not read by the renderers.
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, 0);
-  Session::Call c = s_.Begin(slot, name);
-  c.args = {Describe(x), "digits " + std::to_string(flags[0]), "leadingZero " + std::to_string(flags[1]),
-            "parentheses " + std::to_string(flags[2]), "grouping " + std::to_string(flags[3])};
-  c.hasTypeWord = true;
-  c.typeWord = tw;
+  Session::Call c = s_.Begin(slot, name, {Describe(x), "digits " + std::to_string(flags[0]), "leadingZero " + std::to_string(flags[1]),
+            "parentheses " + std::to_string(flags[2]), "grouping " + std::to_string(flags[3])}, tw);
   NumrtHostString* out = nullptr;
   s_.Slot<NumrtRenderFn>(slot)(s_.instance(), Word(x), flags[0], flags[1], flags[2], flags[3], tw, &out);
   Value r = out == nullptr ? Value() : Value::Text(TakeText(out));

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace numrt::cli {
 
@@ -102,6 +103,15 @@ Session::Call Session::Begin(int slot, const std::string& name) {
   c.slot = slot;
   c.name = name;
   c.errorMark = host_.errors.size();
+  return c;
+}
+
+Session::Call Session::Begin(int slot, const std::string& name, std::vector<std::string> args,
+                             uint32_t typeWord) {
+  Call c = Begin(slot, name);
+  c.args = std::move(args);
+  c.hasTypeWord = true;
+  c.typeWord = typeWord;
   return c;
 }
 

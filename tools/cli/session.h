@@ -67,6 +67,8 @@ class Session {
     size_t errorMark = 0;
   };
   Call Begin(int slot, const std::string& name);
+  // A call that takes a TypeWord, with its operands described.
+  Call Begin(int slot, const std::string& name, std::vector<std::string> args, uint32_t typeWord);
   void End(const Call& call, const std::string& result, int column);
   // A host-side step (no slot): shown by --explain.
   void Note(const std::string& text);
