@@ -5,6 +5,9 @@
 //
 // Output: $NUMRT_SWEEP_OUTPUT, else the path compiled in by CMake.
 // Reference: $NUMRT_SWEEP_REFERENCE, else -DNUMRT_SWEEP_REFERENCE=path.
+// Golden hash: tests/conformance/golden_sweep.txt ($NUMRT_SWEEP_GOLDEN), the
+// hash every build of this revision must print; it changes only in a commit
+// that says why.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -51,6 +54,19 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
          "\n  reference:   " + lineAt(b);
 }
 
+// The first line of the golden file that is not a comment or blank.
+bool ReadGoldenHash(const std::string& path, uint64_t* hash) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    char* end = nullptr;
+    *hash = std::strtoull(line.c_str(), &end, 16);
+    return end != line.c_str() && (*end == '\0' || *end == ' ');
+  }
+  return false;
+}
+
 TEST(Conformance, SweepMatchesTheReference) {
   const sweep::Result result = sweep::Run({});
   const uint64_t hash = sweep::Hash(result.lines);
@@ -68,6 +84,13 @@ TEST(Conformance, SweepMatchesTheReference) {
   }
   std::ofstream(output + ".hash") << std::hex << hash << "\n";
   std::printf("written to %s\n", output.c_str());
+
+  const std::string golden = Setting("NUMRT_SWEEP_GOLDEN", NUMRT_SWEEP_GOLDEN_DEFAULT);
+  uint64_t goldenHash = 0;
+  ASSERT_TRUE(ReadGoldenHash(golden, &goldenHash)) << "cannot read the golden hash in " << golden;
+  EXPECT_EQ(hash, goldenHash) << "the sweep's hash is not the golden hash in " << golden
+                              << ": some result bit changed; if that is meant, update the file "
+                                 "in the same commit and say why";
 
   const std::string reference = Setting("NUMRT_SWEEP_REFERENCE", NUMRT_SWEEP_REFERENCE_DEFAULT);
   if (reference.empty()) {
