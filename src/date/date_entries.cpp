@@ -8,6 +8,8 @@
 // reading.  Slots 65 and 66 hold their own reference to a non-null date
 // operand while they read it; slots 28 and 29 read it as it is.  No date
 // object is kept beyond a call.
+#include "frame/float_semantics.h"
+
 #include <cstddef>
 
 #include "date/date_serial.h"

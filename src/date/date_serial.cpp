@@ -31,6 +31,8 @@
 //   kHalfSecond = 1/172800 = 0x3ED845C8A0CE5129 (5.787037037037037e-06)
 //
 // All integer arithmetic is 32-bit; divisions truncate toward zero.
+#include "frame/float_semantics.h"
+
 #include "date/date_serial.h"
 
 #include <bit>
