@@ -20,8 +20,9 @@
 //    anything else ends the body.
 // 5. After the body: an exponent letter (e, E, d, D, not at index 0) takes
 //    the rest of the text as the exponent, which must lie in -324..308;
-//    the value is multiplied by 10^e from the wide power entry, which goes
-//    through the logarithm (1E3 gives 1000.0000000000001).  Any other end
+//    the value is multiplied by 10^e as the wide power entry gives it,
+//    through the logarithm (1E3 gives 1000.0000000000001); those 633
+//    powers are kept in a table (text/powers_of_ten).  Any other end
 //    must be a blank followed by blanks only.
 // 6. No digit at all is invalid.  The sign is applied.  In base 8 or 16 a
 //    value above 4294967295 is invalid and one at or above 2^31 is read as
@@ -50,12 +51,13 @@
 #include "text/double_bits.h"
 #include "text/locale_separators.h"
 #include "text/number_parsing.h"
+#include "text/powers_of_ten.h"
 
 namespace numrt {
 namespace {
 
-constexpr int32_t kLargestExponent = 308;
-constexpr int32_t kSmallestExponent = -324;
+constexpr int32_t kLargestExponent = kLargestDecimalExponent;
+constexpr int32_t kSmallestExponent = kSmallestDecimalExponent;
 constexpr double kUint32Limit = 4294967295.0;
 constexpr double kInt32Limit = 2147483648.0;
 
@@ -168,7 +170,7 @@ int32_t ParsePrefix(LibInstance* self, HostString* text, int32_t n, int32_t* ind
 }
 
 // Step 5, exponent branch: the text after the letter at `index`.
-int32_t ApplyExponent(LibInstance* self, HostString* text, int32_t index, DoubleParse* p) {
+int32_t ApplyExponent(HostString* text, int32_t index, DoubleParse* p) {
   HostString* rest = nullptr;
   host::Substring(text, index + 1, &rest);
   int32_t exponent = 0;
@@ -177,10 +179,7 @@ int32_t ApplyExponent(LibInstance* self, HostString* text, int32_t index, Double
     ReleaseIfSet(&rest);
     return NUMRT_S_FALSE;
   }
-  double power = 0.0;
-  PowerWide(self, LongOperand(10), LongOperand(exponent), MakeTypeWord(kLong, kLong, kDouble),
-            &power);
-  p->value = p->value * power;
+  p->value = p->value * PowerOfTen(exponent);
   ReleaseIfSet(&rest);
   return NUMRT_S_OK;
 }
@@ -258,7 +257,7 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
     } else {
       if (!SettleValue(&p)) return NUMRT_S_FALSE;
       if (i > 0 && IsExponentLetter(c)) {
-        if (ApplyExponent(self, text, i, &p) != NUMRT_S_OK) return NUMRT_S_FALSE;
+        if (ApplyExponent(text, i, &p) != NUMRT_S_OK) return NUMRT_S_FALSE;
       } else if (!IsBlank(c) || !OnlyBlanksFrom(text, i + 1, n)) {
         return NUMRT_E_INVALIDARG;
       }
