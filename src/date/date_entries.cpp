@@ -122,7 +122,7 @@ int32_t SubtractFromDate(LibInstance* self, HostDate* left, OperandWord right, u
   const uint32_t rightType = RightType(typeWord);
   if (rightType == kDateObject) {
     const double difference = minuend - Contribution(self, right, kDateObject);
-    StoreDouble(out, difference);
+    StoreComputedDouble(out, difference);
     return 0;
   }
   const double value = minuend - Contribution(self, right, rightType);

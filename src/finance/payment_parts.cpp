@@ -121,7 +121,7 @@ int32_t InterestPayment(LibInstance* self, const double* rate, const double* per
     k = k + 1;
     if (static_cast<double>(k) >= period) break;
   }
-  StoreDouble(out, interest);
+  StoreComputedDouble(out, interest);
   return 0;
 }
 
@@ -163,7 +163,7 @@ int32_t PrincipalPayment(LibInstance* self, const double* rate, const double* pe
     k = k + 1;
     if (static_cast<double>(k) >= period) break;
   }
-  StoreDouble(out, principal);
+  StoreComputedDouble(out, principal);
   return 0;
 }
 

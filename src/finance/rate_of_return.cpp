@@ -41,7 +41,7 @@ int32_t RatePerPeriod(LibInstance* self, const double* nper, const double* pmt, 
       finance::SolveAnnuityRate(LoadDouble(estimate), LoadDouble(nper), LoadDouble(pmt),
                                 LoadDouble(pv), LoadDouble(fv), type, &rate);
   if (finance::Failed(status)) return ReportFailedSearch(self, out);
-  StoreDouble(out, rate);
+  StoreComputedDouble(out, rate);
   return finance::kSuccess;
 }
 
@@ -54,7 +54,7 @@ int32_t NetPresentValue(LibInstance* self, const double* rate, const double* val
   if (finance::Failed(status)) return status;
   double sum = 0.0;
   finance::DiscountedSum(LoadDouble(rate), count, values, &sum);
-  StoreDouble(out, sum);
+  StoreComputedDouble(out, sum);
   return finance::kSuccess;
 }
 
@@ -70,7 +70,13 @@ int32_t InternalRateOfReturn(LibInstance* self, const double* values, const doub
   if (finance::Failed(finance::SolveRateOfReturn(start, count, values, &rate))) {
     return ReportFailedSearch(self, out);
   }
-  StoreDouble(out, rate);
+  // The estimate handed back unchanged (an empty array converges at once)
+  // keeps its bits, a NaN's included; a NaN the search computed does not.
+  if (std::bit_cast<uint64_t>(rate) == std::bit_cast<uint64_t>(start)) {
+    StoreDouble(out, rate);
+  } else {
+    StoreComputedDouble(out, rate);
+  }
   return finance::kSuccess;
 }
 
@@ -97,7 +103,7 @@ int32_t ModifiedInternalRateOfReturn(LibInstance* self, const double* values,
   const double pNeg = finance::DiscountedSignedSum(financing, n, values, false);
   const double pvNeg = (financing + 1.0) * pNeg;
   const double e = 1.0 / (nD - 1.0);
-  StoreDouble(out, Power(fvPos / pvNeg, e) - 1.0);
+  StoreComputedDouble(out, Power(fvPos / pvNeg, e) - 1.0);
   return finance::kSuccess;
 }
 

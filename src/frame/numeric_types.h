@@ -91,6 +91,39 @@ inline int64_t LoadCurrency(const void* p) {
 }
 
 // ---------------------------------------------------------------------------
+// Delivered NaNs.  Machines disagree on the NaN an operation makes (x86
+// sets the sign, ARM clears it, riscv64 drops payloads, soft-float
+// narrowing drops the sign), so every NaN the library computes — by an
+// operation, a Single/Double conversion, a NaN operand carried through
+// arithmetic, a routine's own domain NaN — is delivered as the one quiet
+// NaN below.  Only steps that copy a value (a Double to a Double, a Single
+// to a Single, an estimate handed back unchanged) keep the operand's bits;
+// Absolute and Negate clear or flip its sign bit.  So Sign of any NaN the
+// library makes is 1.
+// ---------------------------------------------------------------------------
+
+constexpr uint64_t kDeliveredNaNBits = 0x7FF8000000000000u;
+constexpr uint32_t kDeliveredSingleNaNBits = 0x7FC00000u;
+
+// On the bits, so that no compiler may assume NaNs away.
+constexpr bool IsNaNBits(uint64_t bits) {
+  return (bits & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u;
+}
+constexpr bool IsNaNBits(uint32_t bits) { return (bits & 0x7FFFFFFFu) > 0x7F800000u; }
+
+// x, or the delivered NaN when x is any NaN.
+inline double WithDeliveredNaN(double x) {
+  return IsNaNBits(std::bit_cast<uint64_t>(x)) ? std::bit_cast<double>(kDeliveredNaNBits) : x;
+}
+inline float WithDeliveredNaN(float x) {
+  return IsNaNBits(std::bit_cast<uint32_t>(x)) ? std::bit_cast<float>(kDeliveredSingleNaNBits)
+                                               : x;
+}
+
+// Stores a computed Double result, its NaN made the delivered one.
+inline void StoreComputedDouble(void* out, double v) { StoreDouble(out, WithDeliveredNaN(v)); }
+
+// ---------------------------------------------------------------------------
 // Float-to-integer conversion.  C++ leaves out-of-range conversions
 // undefined and x86 and ARM disagree on them, so the library never converts
 // without going through these.  They truncate toward zero; a value beyond

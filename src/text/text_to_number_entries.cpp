@@ -27,7 +27,7 @@ int32_t TextToNumberWide(LibInstance* self, HostString* text, uint32_t typeWord,
   switch (ResultType(typeWord)) {
     case kDouble: {
       const double value = ParseDoubleOrRaise(self, text);
-      StoreDouble(out, value);
+      StoreComputedDouble(out, value);
       // An exponent can carry a valid text to infinity: it stays stored.
       if (IsNonFinite(value)) RaiseError(self, NUMRT_ERROR_OVERFLOW);
       break;

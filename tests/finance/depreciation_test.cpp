@@ -60,7 +60,7 @@ TEST_F(Depreciation, DecliningBalanceOfEachPeriod) {
 // fractional exponent is a NaN, written without an error.
 TEST_F(Depreciation, NegativeRateFactorGivesANaNWithoutAnError) {
   EXPECT_EQ(Ddb(1000, 100, 5, 2.5, 7), finance::kSuccess);
-  EXPECT_TRUE(IsNaN(OutValue()));
+  EXPECT_EQ(OutBits(), kDeliveredNaN);
   EXPECT_TRUE(host_.errors.empty());
 }
 
@@ -87,7 +87,7 @@ TEST_F(Depreciation, DecliningBalanceRejectsInvalidArguments) {
 TEST_F(Depreciation, StraightLineAndSumOfYearsCheckNothing) {
   EXPECT_EQ(Bits(Sln(1000, 100, 5)), Bits(180.0));
   EXPECT_EQ(Bits(Sln(1000, 100, 0)), Bits(kInfinity));
-  EXPECT_TRUE(IsNaN(Sln(100, 100, 0)));
+  EXPECT_EQ(Bits(Sln(100, 100, 0)), kDeliveredNaN);
   const struct {
     double cost, salvage, life, period, expected;
   } years[] = {

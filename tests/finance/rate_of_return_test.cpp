@@ -76,6 +76,9 @@ TEST_F(RateOfReturn, InternalRateOfReturnSearchesFromTheEstimate) {
       {"120 flows", LongLoan(), 0.1, 0x3F863558A28F5A1C},  // 0.01084393735974936
       {"no flows: the estimate at once", {}, 0.25, 0x3FD0000000000000},
       {"no flows, estimate 0", {}, 0.0, 0x3FB999999999999A},
+      // The estimate handed back is a copy: a NaN keeps its sign and payload.
+      {"no flows, a NaN estimate", {}, std::bit_cast<double>(0xFFF4000000000123ull),
+       0xFFF4000000000123},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
