@@ -95,10 +95,23 @@ int32_t AnnuityBalanceSlope(double rate, double nper, double pmt, double pv, dou
   return result == 0.0 ? NUMRT_E_FAIL : NUMRT_S_OK;
 }
 
+// Each step asks for the slope at the rate whose value it has just taken
+// (and the slope is a pure function of it), so the slope is formed in the
+// value's pass and handed over when asked for.
 int32_t SolveRateOfReturn(double estimate, int32_t count, const double* values, double* out) {
+  double slope = 0.0;
+  int32_t slopeStatus = kFailure;
   return NewtonSearch(
-      estimate, [&](double x, double* f) { return DiscountedSum(x, count, values, f); },
-      [&](double x, double* s) { return DiscountedSumSlope(x, count, values, s); }, out);
+      estimate,
+      [&](double x, double* f) {
+        slopeStatus = DiscountedSumAndSlope(x, count, values, f, &slope);
+        return kSuccess;
+      },
+      [&](double, double* s) {
+        *s = slope;
+        return slopeStatus;
+      },
+      out);
 }
 
 int32_t SolveAnnuityRate(double estimate, double nper, double pmt, double pv, double fv,

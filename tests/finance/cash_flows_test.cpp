@@ -79,6 +79,12 @@ TEST(DiscountedSums, RunningFactorGivesTheBitsOfTheDefinition) {
         ASSERT_EQ(Bits(sum), Bits(QuadraticSum(rate, flows)));
         ASSERT_EQ(Bits(slope), Bits(expectedSlope));
         EXPECT_EQ(slopeStatus, (count == 0 || expectedSlope == 0.0) ? NUMRT_E_FAIL : NUMRT_S_OK);
+        // The one-pass form the rate search uses.
+        double pairedSum = 1.0, pairedSlope = 1.0;
+        EXPECT_EQ(finance::DiscountedSumAndSlope(rate, n, array.data(), &pairedSum, &pairedSlope),
+                  slopeStatus);
+        ASSERT_EQ(Bits(pairedSum), Bits(sum));
+        ASSERT_EQ(Bits(pairedSlope), Bits(slope));
         ++compared;
       }
     }
