@@ -119,7 +119,7 @@ int32_t DiscountedSumAndSlope(double rate, int32_t count, const double* values, 
   }
   *sum = valueSum;
   *slope = slopeSum;
-  return count == 0 || slopeSum == 0.0 ? kFailure : kSuccess;
+  return count == 0 || slopeSum == 0.0 ? NUMRT_E_FAIL : NUMRT_S_OK;
 }
 
 double DiscountedSignedSum(double rate, int32_t count, const double* values, bool positives) {

@@ -100,12 +100,12 @@ int32_t AnnuityBalanceSlope(double rate, double nper, double pmt, double pv, dou
 // value's pass and handed over when asked for.
 int32_t SolveRateOfReturn(double estimate, int32_t count, const double* values, double* out) {
   double slope = 0.0;
-  int32_t slopeStatus = kFailure;
+  int32_t slopeStatus = NUMRT_E_FAIL;
   return NewtonSearch(
       estimate,
       [&](double x, double* f) {
         slopeStatus = DiscountedSumAndSlope(x, count, values, f, &slope);
-        return kSuccess;
+        return NUMRT_S_OK;
       },
       [&](double, double* s) {
         *s = slope;
