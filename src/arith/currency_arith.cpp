@@ -41,16 +41,15 @@ constexpr uint64_t kHalfScale = 5000;
 constexpr uint64_t kWrapQuotient = 1844674407370955u;  // 2^64 / 10000
 constexpr uint32_t kWrapRemainder = 1616u;             // 2^64 mod 10000
 constexpr uint64_t kPositiveLimit = 0x7FFFFFFFFFFFFFFFu;
-constexpr int32_t kOverflow = 6;
 
 int64_t Deliver(LibInstance* self, const Int128& exact) {
   if (FitsInt64(exact)) return static_cast<int64_t>(exact.low);
-  RaiseError(self, kOverflow);
+  RaiseError(self, ErrorNumber::kOverflow);
   return 0;
 }
 
 int64_t Overflow(LibInstance* self) {
-  RaiseError(self, kOverflow);
+  RaiseError(self, ErrorNumber::kOverflow);
   return 0;
 }
 

@@ -24,14 +24,6 @@ static_assert(offsetof(DateOrDouble, date) == 0 && offsetof(DateOrDouble, value)
 
 namespace {
 
-constexpr uint32_t OperandField(uint32_t typeWord) { return (typeWord >> 16) & 0xFFu; }
-constexpr uint32_t WithOperandField(uint32_t typeWord, uint32_t type) {
-  return (typeWord & ~0x00FF0000u) | (type << 16);
-}
-constexpr uint32_t WithResultField(uint32_t typeWord, uint32_t type) {
-  return (typeWord & ~0x000000FFu) | type;
-}
-
 enum class Reference { kLeaveAlone, kHoldOwn };
 
 // The serial of a date operand.  A null operand is read through a
@@ -85,12 +77,12 @@ void ReleaseResultLocation(HostDate** location) {
 
 int32_t DateToNumberWide(LibInstance* self, HostDate* date, uint32_t typeWord, void* out) {
   const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone);
-  return ConvertWide(self, PointerOperand(&serial), WithOperandField(typeWord, kDouble), out);
+  return ConvertWide(self, PointerOperand(&serial), WithLeftType(typeWord, kDouble), out);
 }
 
 int32_t DateToNumberNarrow(LibInstance* self, HostDate* date, uint32_t typeWord) {
   const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone);
-  return ConvertNarrow(self, PointerOperand(&serial), WithOperandField(typeWord, kDouble));
+  return ConvertNarrow(self, PointerOperand(&serial), WithLeftType(typeWord, kDouble));
 }
 
 // A Currency operand keeps its fraction here (ConvertWide to Double), unlike
@@ -99,7 +91,7 @@ int32_t DateToNumberNarrow(LibInstance* self, HostDate* date, uint32_t typeWord)
 // a location to be filled.
 // A Double or a Long operand is converted here, without the call.
 int32_t NumberToDate(LibInstance* self, OperandWord operand, uint32_t typeWord, HostDate** out) {
-  const uint32_t word = WithResultField(typeWord, kDouble);
+  const uint32_t word = WithResultType(typeWord, kDouble);
   double value = 0.0;
   switch (LeftType(word)) {
     case kDouble: value = OperandDouble(operand); break;
@@ -112,7 +104,7 @@ int32_t NumberToDate(LibInstance* self, OperandWord operand, uint32_t typeWord, 
 // Either operand may be a number or a date; a Long plus a Long is a date too.
 int32_t AddToDate(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
                   HostDate** out) {
-  double sum = Contribution(self, left, OperandField(typeWord));
+  double sum = Contribution(self, left, LeftTypeByte(typeWord));
   sum = sum + Contribution(self, right, RightType(typeWord));
   ReleaseResultLocation(out);
   return SerialToDate(self, sum, out);

@@ -15,7 +15,7 @@
 
 #include <cstring>
 
-#include "finance/finance_status.h"
+#include "frame/error_numbers.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 
@@ -39,11 +39,11 @@ int32_t ArrayElementCount(const double* values) {
 int32_t RequireElementCount(LibInstance* self, const double* values, int32_t* count) {
   const int32_t n = ArrayElementCount(values);
   if (n == -1) {
-    RaiseError(self, kInvalidArgument);
-    return kFailure;
+    RaiseError(self, ErrorNumber::kInvalidArgument);
+    return NUMRT_E_FAIL;
   }
   *count = n;
-  return kSuccess;
+  return NUMRT_S_OK;
 }
 
 double IntegerPower(double base, int32_t n) {
@@ -67,14 +67,14 @@ int32_t DiscountedSum(double rate, int32_t count, const double* values, double* 
     sum = (LoadDouble(values + i) / factor) + sum;
   }
   *out = sum;
-  return kSuccess;
+  return NUMRT_S_OK;
 }
 
 int32_t DiscountedSumSlope(double rate, int32_t count, const double* values, double* out) {
   double sum = 0.0;
   if (count == 0) {
     *out = sum;
-    return kFailure;
+    return NUMRT_E_FAIL;
   }
   const double base = rate + 1.0;
   double factor = 1.0 * base;  // IntegerPower(base, i + 1) after i more steps
@@ -84,7 +84,7 @@ int32_t DiscountedSumSlope(double rate, int32_t count, const double* values, dou
     sum = (weighted / factor) + sum;
   }
   *out = sum;
-  return sum == 0.0 ? kFailure : kSuccess;
+  return sum == 0.0 ? NUMRT_E_FAIL : NUMRT_S_OK;
 }
 
 namespace {
@@ -119,7 +119,7 @@ int32_t DiscountedSumAndSlope(double rate, int32_t count, const double* values, 
   }
   *sum = valueSum;
   *slope = slopeSum;
-  return count == 0 || slopeSum == 0.0 ? kFailure : kSuccess;
+  return count == 0 || slopeSum == 0.0 ? NUMRT_E_FAIL : NUMRT_S_OK;
 }
 
 double DiscountedSignedSum(double rate, int32_t count, const double* values, bool positives) {

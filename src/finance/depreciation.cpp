@@ -16,7 +16,7 @@
 // written without an error.
 //
 // StraightLineDepreciation and SumOfYearsDepreciation check nothing.
-#include "finance/finance_status.h"
+#include "frame/error_numbers.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
@@ -40,8 +40,8 @@ int32_t DoubleDecliningBalance(LibInstance* self, const double* cost, const doub
   const double c = LoadDouble(cost), s = LoadDouble(salvage), l = LoadDouble(life);
   const double p = LoadDouble(period), f = LoadDouble(factor);
   if (!AcceptableDecliningBalance(c, s, l, p, f)) {
-    RaiseError(self, finance::kInvalidArgument);
-    return finance::kFailure;
+    RaiseError(self, ErrorNumber::kInvalidArgument);
+    return NUMRT_E_FAIL;
   }
   const double r = f / l;
   const double q = 1.0 - r;
@@ -56,7 +56,7 @@ int32_t DoubleDecliningBalance(LibInstance* self, const double* cost, const doub
     if (dep < 0.0) dep = 0.0;
   }
   StoreComputedDouble(out, dep);
-  return finance::kSuccess;
+  return NUMRT_S_OK;
 }
 
 // A life of 0 gives an infinity or a NaN.

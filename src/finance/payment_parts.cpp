@@ -35,7 +35,7 @@
 #include <cstdint>
 
 #include "finance/annuity.h"
-#include "finance/finance_status.h"
+#include "frame/error_numbers.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
@@ -56,8 +56,8 @@ static_assert(kNoPrincipal == 1e-7);
 
 int32_t RejectUnreachablePeriod(LibInstance* self, double* out) {
   StoreDouble(out, 0.0);
-  RaiseError(self, finance::kInvalidArgument);
-  return finance::kFailure;
+  RaiseError(self, ErrorNumber::kInvalidArgument);
+  return NUMRT_E_FAIL;
 }
 
 // The principal walk for a per its counter cannot reach: the walk can only

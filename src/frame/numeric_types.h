@@ -1,4 +1,5 @@
-// The numeric type model: TypeWord fields, reading and writing operands,
+// The numeric type model: reading and writing operands (the TypeWord is in
+// frame/type_word.h),
 // explicit float-to-integer conversions, and the exact Double routines that
 // rounding rests on.  The conversion slots themselves (21, 22, 26, 27, 58,
 // 59, 62) are declared in frame/slots.h.
@@ -10,34 +11,9 @@
 #include <limits>
 
 #include "frame/lib_instance.h"
+#include "frame/type_word.h"
 
 namespace numrt {
-
-// ---------------------------------------------------------------------------
-// Type codes and the TypeWord
-// ---------------------------------------------------------------------------
-
-enum TypeCode : uint32_t {
-  kLong = NUMRT_TYPE_LONG,
-  kSingle = NUMRT_TYPE_SINGLE,
-  kDouble = NUMRT_TYPE_DOUBLE,
-  kCurrency = NUMRT_TYPE_CURRENCY,
-  kBoolean = NUMRT_TYPE_BOOLEAN,
-  kDateObject = NUMRT_TYPE_DATE,
-};
-
-constexpr uint32_t ResultType(uint32_t typeWord) { return typeWord & 0xFFu; }
-constexpr uint32_t RightType(uint32_t typeWord) { return (typeWord >> 8) & 0xFFu; }
-// Several routines read the operand type as the whole upper half of the
-// word, so a nonzero top byte reads as an unknown type there.
-constexpr uint32_t LeftType(uint32_t typeWord) { return typeWord >> 16; }
-constexpr uint32_t MakeTypeWord(uint32_t left, uint32_t right, uint32_t result) {
-  return (left << 16) | (right << 8) | result;
-}
-// Widening a Single operand to Double: left field becomes 2.
-constexpr uint32_t WidenLeftToDouble(uint32_t typeWord) {
-  return (typeWord & ~0x00FD0000u) | 0x00020000u;
-}
 
 // A Currency is the value times 10000 in 64 bits.
 constexpr int64_t kCurrencyScale = 10000;

@@ -141,12 +141,8 @@ class Steps {
 };
 
 enum Operator { kAdd, kSubtract, kMultiply, kDivide, kIntDivide, kModulo };
-constexpr uint32_t kMasks[6] = {0xFFEAE6E8u, 0xFFEAE6E8u, 0xEBAAA6E8u, 0xAAAAA6AAu, 0, 0};
-constexpr uint32_t kComparisonMask = 0xFFE6D6E8u;
-
-uint32_t WorkingType(uint32_t mask, uint32_t left, uint32_t right) {
-  return (mask >> (2 * (4 * left + right))) & 3u;
-}
+constexpr PromotionMask kMasks[6] = {kAddSubtractMask, kAddSubtractMask, kMultiplyMask,
+                                     kDivideMask,      kIntegerDivideMask, kIntegerDivideMask};
 
 // The working-type result of an operator, errors appended.
 Value Operate(Steps& steps, Operator op, Value a, Value b, Errors* errors) {
