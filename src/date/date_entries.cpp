@@ -14,8 +14,10 @@
 // GetDate or GetTime), ends the slot with nothing raised: the result
 // location is left null and the status of the failed call is returned
 // (slots 30, 65, 66), or the number slots give their placeholder 0 (28, 29,
-// and 66 with a date on the right).  The date a previous call left in the out location of 65 or 66
-// is the library's to release either way.
+// and 66 with a date on the right).  The date a previous call left in the
+// out location of 65 or 66 is the library's to release either way.
+#include "frame/float_semantics.h"
+
 #include <cstddef>
 
 #include "date/date_serial.h"
@@ -31,14 +33,6 @@ static_assert(sizeof(DateOrDouble) == 8);
 static_assert(offsetof(DateOrDouble, date) == 0 && offsetof(DateOrDouble, value) == 0);
 
 namespace {
-
-constexpr uint32_t OperandField(uint32_t typeWord) { return (typeWord >> 16) & 0xFFu; }
-constexpr uint32_t WithOperandField(uint32_t typeWord, uint32_t type) {
-  return (typeWord & ~0x00FF0000u) | (type << 16);
-}
-constexpr uint32_t WithResultField(uint32_t typeWord, uint32_t type) {
-  return (typeWord & ~0x000000FFu) | type;
-}
 
 enum class Reference { kLeaveAlone, kHoldOwn };
 
@@ -105,28 +99,34 @@ void ReleaseResultLocation(HostDate** location) {
 // then carries converts to the placeholder 0 of every result type.
 int32_t DateToNumberWide(LibInstance* self, HostDate* date, uint32_t typeWord, void* out) {
   const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone).value;
-  return ConvertWide(self, PointerOperand(&serial), WithOperandField(typeWord, kDouble), out);
+  return ConvertWide(self, PointerOperand(&serial), WithLeftType(typeWord, kDouble), out);
 }
 
 int32_t DateToNumberNarrow(LibInstance* self, HostDate* date, uint32_t typeWord) {
   const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone).value;
-  return ConvertNarrow(self, PointerOperand(&serial), WithOperandField(typeWord, kDouble));
+  return ConvertNarrow(self, PointerOperand(&serial), WithLeftType(typeWord, kDouble));
 }
 
 // A Currency operand keeps its fraction here (ConvertWide to Double), unlike
 // in a date sum.  An operand type ConvertWide does not know leaves the value
 // at 0.0, 1899-12-30.  The out location is not released: the host hands in
 // a location to be filled.
+// A Double or a Long operand is converted here, without the call.
 int32_t NumberToDate(LibInstance* self, OperandWord operand, uint32_t typeWord, HostDate** out) {
+  const uint32_t word = WithResultType(typeWord, kDouble);
   double value = 0.0;
-  ConvertWide(self, operand, WithResultField(typeWord, kDouble), &value);
+  switch (LeftType(word)) {
+    case kDouble: value = OperandDouble(operand); break;
+    case kLong: value = static_cast<double>(OperandLong(operand)); break;
+    default: ConvertWide(self, operand, word, &value); break;
+  }
   return SerialToDate(self, value, out);
 }
 
 // Either operand may be a number or a date; a Long plus a Long is a date too.
 int32_t AddToDate(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
                   HostDate** out) {
-  const OperandValue a = Contribution(self, left, OperandField(typeWord));
+  const OperandValue a = Contribution(self, left, LeftTypeByte(typeWord));
   const OperandValue b = a.read ? Contribution(self, right, RightType(typeWord)) : a;
   ReleaseResultLocation(out);
   if (!b.read) return b.status;
@@ -147,7 +147,7 @@ int32_t SubtractFromDate(LibInstance* self, HostDate* left, OperandWord right, u
       minuend.read ? Contribution(self, right, rightType) : minuend;
   if (rightType == kDateObject) {
     const double difference = subtrahend.read ? minuend.value - subtrahend.value : 0.0;
-    StoreDouble(out, difference);
+    StoreComputedDouble(out, difference);
     return 0;
   }
   ReleaseResultLocation(&out->date);

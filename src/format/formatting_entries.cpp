@@ -28,6 +28,8 @@
 // negative status), ends the slot: the text made so far is released and the
 // out location is left null, with nothing raised.  Whatever the location
 // held before is never written, released or returned.
+#include "frame/float_semantics.h"
+
 #include "format/formatting_entries.h"
 
 #include <cstdint>
@@ -116,7 +118,7 @@ int32_t RenderNumber(LibInstance* self, OperandWord operand, int32_t decimalDigi
                      uint32_t typeWord, HostString** out) {
   if (decimalDigits == -1) decimalDigits = kDefaultDecimals;
   if (decimalDigits < -1) {
-    RaiseError(self, NUMRT_ERROR_INVALID_ARGUMENT);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
   if (negativeParentheses == -2) negativeParentheses = 0;
@@ -135,7 +137,7 @@ int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDi
     decimalDigits = self->currencyDigits;
   }
   if (decimalDigits < -1) {
-    RaiseError(self, NUMRT_ERROR_INVALID_ARGUMENT);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
   if (negativeParentheses == -2) negativeParentheses = -1;
@@ -158,7 +160,7 @@ int32_t RenderPercent(LibInstance* self, OperandWord operand, int32_t decimalDig
                       uint32_t typeWord, HostString** out) {
   if (decimalDigits == -1) decimalDigits = kDefaultDecimals;
   if (decimalDigits < -1) {
-    RaiseError(self, NUMRT_ERROR_INVALID_ARGUMENT);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
   if (negativeParentheses == -2) negativeParentheses = 0;

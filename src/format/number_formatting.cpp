@@ -46,6 +46,8 @@
 // Constants:
 //   kHundred  100.0f  0x42C80000  percent multiplier (Single)
 //   kOne        1.0f  0x3F800000
+#include "frame/float_semantics.h"
+
 #include "format/number_formatting.h"
 
 #include <bit>
@@ -183,7 +185,7 @@ int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalD
   if (type == kSingle) x = static_cast<double>(OperandSingle(operand) * multiplier);
   if (type == kDouble) x = OperandDouble(operand) * static_cast<double>(multiplier);
   if (!IsFinite(x)) {
-    RaiseError(self, NUMRT_ERROR_OVERFLOW);
+    RaiseError(self, ErrorNumber::kOverflow);
     return kNotRendered;
   }
 

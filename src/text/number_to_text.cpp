@@ -18,6 +18,8 @@
 // operation: the text made so far is released and the caller's variable is
 // left null.  Nothing is raised; the host knows its own failure.  Whatever
 // the variable held before is never touched, only overwritten.
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
 #include "text/digit_rendering.h"
@@ -47,7 +49,7 @@ Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type,
     case kDouble: {
       const double value = OperandDouble(operand);
       if (IsNonFinite(value)) {
-        RaiseError(self, NUMRT_ERROR_OVERFLOW);
+        RaiseError(self, ErrorNumber::kOverflow);
         return {true, false};
       }
       return {AppendSignificant(value, kDoublePrecision, separator, text, leadingZero),
@@ -56,7 +58,7 @@ Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type,
     case kSingle: {
       const float value = OperandSingle(operand);
       if (IsNonFinite(value)) {
-        RaiseError(self, NUMRT_ERROR_OVERFLOW);
+        RaiseError(self, ErrorNumber::kOverflow);
         return {true, false};
       }
       return {AppendSignificant(static_cast<double>(value), kSinglePrecision, separator, text,
