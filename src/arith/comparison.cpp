@@ -19,6 +19,8 @@
 // Two Long operands work in Long and are compared as the integers they are.
 // Only the operand fields of the TypeWord are read.  An operand code outside
 // 0-3, or a set bits 24-31, raises error 5 (invalid argument) and gives 0.
+#include "frame/float_semantics.h"
+
 #include "arith/comparison.h"
 
 #include "arith/promotion.h"
@@ -32,7 +34,6 @@ namespace {
 
 constexpr int32_t kTrue = -1;
 constexpr int32_t kFalse = 0;
-constexpr int32_t kInvalidArgument = 5;
 
 // The word's operand pair must be numeric.
 int32_t Less(LibInstance* self, OperandWord a, OperandWord b, uint32_t w) {
@@ -61,7 +62,7 @@ int32_t LessOrSame(LibInstance* self, OperandWord a, OperandWord b, uint32_t w) 
 
 bool Rejected(LibInstance* self, uint32_t w) {
   if (HasNumericOperands(w)) return false;
-  RaiseError(self, kInvalidArgument);
+  RaiseError(self, ErrorNumber::kInvalidArgument);
   return true;
 }
 
