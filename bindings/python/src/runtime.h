@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "arith/promotion.h"
+#include "frame/type_word.h"
 #include "cli/session.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
@@ -26,7 +26,7 @@ inline bool IsWide(uint32_t type) { return type == kDouble || type == kCurrency;
 
 // The result an operator gives by default: its working type.
 inline uint32_t DefaultResult(PromotionMask mask, uint32_t left, uint32_t right) {
-  return numrt::WorkingType(NUMRT_TYPEWORD(left, right, 0), mask);
+  return numrt::WorkingType(mask, left, right);
 }
 
 // One number as the library sees it: a Long or Boolean word, Single bits,
@@ -46,7 +46,7 @@ struct Number {
 
 // The operators: the Runtime method, the Python operator methods of Single
 // and Currency, the wide slot, and the promotion table whose working type is
-// the result a host asks for by default (the power operator's is Double).
+// the result a host asks for by default.
 struct OperatorSlot {
   const char* method;
   const char* dunder;
@@ -55,7 +55,6 @@ struct OperatorSlot {
   PromotionMask mask;
   const char* doc;
 };
-inline constexpr PromotionMask kPowerResultMask = 0xAAAAAAAAu;
 inline constexpr OperatorSlot kOperators[] = {
     {"add", "__add__", "__radd__", NUMRT_SLOT_ADD_WIDE, kAddSubtractMask, "a + b (slots 1, 2)."},
     {"subtract", "__sub__", "__rsub__", NUMRT_SLOT_SUBTRACT_WIDE, kAddSubtractMask, "a - b (slots 3, 4)."},
@@ -65,7 +64,7 @@ inline constexpr OperatorSlot kOperators[] = {
      "The host's integer division a \\ b (slots 9, 10): operands rounded half to even, then truncated."},
     {"modulo", "__mod__", "__rmod__", NUMRT_SLOT_MODULO_WIDE, kIntegerDivideMask,
      "The host's a mod b (slots 11, 12): the remainder with the sign of a."},
-    {"power", "__pow__", "__rpow__", NUMRT_SLOT_POWER_WIDE, kPowerResultMask, "a ^ b (slots 13, 14)."},
+    {"power", "__pow__", "__rpow__", NUMRT_SLOT_POWER_WIDE, kPowerMask, "a ^ b (slots 13, 14)."},
 };
 
 // The comparisons: the Runtime method, the Python operator method, the slot.
