@@ -1,3 +1,5 @@
+// The POSIX tick counter (Windows has its own, in tick_count_windows.cpp).
+#ifndef _WIN32
 #include "frame/tick_count.h"
 
 #include <time.h>
@@ -16,3 +18,4 @@ uint32_t GetTickCount() {
 }
 
 }  // namespace numrt
+#endif
