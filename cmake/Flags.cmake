@@ -30,10 +30,19 @@ if(NUMRT_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# NUMRT_SANITIZER_FLAGS is set when a sanitizer runtime is linked: the
+# library then links the C++ runtime's defaults that the runtime needs.
+if(NUMRT_SANITIZE AND NUMRT_TSAN)
+  message(FATAL_ERROR "NUMRT_SANITIZE and NUMRT_TSAN are separate builds")
+endif()
 if(NUMRT_SANITIZE)
   set(NUMRT_SANITIZER_FLAGS
       -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
       -fno-omit-frame-pointer)
+elseif(NUMRT_TSAN)
+  set(NUMRT_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+endif()
+if(NUMRT_SANITIZER_FLAGS)
   add_compile_options(${NUMRT_SANITIZER_FLAGS})
   add_link_options(${NUMRT_SANITIZER_FLAGS})
 endif()

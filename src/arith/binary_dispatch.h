@@ -53,17 +53,7 @@ struct BinaryOperator {
   PromotionMask mask;
 };
 
-// Slot-entry checks shared by this subsystem: the result field suits the
-// slot's width (Double or Currency wide, Long or Single narrow).
-constexpr bool IsWideResult(uint32_t typeWord) {
-  return (typeWord & 0xFFu) == 2u || (typeWord & 0xFFu) == 3u;
-}
-constexpr bool IsNarrowResult(uint32_t typeWord) { return (typeWord & 0xFFu) <= 1u; }
-
 namespace dispatch_detail {
-
-constexpr int32_t kInvalidArgument = 5;
-constexpr int32_t kOverflow = 6;
 
 inline bool IsInfiniteOrNaN(float v) {
   return (std::bit_cast<uint32_t>(v) & 0x7F800000u) == 0x7F800000u;
@@ -96,7 +86,7 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
       const float v = op.singleRoutine(self, OperandSingle(left), OperandSingle(right));
       if (IsInfiniteOrNaN(v)) {
         *result = LongOperand(0);
-        RaiseError(self, dispatch_detail::kOverflow);
+        RaiseError(self, ErrorNumber::kOverflow);
       } else {
         *result = SingleOperand(v);
       }
@@ -107,7 +97,7 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
       StoreDouble(area, op.doubleRoutine(self, OperandDouble(left), OperandDouble(right)));
       if (IsInfiniteOrNaN(LoadDouble(area))) {
         StoreDouble(area, 0.0);
-        RaiseError(self, dispatch_detail::kOverflow);
+        RaiseError(self, ErrorNumber::kOverflow);
       }
       return true;
     }
@@ -122,7 +112,7 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
   // a caller-made operator could.
   *area = 0;
   if (LeftType(*typeWord) == kLong || LeftType(*typeWord) == kSingle) *result = LongOperand(0);
-  RaiseError(self, dispatch_detail::kInvalidArgument);
+  RaiseError(self, ErrorNumber::kInvalidArgument);
   return true;
 }
 
@@ -131,13 +121,13 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
 inline void BinaryWide(LibInstance* self, OperandWord left, OperandWord right,
                        uint32_t* typeWord, const BinaryOperator& op, void* out) {
   if (!IsWideResult(*typeWord)) {
-    RaiseError(self, dispatch_detail::kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return;
   }
   uint64_t area = 0;
   OperandWord result = 0;
   if (!DispatchBinary(self, left, right, typeWord, op, &area, &result)) {
-    RaiseError(self, dispatch_detail::kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     StoreCurrency(out, 0);  // 8 zero bytes: 0 as a Double and as a Currency
     return;
   }
@@ -150,7 +140,7 @@ inline int32_t BinaryNarrow(LibInstance* self, OperandWord left, OperandWord rig
   OperandWord result = 0;
   if (!IsNarrowResult(*typeWord) ||
       !DispatchBinary(self, left, right, typeWord, op, &area, &result)) {
-    RaiseError(self, dispatch_detail::kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
   return ConvertNarrow(self, result, *typeWord);

@@ -32,7 +32,6 @@ namespace {
 
 constexpr int32_t kTrue = -1;
 constexpr int32_t kFalse = 0;
-constexpr int32_t kInvalidArgument = 5;
 
 // The word's operand pair must be numeric.
 int32_t Less(LibInstance* self, OperandWord a, OperandWord b, uint32_t w) {
@@ -61,7 +60,7 @@ int32_t LessOrSame(LibInstance* self, OperandWord a, OperandWord b, uint32_t w) 
 
 bool Rejected(LibInstance* self, uint32_t w) {
   if (HasNumericOperands(w)) return false;
-  RaiseError(self, kInvalidArgument);
+  RaiseError(self, ErrorNumber::kInvalidArgument);
   return true;
 }
 

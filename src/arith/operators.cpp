@@ -33,12 +33,10 @@ namespace numrt {
 
 namespace {
 
-constexpr int32_t kOverflow = 6;
-constexpr int32_t kDivisionByZero = 11;
 
 int32_t DeliverLong(LibInstance* self, int64_t exact) {
   if (exact >= INT32_MIN && exact <= INT32_MAX) return static_cast<int32_t>(exact);
-  RaiseError(self, kOverflow);
+  RaiseError(self, ErrorNumber::kOverflow);
   return 0;
 }
 
@@ -61,14 +59,14 @@ double DoubleProduct(LibInstance*, double a, double b) { return a * b; }
 
 float SingleQuotient(LibInstance* self, float a, float b) {
   if (b == 0.0f) {
-    RaiseError(self, kDivisionByZero);
+    RaiseError(self, ErrorNumber::kDivisionByZero);
     return +0.0f;
   }
   return a / b;
 }
 double DoubleQuotient(LibInstance* self, double a, double b) {
   if (b == 0.0) {
-    RaiseError(self, kDivisionByZero);
+    RaiseError(self, ErrorNumber::kDivisionByZero);
     return +0.0;
   }
   return a / b;
@@ -78,11 +76,11 @@ double DoubleQuotient(LibInstance* self, double a, double b) {
 // integer operators; true when the division may run.
 bool CanDivide(LibInstance* self, int32_t a, int32_t b) {
   if (b == 0) {
-    RaiseError(self, kDivisionByZero);
+    RaiseError(self, ErrorNumber::kDivisionByZero);
     return false;
   }
   if (a == INT32_MIN && b == -1) {
-    RaiseError(self, kOverflow);
+    RaiseError(self, ErrorNumber::kOverflow);
     return false;
   }
   return true;

@@ -37,8 +37,6 @@ namespace numrt {
 
 namespace {
 
-constexpr int32_t kInvalidArgument = 5;
-constexpr int32_t kOverflow = 6;
 constexpr uint32_t kSingleSign = 0x80000000u;
 constexpr uint64_t kDoubleSign = 0x8000000000000000u;
 constexpr int64_t kScale = 10000;
@@ -49,11 +47,11 @@ bool IsNumeric(uint32_t typeWord) { return LeftType(typeWord) <= kCurrency; }
 // on.
 bool AcceptWide(LibInstance* self, uint32_t typeWord, void* out) {
   if (!IsWideResult(typeWord)) {
-    RaiseError(self, kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return false;
   }
   if (!IsNumeric(typeWord)) {
-    RaiseError(self, kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     StoreCurrency(out, 0);  // 8 zero bytes: 0 as a Double and as a Currency
     return false;
   }
@@ -62,7 +60,7 @@ bool AcceptWide(LibInstance* self, uint32_t typeWord, void* out) {
 
 bool AcceptNarrow(LibInstance* self, uint32_t typeWord) {
   if (IsNarrowResult(typeWord) && IsNumeric(typeWord)) return true;
-  RaiseError(self, kInvalidArgument);
+  RaiseError(self, ErrorNumber::kInvalidArgument);
   return false;
 }
 
@@ -70,7 +68,7 @@ bool AcceptNarrow(LibInstance* self, uint32_t typeWord) {
 template <typename Integer>
 Integer NegateChecked(LibInstance* self, Integer v) {
   if (v == std::numeric_limits<Integer>::min()) {
-    RaiseError(self, kOverflow);
+    RaiseError(self, ErrorNumber::kOverflow);
     return v;
   }
   return -v;
@@ -142,7 +140,7 @@ int64_t FloorCurrency(LibInstance* self, int64_t v) {
   if (v >= 0 || rem == 0) return v - rem;
   const int64_t whole = v - rem;  // v truncated toward zero: always in range
   if (whole < std::numeric_limits<int64_t>::min() + kScale) {
-    RaiseError(self, kOverflow);
+    RaiseError(self, ErrorNumber::kOverflow);
     return v;
   }
   return whole - kScale;
@@ -168,10 +166,7 @@ OperandWord FloorCore(LibInstance* self, OperandWord operand, uint32_t* typeWord
 }
 
 // The Sign result is a Long: the TypeWord's operand field is cleared.
-constexpr uint32_t AsLongOperand(uint32_t typeWord) { return typeWord & ~0x00FF0000u; }
-
-// t in all three fields.
-constexpr uint32_t Uniform(uint32_t t) { return MakeTypeWord(t, t, t); }
+constexpr uint32_t AsLongOperand(uint32_t typeWord) { return WithLeftType(typeWord, kLong); }
 
 }  // namespace
 
@@ -255,7 +250,7 @@ NUMRT_UNARY_NARROW(FloorNarrow) {
 NUMRT_UNARY_WIDE(TruncateWide) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   if (LeftType(typeWord) == kLong) return ConvertWide(self, operand, typeWord, out);
-  const uint32_t w = Uniform(ResultType(typeWord));
+  const uint32_t w = UniformTypeWord(ResultType(typeWord));
   uint64_t sign = 0, magnitude = 0, floor = 0;
   SignWide(self, operand, typeWord, &sign);
   AbsoluteWide(self, operand, typeWord, &magnitude);
@@ -279,10 +274,10 @@ NUMRT_UNARY_NARROW(TruncateNarrow) {
   if (ResultType(typeWord) == kLong) {
     const uint32_t wide = LeftType(typeWord) == kCurrency ? kCurrency : kDouble;
     uint64_t whole = 0;
-    TruncateWide(self, operand, (typeWord & ~0xFFu) | wide, &whole);
+    TruncateWide(self, operand, WithResultType(typeWord, wide), &whole);
     return ConvertNarrow(self, PointerOperand(&whole), MakeTypeWord(wide, 0, kLong));
   }
-  const uint32_t w = Uniform(ResultType(typeWord));
+  const uint32_t w = UniformTypeWord(ResultType(typeWord));
   const int32_t magnitude = AbsoluteNarrow(self, operand, typeWord);
   const int32_t floor = FloorNarrow(self, LongOperand(magnitude), w);
   const int32_t sign = SignNarrow(self, operand, typeWord);

@@ -24,14 +24,6 @@ static_assert(offsetof(DateOrDouble, date) == 0 && offsetof(DateOrDouble, value)
 
 namespace {
 
-constexpr uint32_t OperandField(uint32_t typeWord) { return (typeWord >> 16) & 0xFFu; }
-constexpr uint32_t WithOperandField(uint32_t typeWord, uint32_t type) {
-  return (typeWord & ~0x00FF0000u) | (type << 16);
-}
-constexpr uint32_t WithResultField(uint32_t typeWord, uint32_t type) {
-  return (typeWord & ~0x000000FFu) | type;
-}
-
 enum class Reference { kLeaveAlone, kHoldOwn };
 
 // The serial of a date operand.  A null operand is read through a
@@ -85,12 +77,12 @@ void ReleaseResultLocation(HostDate** location) {
 
 int32_t DateToNumberWide(LibInstance* self, HostDate* date, uint32_t typeWord, void* out) {
   const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone);
-  return ConvertWide(self, PointerOperand(&serial), WithOperandField(typeWord, kDouble), out);
+  return ConvertWide(self, PointerOperand(&serial), WithLeftType(typeWord, kDouble), out);
 }
 
 int32_t DateToNumberNarrow(LibInstance* self, HostDate* date, uint32_t typeWord) {
   const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone);
-  return ConvertNarrow(self, PointerOperand(&serial), WithOperandField(typeWord, kDouble));
+  return ConvertNarrow(self, PointerOperand(&serial), WithLeftType(typeWord, kDouble));
 }
 
 // A Currency operand keeps its fraction here (ConvertWide to Double), unlike
@@ -99,14 +91,14 @@ int32_t DateToNumberNarrow(LibInstance* self, HostDate* date, uint32_t typeWord)
 // a location to be filled.
 int32_t NumberToDate(LibInstance* self, OperandWord operand, uint32_t typeWord, HostDate** out) {
   double value = 0.0;
-  ConvertWide(self, operand, WithResultField(typeWord, kDouble), &value);
+  ConvertWide(self, operand, WithResultType(typeWord, kDouble), &value);
   return SerialToDate(self, value, out);
 }
 
 // Either operand may be a number or a date; a Long plus a Long is a date too.
 int32_t AddToDate(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
                   HostDate** out) {
-  double sum = Contribution(self, left, OperandField(typeWord));
+  double sum = Contribution(self, left, LeftTypeByte(typeWord));
   sum = sum + Contribution(self, right, RightType(typeWord));
   ReleaseResultLocation(out);
   return SerialToDate(self, sum, out);
@@ -122,7 +114,7 @@ int32_t SubtractFromDate(LibInstance* self, HostDate* left, OperandWord right, u
   const uint32_t rightType = RightType(typeWord);
   if (rightType == kDateObject) {
     const double difference = minuend - Contribution(self, right, kDateObject);
-    StoreDouble(out, difference);
+    StoreComputedDouble(out, difference);
     return 0;
   }
   const double value = minuend - Contribution(self, right, rightType);

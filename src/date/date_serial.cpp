@@ -149,7 +149,7 @@ double DateToSerial(HostDate* date) {
 
 int32_t SerialToDate(LibInstance* self, double serial, HostDate** out) {
   if (!(serial <= kLastSerial && serial >= kFirstSerial)) {
-    RaiseError(self, NUMRT_ERROR_OVERFLOW);
+    RaiseError(self, ErrorNumber::kOverflow);
     return host::CreateDate(Services(self), 0, 0, 0, 0, 0, 0, out);
   }
   // Half a second away from zero: 0.999999 becomes 1899-12-31 00:00:00 and

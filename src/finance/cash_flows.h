@@ -30,6 +30,11 @@ int32_t DiscountedSum(double rate, int32_t count, const double* values, double* 
 // and for a slope of 0 (the slope is written then all the same).
 int32_t DiscountedSumSlope(double rate, int32_t count, const double* values, double* out);
 
+// DiscountedSum and DiscountedSumSlope at the same rate, the same bits, in
+// one pass; the status is DiscountedSumSlope's.
+int32_t DiscountedSumAndSlope(double rate, int32_t count, const double* values, double* sum,
+                              double* slope);
+
 // The discounted sum of only the non-negative flows (positives set) or only
 // the negative ones (positives clear).
 double DiscountedSignedSum(double rate, int32_t count, const double* values, bool positives);

@@ -35,7 +35,7 @@
 #include <cstdint>
 
 #include "finance/annuity.h"
-#include "finance/finance_status.h"
+#include "frame/error_numbers.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
@@ -56,8 +56,8 @@ static_assert(kNoPrincipal == 1e-7);
 
 int32_t RejectUnreachablePeriod(LibInstance* self, double* out) {
   StoreDouble(out, 0.0);
-  RaiseError(self, finance::kInvalidArgument);
-  return finance::kFailure;
+  RaiseError(self, ErrorNumber::kInvalidArgument);
+  return NUMRT_E_FAIL;
 }
 
 // The principal walk for a per its counter cannot reach: the walk can only
@@ -121,7 +121,7 @@ int32_t InterestPayment(LibInstance* self, const double* rate, const double* per
     k = k + 1;
     if (static_cast<double>(k) >= period) break;
   }
-  StoreDouble(out, interest);
+  StoreComputedDouble(out, interest);
   return 0;
 }
 
@@ -163,7 +163,7 @@ int32_t PrincipalPayment(LibInstance* self, const double* rate, const double* pe
     k = k + 1;
     if (static_cast<double>(k) >= period) break;
   }
-  StoreDouble(out, principal);
+  StoreComputedDouble(out, principal);
   return 0;
 }
 

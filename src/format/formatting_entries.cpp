@@ -100,7 +100,7 @@ int32_t RenderNumber(LibInstance* self, OperandWord operand, int32_t decimalDigi
                      uint32_t typeWord, HostString** out) {
   if (decimalDigits == -1) decimalDigits = kDefaultDecimals;
   if (decimalDigits < -1) {
-    RaiseError(self, NUMRT_ERROR_INVALID_ARGUMENT);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
   if (negativeParentheses == -2) negativeParentheses = 0;
@@ -119,7 +119,7 @@ int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDi
     decimalDigits = self->currencyDigits;
   }
   if (decimalDigits < -1) {
-    RaiseError(self, NUMRT_ERROR_INVALID_ARGUMENT);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
   if (negativeParentheses == -2) negativeParentheses = -1;
@@ -142,7 +142,7 @@ int32_t RenderPercent(LibInstance* self, OperandWord operand, int32_t decimalDig
                       uint32_t typeWord, HostString** out) {
   if (decimalDigits == -1) decimalDigits = kDefaultDecimals;
   if (decimalDigits < -1) {
-    RaiseError(self, NUMRT_ERROR_INVALID_ARGUMENT);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
   if (negativeParentheses == -2) negativeParentheses = 0;

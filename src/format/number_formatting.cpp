@@ -177,7 +177,7 @@ int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalD
   if (type == kSingle) x = static_cast<double>(OperandSingle(operand) * multiplier);
   if (type == kDouble) x = OperandDouble(operand) * static_cast<double>(multiplier);
   if (!IsFinite(x)) {
-    RaiseError(self, NUMRT_ERROR_OVERFLOW);
+    RaiseError(self, ErrorNumber::kOverflow);
     return kNotRendered;
   }
 

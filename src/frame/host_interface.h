@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
+#include "frame/error_numbers.h"
 #include "frame/lib_instance.h"
 
 namespace numrt {
 
 // Reports a runtime error to the host; the host's callback returns and the
 // caller goes on with its placeholder result.
-inline void RaiseError(LibInstance* self, int32_t errorNumber) {
-  self->host->raiseError(self->host, 0, errorNumber, 0);
+inline void RaiseError(LibInstance* self, ErrorNumber errorNumber) {
+  self->host->raiseError(self->host, 0, ToInt(errorNumber), 0);
 }
 
 inline HostServices* Services(LibInstance* self) { return self->host->services; }

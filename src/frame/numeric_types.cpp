@@ -31,7 +31,6 @@ namespace {
 
 constexpr uint64_t kSignBit = 0x8000000000000000u;
 constexpr uint64_t kMantissaMask = 0x000FFFFFFFFFFFFFu;
-constexpr uint64_t kQuietBit = 0x0008000000000000u;  // top mantissa bit: a quiet NaN
 
 bool IsFinite(double x) {
   return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000u) != 0x7FF0000000000000u;
@@ -65,11 +64,9 @@ double FractionalPart(double x, int keepSign) {
 double FloorValue(double x) {
   const double f = FractionalPart(x, 1);
   if (x < 0.0 && f != 0.0) return (x - f) - 1.0;
-  // For a NaN f is +0, and x - f is x made quiet with its sign and payload:
-  // 0x7FF0000000000001 gives 0x7FF8000000000001.  Optimising compilers fold
-  // x - (+0) to x as if every NaN were quiet, so the quieting is written out.
-  if (x != x) return std::bit_cast<double>(std::bit_cast<uint64_t>(x) | kQuietBit);
-  return x - f;
+  // For a NaN f is +0 and x - f a NaN whose bits the machine chooses (and
+  // which optimising compilers fold to x itself): it is the delivered NaN.
+  return WithDeliveredNaN(x - f);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,8 +121,10 @@ int32_t ConvertWide(LibInstance*, OperandWord operand, uint32_t typeWord, void* 
   if (target == kDouble) {
     switch (source) {
       case kLong: StoreDouble(out, static_cast<double>(OperandLong(operand))); break;
-      case kSingle: StoreDouble(out, static_cast<double>(OperandSingle(operand))); break;
-      case kDouble: StoreDouble(out, OperandDouble(operand)); break;
+      case kSingle:
+        StoreDouble(out, WithDeliveredNaN(static_cast<double>(OperandSingle(operand))));
+        break;
+      case kDouble: StoreDouble(out, OperandDouble(operand)); break;  // a copy: NaN bits kept
       case kCurrency: StoreDouble(out, CurrencyToDouble(OperandCurrency(operand))); break;
       default: break;
     }
@@ -151,8 +150,9 @@ int32_t ConvertNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord)
     case kSingle:
       switch (source) {
         case kLong: return SingleBits(static_cast<float>(OperandLong(operand)));
-        case kSingle: return static_cast<int32_t>(OperandBits32(operand));
-        case kDouble: return SingleBits(static_cast<float>(OperandDouble(operand)));
+        case kSingle: return static_cast<int32_t>(OperandBits32(operand));  // NaN bits kept
+        case kDouble:
+          return SingleBits(WithDeliveredNaN(static_cast<float>(OperandDouble(operand))));
         case kCurrency:
           return SingleBits(static_cast<float>(CurrencyToDouble(OperandCurrency(operand))));
         default: return 0;
@@ -271,10 +271,11 @@ void RoundToDigits(LibInstance*, OperandWord operand, int32_t digits, uint32_t* 
   switch (LeftType(*typeWord)) {
     case kSingle:
       *typeWord = WidenLeftToDouble(*typeWord);
-      StoreDouble(result, RoundDouble(static_cast<double>(OperandSingle(operand)), digits));
+      StoreComputedDouble(result,
+                          RoundDouble(static_cast<double>(OperandSingle(operand)), digits));
       break;
     case kDouble:
-      StoreDouble(result, RoundDouble(OperandDouble(operand), digits));
+      StoreComputedDouble(result, RoundDouble(OperandDouble(operand), digits));
       break;
     case kCurrency: {
       const int64_t v = OperandCurrency(operand);

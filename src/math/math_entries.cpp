@@ -18,15 +18,13 @@ namespace numrt {
 
 namespace {
 
-constexpr int32_t kInvalidArgument = 5;
-
-// The low byte becomes 2 (Double); every other field stays.
-constexpr uint32_t WithDoubleResult(uint32_t w) { return (w & ~0x000000FDu) | 0x00000002u; }
-// Bits 16 to 23 become 2 (Double); every other field stays.
-constexpr uint32_t WithDoubleOperand(uint32_t w) { return (w & ~0x00FD0000u) | 0x00020000u; }
+// The result field becomes Double; every other field stays.
+constexpr uint32_t WithDoubleResult(uint32_t w) { return WithResultType(w, kDouble); }
+// The left field becomes Double; every other field stays.
+constexpr uint32_t WithDoubleOperand(uint32_t w) { return WithLeftType(w, kDouble); }
 // The right operand's type moved into the operand field, result Double.
 constexpr uint32_t RightOperandToDouble(uint32_t w) {
-  return ((w & 0x0000FF00u) << 8) | 0x00000002u;
+  return MakeTypeWord(RightType(w), 0, kDouble);
 }
 
 // Whether the operand, in its own type, is below zero.  -0 as a Single or
@@ -50,7 +48,7 @@ int32_t ApplyMathWide(LibInstance* self, OperandWord operand, uint32_t typeWord,
   ConvertWide(self, operand, WithDoubleResult(typeWord), &d);
   double r = core(d);
   if (math::IsNonFinite(r)) {
-    RaiseError(self, kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     r = +0.0;
   }
   ConvertWide(self, PointerOperand(&r), WithDoubleOperand(typeWord), out);
@@ -109,7 +107,7 @@ int32_t ExponentialNarrow(LibInstance* self, OperandWord operand, uint32_t typeW
 // the wide form then writes nothing.
 int32_t SquareRootWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (IsNegativeOperand(operand, typeWord)) {
-    RaiseError(self, kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
   return ApplyMathWide(self, operand, typeWord, SquareRoot, out);
@@ -117,7 +115,7 @@ int32_t SquareRootWide(LibInstance* self, OperandWord operand, uint32_t typeWord
 
 int32_t SquareRootNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (IsNegativeOperand(operand, typeWord)) {
-    RaiseError(self, kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
   return ApplyMathNarrow(self, operand, typeWord, SquareRoot);
@@ -138,7 +136,7 @@ int32_t PowerWide(LibInstance* self, OperandWord left, OperandWord right, uint32
   ConvertWide(self, right, RightOperandToDouble(typeWord), &b);
   double r = Power(a, b);
   if (math::IsNaN(r)) {
-    RaiseError(self, kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
   ConvertWide(self, PointerOperand(&r), WithDoubleOperand(typeWord), out);

@@ -39,7 +39,7 @@ bool RenderOperand(LibInstance* self, OperandWord operand, uint32_t type, uint8_
     case kDouble: {
       const double value = OperandDouble(operand);
       if (IsNonFinite(value)) {
-        RaiseError(self, NUMRT_ERROR_OVERFLOW);
+        RaiseError(self, ErrorNumber::kOverflow);
         return false;
       }
       AppendSignificant(value, kDoublePrecision, separator, text, leadingZero);
@@ -48,7 +48,7 @@ bool RenderOperand(LibInstance* self, OperandWord operand, uint32_t type, uint8_
     case kSingle: {
       const float value = OperandSingle(operand);
       if (IsNonFinite(value)) {
-        RaiseError(self, NUMRT_ERROR_OVERFLOW);
+        RaiseError(self, ErrorNumber::kOverflow);
         return false;
       }
       AppendSignificant(static_cast<double>(value), kSinglePrecision, separator, text,

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "frame/error_numbers.h"
+
 namespace numrt::cli {
 
 Library::~Library() = default;
@@ -46,13 +48,13 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
 }
 
 const char* ErrorDescription(int32_t number) {
-  switch (number) {
-    case NUMRT_ERROR_INVALID_ARGUMENT: return "invalid argument";
-    case NUMRT_ERROR_OVERFLOW: return "overflow";
-    case NUMRT_ERROR_DIVISION_BY_ZERO: return "division by zero";
-    case NUMRT_ERROR_TYPE_MISMATCH: return "type mismatch";
-    default: return "runtime error";
+  switch (static_cast<ErrorNumber>(number)) {
+    case ErrorNumber::kInvalidArgument: return "invalid argument";
+    case ErrorNumber::kOverflow: return "overflow";
+    case ErrorNumber::kDivisionByZero: return "division by zero";
+    case ErrorNumber::kTypeMismatch: return "type mismatch";
   }
+  return "runtime error";
 }
 
 std::string Hex32(uint32_t v) {
