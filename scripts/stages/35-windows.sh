@@ -26,8 +26,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     boot
   fi
 fi
-# One wine server for the whole suite instead of one per test program.
+# One wine server for the whole suite instead of one per test program, and
+# its services started now with their output going nowhere: a service that
+# the first test program started would inherit that program's output pipe
+# and keep ctest waiting on it.
 "$wineserver" -p >/dev/null 2>&1 || true
+timeout 120 "$root/cmake/toolchains/wine-run.sh" wineboot >/dev/null 2>&1 </dev/null || true
 
 reference=()
 native_sweep="$root/build/native/tests/conformance/sweep.txt"
