@@ -24,6 +24,8 @@
 // hold and which makes the hardware division trap on x86: both operators
 // raise error 6 and give 0 for it instead (the remainder would be 0, but it
 // comes from the same overflowing division).
+#include "frame/float_semantics.h"
+
 #include "arith/binary_dispatch.h"
 #include "arith/currency_arith.h"
 #include "frame/host_interface.h"

@@ -8,6 +8,8 @@
 // reading.  Slots 65 and 66 hold their own reference to a non-null date
 // operand while they read it; slots 28 and 29 read it as it is.  No date
 // object is kept beyond a call.
+#include "frame/float_semantics.h"
+
 #include <cstddef>
 
 #include "date/date_serial.h"
@@ -89,9 +91,15 @@ int32_t DateToNumberNarrow(LibInstance* self, HostDate* date, uint32_t typeWord)
 // in a date sum.  An operand type ConvertWide does not know leaves the value
 // at 0.0, 1899-12-30.  The out location is not released: the host hands in
 // a location to be filled.
+// A Double or a Long operand is converted here, without the call.
 int32_t NumberToDate(LibInstance* self, OperandWord operand, uint32_t typeWord, HostDate** out) {
+  const uint32_t word = WithResultType(typeWord, kDouble);
   double value = 0.0;
-  ConvertWide(self, operand, WithResultType(typeWord, kDouble), &value);
+  switch (LeftType(word)) {
+    case kDouble: value = OperandDouble(operand); break;
+    case kLong: value = static_cast<double>(OperandLong(operand)); break;
+    default: ConvertWide(self, operand, word, &value); break;
+  }
   return SerialToDate(self, value, out);
 }
 

@@ -11,6 +11,8 @@
 // more.  Keeping one running product across the elements therefore rounds
 // the very same products in the same order and gives identical bits, in time
 // linear in count instead of count^2 / 2 multiplications.
+#include "frame/float_semantics.h"
+
 #include "finance/cash_flows.h"
 
 #include <cstring>

@@ -23,6 +23,8 @@
 // A value the engine refuses (an infinite or NaN Single or Double, runtime
 // error 6) leaves the out location untouched; the slot then has nothing to
 // dress and returns.  The word every slot returns carries no meaning: 0.
+#include "frame/float_semantics.h"
+
 #include "format/formatting_entries.h"
 
 #include <cstdint>

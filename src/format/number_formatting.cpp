@@ -46,6 +46,8 @@
 // Constants:
 //   kHundred  100.0f  0x42C80000  percent multiplier (Single)
 //   kOne        1.0f  0x3F800000
+#include "frame/float_semantics.h"
+
 #include "format/number_formatting.h"
 
 #include <bit>

@@ -1,4 +1,6 @@
 // The POSIX tick counter (Windows has its own, in tick_count_windows.cpp).
+#include "frame/float_semantics.h"
+
 #ifndef _WIN32
 #include "frame/tick_count.h"
 

@@ -28,6 +28,8 @@
 // The digits pass through a fixed staging area that hands them to the host
 // whenever it fills, so the largest Double (309 integer digits) and any
 // number of decimals render in full.
+#include "frame/float_semantics.h"
+
 #include "text/digit_rendering.h"
 #include "text/digit_sink.h"
 #include "text/double_bits.h"

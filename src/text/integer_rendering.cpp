@@ -17,6 +17,8 @@
 //    four digits can follow the separator and, with 5, a "0" precedes it.
 // 3. The separator goes in before the last four digits; trailing zeros go,
 //    and the separator with them when nothing is left after it.
+#include "frame/float_semantics.h"
+
 #include "text/digit_rendering.h"
 
 namespace numrt {

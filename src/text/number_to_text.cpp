@@ -13,6 +13,8 @@
 //    leaves the text empty.  Any other type leaves it empty.
 // 5. Padded form: a blank in front of a value that is not negative (-0.0
 //    included, since -0.0 >= 0.0).
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
 #include "text/digit_rendering.h"

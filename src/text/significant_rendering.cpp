@@ -30,6 +30,8 @@
 // Worked example of the scaling trace: 1e100 needs 100 multiplications by
 // 0.1, which leave 1.0000000000000056 (not 1.0); rounded to 15 digits it
 // renders as 1.00000000000001E+100.
+#include "frame/float_semantics.h"
+
 #include "text/digit_rendering.h"
 #include "text/digit_sink.h"
 #include "text/double_bits.h"

@@ -2,6 +2,8 @@
 //
 // Characters go to the host as a one-unit UTF-16 text, so any code unit,
 // including a separator outside 7-bit ASCII, arrives unchanged.
+#include "frame/float_semantics.h"
+
 #include "text/digit_rendering.h"
 
 namespace numrt {
