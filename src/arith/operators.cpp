@@ -103,6 +103,9 @@ constexpr BinaryOperator kMultiply{LongProduct, SingleProduct, DoubleProduct, Cu
 constexpr BinaryOperator kDivide{nullptr, SingleQuotient, DoubleQuotient, nullptr, kDivideMask};
 constexpr BinaryOperator kIntDivide{LongQuotient, nullptr, nullptr, nullptr, kIntegerDivideMask};
 constexpr BinaryOperator kModulo{LongRemainder, nullptr, nullptr, nullptr, kIntegerDivideMask};
+static_assert(HasEveryRoutineItsMaskSelects(kAdd) && HasEveryRoutineItsMaskSelects(kSubtract) &&
+              HasEveryRoutineItsMaskSelects(kMultiply) && HasEveryRoutineItsMaskSelects(kDivide) &&
+              HasEveryRoutineItsMaskSelects(kIntDivide) && HasEveryRoutineItsMaskSelects(kModulo));
 
 }  // namespace
 
