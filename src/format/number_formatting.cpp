@@ -71,10 +71,6 @@ constexpr int32_t kSingleDigitLimit = 7;
 constexpr char kZeros[] = "0000000000000000000000000000000000000000000000000000000000000000";
 constexpr int32_t kZeroRun = sizeof kZeros - 1;
 
-bool IsFinite(double x) {
-  return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
-}
-
 bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 // Long runs of zeros go to the host in slices of one constant run.
@@ -184,7 +180,7 @@ int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalD
   double x = 0.0;
   if (type == kSingle) x = static_cast<double>(OperandSingle(operand) * multiplier);
   if (type == kDouble) x = OperandDouble(operand) * static_cast<double>(multiplier);
-  if (!IsFinite(x)) {
+  if (IsNonFinite(x)) {
     RaiseError(self, ErrorNumber::kOverflow);
     return kNotRendered;
   }

@@ -7,7 +7,7 @@
 
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
-#include "text/double_bits.h"
+#include "frame/double_bits.h"
 #include "text/number_parsing.h"
 
 namespace numrt {
