@@ -41,7 +41,9 @@ const char* ErrorDescription(int32_t number);
 
 class Session {
  public:
-  Session(Library& library, refhost::ReferenceHost& host);
+  Session(Library& library, refhost::ReferenceHost& host) : Session(library.constructor(), host) {}
+  // A host that links the library rather than loading it passes the entry.
+  Session(NumrtConstructorFn constructor, refhost::ReferenceHost& host);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -78,7 +80,6 @@ class Session {
   std::ostream* explain = nullptr;
 
  private:
-  Library& library_;
   refhost::ReferenceHost& host_;
   NumrtLibInstance* instance_ = nullptr;
 };
