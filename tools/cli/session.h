@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "cli/value.h"
+#include "numrt/library_loader.h"
 
 namespace numrt::cli {
 
-// The loaded shared library: dlopen, then the one entry.
+// The loaded shared library and its one entry (see numrt/library_loader.h).
 class Library {
  public:
   ~Library();
@@ -21,12 +22,11 @@ class Library {
   // executable, the build tree's library directory, the path the command was
   // built with, the installed library directory beside bin/.  Returns false with a message.
   bool Load(const std::string& path, const std::string& argv0, std::string* message);
-  NumrtConstructorFn constructor() const { return constructor_; }
+  NumrtConstructorFn constructor() const { return library_.constructor(); }
   const std::string& path() const { return path_; }
 
  private:
-  void* handle_ = nullptr;
-  NumrtConstructorFn constructor_ = nullptr;
+  loader::SharedLibrary library_;
   std::string path_;
 };
 
