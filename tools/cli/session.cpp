@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -34,17 +35,19 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
   if (!path.empty()) {
     candidates.push_back(path);
   } else {
+    // An installed numrt takes the library installed beside it first, so
+    // that a build tree left on the machine does not shadow it.
     const std::string here = ExecutableDirectory(argv0);
-    candidates.push_back(here + "/libnumrt.so");
+#ifdef NUMRT_INSTALL_LIBDIR
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so." NUMRT_SOVERSION);
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so");
+#endif
+    candidates.push_back(here + "/../lib/libnumrt.so.0");
     candidates.push_back(here + "/../src/libnumrt.so");
 #ifdef NUMRT_LIBRARY_PATH
     candidates.push_back(NUMRT_LIBRARY_PATH);
 #endif
-#ifdef NUMRT_INSTALL_LIBDIR
-    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so");
-    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so." NUMRT_SOVERSION);
-#endif
-    candidates.push_back(here + "/../lib/libnumrt.so");
+    candidates.push_back(here + "/libnumrt.so");
   }
   std::string tried;
   for (const std::string& candidate : candidates) {
@@ -65,11 +68,19 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
     }
     handle_ = handle;
     std::memcpy(&constructor_, &entry, sizeof entry);
-    path_ = candidate;
+    // The path shown by --version: without "bin/.." and links.
+    char* resolved = realpath(candidate.c_str(), nullptr);
+    path_ = resolved != nullptr ? resolved : candidate;
+    std::free(resolved);
     return true;
   }
   *message = "cannot load the numrt library (use --library PATH):" + tried;
   return false;
+}
+
+void Library::Adopt(NumrtConstructorFn constructor, std::string name) {
+  constructor_ = constructor;
+  path_ = std::move(name);
 }
 
 const char* ErrorDescription(int32_t number) {
@@ -77,7 +88,7 @@ const char* ErrorDescription(int32_t number) {
     case NUMRT_ERROR_INVALID_ARGUMENT: return "invalid argument";
     case NUMRT_ERROR_OVERFLOW: return "overflow";
     case NUMRT_ERROR_DIVISION_BY_ZERO: return "division by zero";
-    case NUMRT_ERROR_TYPE_MISMATCH: return "type mismatch";
+    case NUMRT_ERROR_TYPE_MISMATCH: return "type mismatch (text that is not a number)";
     default: return "runtime error";
   }
 }
@@ -128,8 +139,19 @@ void Session::End(const Call& call, const std::string& result, int column) {
     *explain << line << "\n";
   }
   if (stopAtErrors && host_.errors.size() > call.errorMark) {
-    throw RuntimeError{host_.errors[call.errorMark], column, call.name};
+    throw RuntimeError{host_.errors[call.errorMark], column, "slot " + std::to_string(call.slot) + " " + call.name};
   }
+}
+
+void Session::End(const Call& call, const Value& result, int column) {
+  End(call, tracing() ? Describe(result) : std::string(), column);
+}
+
+std::vector<std::string> Session::Described(std::initializer_list<const Value*> values) const {
+  std::vector<std::string> out;
+  if (!tracing()) return out;
+  for (const Value* v : values) out.push_back(Describe(*v));
+  return out;
 }
 
 void Session::Note(const std::string& text) {
@@ -137,8 +159,8 @@ void Session::Note(const std::string& text) {
 }
 
 void Session::RaiseHostError(int32_t number, int column, const std::string& why) {
-  // The host's own runtime errors (Long overflow) go the same way as the
-  // library's, so that vector files see them too.
+  // The host's own runtime errors (a count out of the Long range) go the
+  // same way as the library's, so that vector files see them too.
   host_.errors.push_back(number);
   Note(why + "  error " + std::to_string(number));
   if (stopAtErrors) throw RuntimeError{number, column, why};
