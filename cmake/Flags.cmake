@@ -1,7 +1,16 @@
 # Flags shared by every target.  Bit-exact floating point: no contraction of
 # a*b+c into a fused multiply-add, no fast-math, and on 32-bit x86 SSE2
 # arithmetic instead of x87 extended precision (see the toolchain files).
-add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
+#
+# NUMRT_PROJECT_FP_FLAGS=OFF leaves -ffp-contract=off and -fno-fast-math out,
+# as an embedder's own build would: every library source then holds its
+# results by itself (src/frame/float_semantics.h), which the compiler stage
+# checks.
+option(NUMRT_PROJECT_FP_FLAGS "Pass -ffp-contract=off -fno-fast-math to every target" ON)
+if(NUMRT_PROJECT_FP_FLAGS)
+  add_compile_options(-ffp-contract=off -fno-fast-math)
+endif()
+add_compile_options(-Wall -Wextra)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
@@ -28,10 +37,19 @@ if(NUMRT_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# NUMRT_SANITIZER_FLAGS is set when a sanitizer runtime is linked: the
+# library then links the C++ runtime's defaults that the runtime needs.
+if(NUMRT_SANITIZE AND NUMRT_TSAN)
+  message(FATAL_ERROR "NUMRT_SANITIZE and NUMRT_TSAN are separate builds")
+endif()
 if(NUMRT_SANITIZE)
   set(NUMRT_SANITIZER_FLAGS
       -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
       -fno-omit-frame-pointer)
+elseif(NUMRT_TSAN)
+  set(NUMRT_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+endif()
+if(NUMRT_SANITIZER_FLAGS)
   add_compile_options(${NUMRT_SANITIZER_FLAGS})
   add_link_options(${NUMRT_SANITIZER_FLAGS})
 endif()

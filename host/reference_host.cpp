@@ -10,6 +10,7 @@ namespace numrt::refhost {
 namespace {
 
 constexpr int32_t kOk = 0;
+constexpr int32_t kPositive = 1;  // S_FALSE: a success that is not plain
 constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);
 constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);
 constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);
@@ -47,6 +48,7 @@ struct ReferenceHost::Object {
   DateParts date;       // dates
   size_t index;         // position in the host's list
   Object* nextFree;     // the pool's next record, while pooled
+  int32_t guardRefs;    // references when guarded (0: not guarded)
 };
 static_assert(std::is_standard_layout_v<ReferenceHost::Object>);
 
@@ -69,6 +71,42 @@ struct Methods {
                               " called after its last release");
   }
 
+  [[gnu::cold, gnu::noinline]] static void RecordGuarded(Object* o, const char* what) {
+    o->host->faults.push_back(std::string(KindName(o->kind)) + "." + what +
+                              " on an object the library does not own");
+  }
+
+  // What a scheduled failure leaves in a pointer out and reports.
+  template <typename T>
+  static int32_t FailPointer(FailureStyle style, T** out, int32_t failure) {
+    if (style != FailureStyle::kStatusOutKept) *out = nullptr;
+    return style == FailureStyle::kSuccessNullOut ? kOk : failure;
+  }
+  // A value out (digits, a date's fields, an index) is never written.
+  static int32_t FailValue(FailureStyle style, int32_t failure) {
+    return style == FailureStyle::kSuccessNullOut ? kOk : failure;
+  }
+
+  // Every text edit passes here first: a guarded text records the write,
+  // and the schedule may refuse the edit (failure status, text untouched)
+  // or let it through with the positive status 1.
+  static bool EditAllowed(Object* o, const char* method, int32_t* status) {
+    *status = kOk;
+    if (!Usable(o, method)) {
+      *status = kFail;
+      return false;
+    }
+    if (o->guardRefs > 0) RecordGuarded(o, method);
+    if (auto style = o->host->Inject(HostCall::kTextEdit)) {
+      if (*style != FailureStyle::kSuccessNullOut) {
+        *status = kOutOfMemory;
+        return false;
+      }
+      *status = kPositive;
+    }
+    return true;
+  }
+
   template <typename T>
   static int32_t AddRef(T* self) {
     Object* o = Of(self);
@@ -78,7 +116,10 @@ struct Methods {
 
   static void LastRelease(Object* o) {
     if (o->kind == ObjectKind::kLocaleService || o->kind == ObjectKind::kLocaleInfo) {
-      o->host->localeReleases.push_back(KindName(o->kind));
+      std::vector<std::string>& record = o->host->localeReleases;
+      if (record.size() == ReferenceHost::kLocaleReleasesKept) record.erase(record.begin());
+      record.emplace_back(KindName(o->kind));
+      ++o->host->localeReleaseCount;
     }
     if (!o->host->keepReleasedObjects) o->host->Forget(o);
   }
@@ -88,6 +129,7 @@ struct Methods {
     Object* o = Of(self);
     if (!Usable(o, "Release")) return 0;
     const int32_t refs = --o->refs;
+    if (refs < o->guardRefs) RecordGuarded(o, "Release");
     if (refs == 0) LastRelease(o);
     return refs;
   }
@@ -125,53 +167,59 @@ struct Methods {
   }
   static int32_t Delete(NumrtHostString* self, int32_t index, int32_t count) {
     Object* o = Of(self);
-    if (!Usable(o, "Delete")) return kFail;
+    int32_t status;
+    if (!EditAllowed(o, "Delete", &status)) return status;
     const int32_t length = static_cast<int32_t>(o->text.size());
     if (index < 0 || index > length || count < 0) return kInvalidArg;
     o->text.erase(static_cast<size_t>(index),
                    static_cast<size_t>(std::min(count, length - index)));
-    return kOk;
+    return status;
   }
   static int32_t Assign(NumrtHostString* self, const void* p, int32_t start, int32_t count,
                         int32_t wide) {
     Object* o = Of(self);
-    if (!Usable(o, "Assign")) return kFail;
+    int32_t status;
+    if (!EditAllowed(o, "Assign", &status)) return status;
     std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
     o->text = t;
-    return kOk;
+    return status;
   }
   static int32_t Prepend(NumrtHostString* self, const void* p, int32_t start, int32_t count,
                          int32_t wide) {
     Object* o = Of(self);
-    if (!Usable(o, "Prepend")) return kFail;
+    int32_t status;
+    if (!EditAllowed(o, "Prepend", &status)) return status;
     std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
     o->text.insert(0, t);
-    return kOk;
+    return status;
   }
   static int32_t Append(NumrtHostString* self, const void* p, int32_t start, int32_t count,
                         int32_t wide) {
     Object* o = Of(self);
-    if (!Usable(o, "Append")) return kFail;
+    int32_t status;
+    if (!EditAllowed(o, "Append", &status)) return status;
     std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
     o->text.append(t);
-    return kOk;
+    return status;
   }
   static int32_t Insert(NumrtHostString* self, int32_t index, const void* p, int32_t start,
                         int32_t count, int32_t wide) {
     Object* o = Of(self);
-    if (!Usable(o, "Insert")) return kFail;
+    int32_t status;
+    if (!EditAllowed(o, "Insert", &status)) return status;
     if (index < 0 || index > static_cast<int32_t>(o->text.size())) return kInvalidArg;
     std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
     o->text.insert(static_cast<size_t>(index), t);
-    return kOk;
+    return status;
   }
   static int32_t GetChars(NumrtHostString* self, const uint16_t** out, int32_t) {
     Object* o = Of(self);
     if (!Usable(o, "GetChars")) return kFail;
+    if (auto style = o->host->Inject(HostCall::kGetChars)) return FailPointer(*style, out, kFail);
     *out = reinterpret_cast<const uint16_t*>(o->text.c_str());
     return kOk;
   }
@@ -179,6 +227,7 @@ struct Methods {
                       int32_t* outIndex) {
     Object* o = Of(self);
     if (!Usable(o, "Find") || needle == nullptr) return 1;
+    if (auto style = o->host->Inject(HostCall::kFind)) return FailValue(*style, kFail);
     std::u16string n;
     for (const uint16_t* p = needle; *p != 0; ++p) n.push_back(*p);
     const size_t at = o->text.find(n);
@@ -188,10 +237,11 @@ struct Methods {
   }
   static int32_t SetCharAt(NumrtHostString* self, int32_t index, uint32_t codeUnit) {
     Object* o = Of(self);
-    if (!Usable(o, "SetCharAt")) return kFail;
+    int32_t status;
+    if (!EditAllowed(o, "SetCharAt", &status)) return status;
     if (index < 0 || index >= static_cast<int32_t>(o->text.size())) return kInvalidArg;
     o->text[static_cast<size_t>(index)] = static_cast<char16_t>(codeUnit & 0xFFFFu);
-    return kOk;
+    return status;
   }
   static uint32_t CharAt(NumrtHostString* self, int32_t index) {
     Object* o = Of(self);
@@ -203,6 +253,9 @@ struct Methods {
                            NumrtHostString** out) {
     Object* o = Of(self);
     if (!Usable(o, "Substring")) return kFail;
+    if (auto style = o->host->Inject(HostCall::kSubstring)) {
+      return FailPointer(*style, out, kOutOfMemory);
+    }
     const int32_t length = static_cast<int32_t>(o->text.size());
     const int32_t from = std::clamp(start, 0, length);
     *out = o->host->NewString(std::u16string_view(o->text).substr(static_cast<size_t>(from)));
@@ -213,6 +266,7 @@ struct Methods {
   static int32_t GetDate(NumrtHostDate* self, int32_t* y, int32_t* m, int32_t* d) {
     Object* o = Of(self);
     if (!Usable(o, "GetDate")) return kFail;
+    if (auto style = o->host->Inject(HostCall::kGetDate)) return FailValue(*style, kFail);
     *y = o->date.year;
     *m = o->date.month;
     *d = o->date.day;
@@ -222,6 +276,7 @@ struct Methods {
                          int32_t* unused) {
     Object* o = Of(self);
     if (!Usable(o, "GetTime")) return kFail;
+    if (auto style = o->host->Inject(HostCall::kGetTime)) return FailValue(*style, kFail);
     *h = o->date.hour;
     *mi = o->date.minute;
     *s = o->date.second;
@@ -235,6 +290,7 @@ struct Methods {
     if (!Usable(o, "GetLocaleInfo")) return kFail;
     ReferenceHost* h = o->host;
     ++h->getLocaleInfoCalls;
+    if (auto style = h->Inject(HostCall::kGetLocaleInfo)) return FailPointer(*style, out, kFail);
     if (h->fail.getLocaleInfo) return kFail;
     *out = reinterpret_cast<NumrtLocaleInfo*>(h->NewObject(ObjectKind::kLocaleInfo));
     return kOk;
@@ -244,6 +300,9 @@ struct Methods {
                              NumrtHostString** out) {
     Object* o = Of(self);
     if (!Usable(o, method)) return kFail;
+    if (auto style = o->host->Inject(HostCall::kLocaleGetter)) {
+      return FailPointer(*style, out, kFail);
+    }
     const auto& value = o->host->locale.*field;
     if (!value) return kFail;
     *out = o->host->NewString(std::u16string_view(*value));
@@ -262,6 +321,7 @@ struct Methods {
   static int32_t GetCurrencyDigits(NumrtLocaleInfo* self, int32_t* out) {
     Object* o = Of(self);
     if (!Usable(o, "GetCurrencyDigits")) return kFail;
+    if (auto style = o->host->Inject(HostCall::kLocaleGetter)) return FailValue(*style, kFail);
     if (!o->host->locale.currencyDigits) return kFail;
     *out = *o->host->locale.currencyDigits;
     return kOk;
@@ -274,6 +334,9 @@ struct Methods {
                               const NumrtGuid* interfaceId, void** out) {
     ReferenceHost* h = HostOf(self);
     ++h->createObjectCalls;
+    if (auto style = h->Inject(HostCall::kCreateObject)) {
+      return FailPointer(*style, out, kClassNotRegistered);
+    }
     *out = nullptr;
     if (h->fail.createObject) return kFail;
     if (!SameGuid(classId, kLocaleClassId) || !SameGuid(interfaceId, kLocaleInterfaceId)) {
@@ -284,12 +347,18 @@ struct Methods {
   }
   static int32_t CreateString(NumrtHostServices* self, const char* text8,
                               NumrtHostString** out) {
+    if (auto style = HostOf(self)->Inject(HostCall::kCreateString)) {
+      return FailPointer(*style, out, kOutOfMemory);
+    }
     *out = HostOf(self)->NewString(std::string_view(text8 == nullptr ? "" : text8));
     return kOk;
   }
   static int32_t Allocate(NumrtHostServices* self, void** outBlock, uint32_t size) {
     ReferenceHost* h = HostOf(self);
     ++h->allocateCalls;
+    if (auto style = h->Inject(HostCall::kAllocate)) {
+      return FailPointer(*style, outBlock, kOutOfMemory);
+    }
     if (h->fail.allocate) return kOutOfMemory;
     if (h->fail.allocateNull) {
       *outBlock = nullptr;
@@ -322,6 +391,7 @@ struct Methods {
   static int32_t CreateDate(NumrtHostServices* self, int32_t y, int32_t m, int32_t d, int32_t hh,
                             int32_t mi, int32_t s, int32_t, NumrtHostDate** out) {
     ReferenceHost* h = HostOf(self);
+    if (auto style = h->Inject(HostCall::kCreateDate)) return FailPointer(*style, out, kFail);
     if (h->fail.createDate) return kFail;
     *out = h->NewDate(DateParts{y, m, d, hh, mi, s});
     return kOk;
@@ -422,6 +492,64 @@ ReferenceHost::~ReferenceHost() {
 
 NumrtHostContext* ReferenceHost::context() { return &record_.context; }
 
+const char* HostCallName(HostCall call) {
+  switch (call) {
+    case HostCall::kAllocate: return "Allocate";
+    case HostCall::kCreateString: return "CreateString";
+    case HostCall::kCreateDate: return "CreateDate";
+    case HostCall::kCreateObject: return "CreateObject";
+    case HostCall::kGetLocaleInfo: return "GetLocaleInfo";
+    case HostCall::kLocaleGetter: return "LocaleInfo getter";
+    case HostCall::kSubstring: return "Substring";
+    case HostCall::kGetChars: return "GetChars";
+    case HostCall::kFind: return "Find";
+    case HostCall::kGetDate: return "GetDate";
+    case HostCall::kGetTime: return "GetTime";
+    case HostCall::kTextEdit: return "text edit";
+  }
+  return "call";
+}
+
+const char* FailureStyleName(FailureStyle style) {
+  switch (style) {
+    case FailureStyle::kStatusNullOut: return "failure status, null out";
+    case FailureStyle::kStatusOutKept: return "failure status, out kept";
+    case FailureStyle::kSuccessNullOut: return "success status, null out";
+  }
+  return "style";
+}
+
+void ReferenceHost::Arm(const FailureSchedule& s) {
+  schedule = s;
+  scheduledCalls = 0;
+  injectedFailures = 0;
+  firstInjected.reset();
+  callsByKind.fill(0);
+  injectedByKind.fill(0);
+}
+
+std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
+  ++callsByKind[static_cast<size_t>(call)];
+  if (schedule.failAt <= 0 || (schedule.calls & HostCallBit(call)) == 0) return std::nullopt;
+  const int64_t n = ++scheduledCalls;
+  if (n < schedule.failAt || (!schedule.fromThenOn && n != schedule.failAt)) {
+    return std::nullopt;
+  }
+  ++injectedFailures;
+  ++injectedByKind[static_cast<size_t>(call)];
+  if (!firstInjected) firstInjected = InjectedFailure{call, n, schedule.style};
+  return schedule.style;
+}
+
+void ReferenceHost::Guard(const void* object) {
+  auto* o = reinterpret_cast<Object*>(const_cast<void*>(object));
+  o->guardRefs = o->refs;
+}
+
+void ReferenceHost::Unguard(const void* object) {
+  reinterpret_cast<Object*>(const_cast<void*>(object))->guardRefs = 0;
+}
+
 // A record freed at its last release stays in the list (with no
 // references it counts as no live object) and goes to the pool, where it
 // serves the next object of any kind: a long run makes no heap allocation
@@ -437,11 +565,12 @@ inline ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
   o->kind = kind;
   o->text.clear();
   o->date = {};
+  o->guardRefs = 0;
   return o;
 }
 
 ReferenceHost::Object* ReferenceHost::AllocateObject(ObjectKind kind) {
-  auto* o = new Object{MethodsFor(kind), this, 1, kind, {}, {}, objects_.size(), nullptr};
+  auto* o = new Object{MethodsFor(kind), this, 1, kind, {}, {}, objects_.size(), nullptr, 0};
   objects_.push_back(o);
   return o;
 }

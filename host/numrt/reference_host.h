@@ -10,6 +10,7 @@
 // release is recorded instead of touching freed memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,70 @@ struct FailureSwitches {
   bool createDate = false;       // CreateDate fails, writes nothing
 };
 
+// The failure schedule
+// -------------------
+// Every host call that has a failure path is counted; the schedule makes the
+// N-th counted call fail (that call alone, or every counted call from the
+// N-th on) in one of the styles real hosts show.  A fault-injection walk arms
+// the schedule with N = 1, 2, ... and runs the same workload each time until
+// a run ends with `injectedFailures == 0`:
+//
+//   ReferenceHost host;
+//   host.Arm({.failAt = n, .fromThenOn = false, .style = FailureStyle::kStatusOutKept});
+//   ... run the workload ...
+//   if (host.injectedFailures == 0) break;   // the workload has fewer calls than n
+//
+// `calls` narrows the counting to some kinds (a mask of HostCallBit), e.g. to
+// fail only text edits; calls of other kinds then neither count nor fail.  A
+// fuzzer draws all four fields from its input.  `callsByKind` counts every
+// call, scheduled or not, so a walk can check that its workload reaches every
+// kind.  The old FailureSwitches below still work beside the schedule.
+enum class HostCall : int32_t {
+  kAllocate,       // HostServices.Allocate
+  kCreateString,   // HostServices.CreateString
+  kCreateDate,     // HostServices.CreateDate
+  kCreateObject,   // HostServices.CreateObject
+  kGetLocaleInfo,  // LocaleService.GetLocaleInfo
+  kLocaleGetter,   // LocaleInfo.GetDecimalSeparator/GetThousandsSeparator/
+                   // GetCurrencySymbol/GetCurrencyDigits
+  kSubstring,      // HostString.Substring
+  kGetChars,       // HostString.GetChars
+  kFind,           // HostString.Find
+  kGetDate,        // HostDate.GetDate
+  kGetTime,        // HostDate.GetTime
+  kTextEdit,       // HostString.Delete/Assign/Prepend/Append/Insert/SetCharAt
+};
+constexpr int kHostCallKinds = 12;
+constexpr uint32_t HostCallBit(HostCall call) { return 1u << static_cast<int32_t>(call); }
+constexpr uint32_t kEveryHostCall = (1u << kHostCallKinds) - 1;
+const char* HostCallName(HostCall call);
+
+enum class FailureStyle : int32_t {
+  // A failure status; an out pointer receives null (a value out, such as the
+  // currency digits or a date's fields, is left as it was).
+  kStatusNullOut,
+  // A failure status; the out location is left exactly as it was.
+  kStatusOutKept,
+  // A success status, but an out pointer receives null (a value out is left
+  // as it was).  A text edit in this style does its edit and reports the
+  // positive status 1, which is no failure.
+  kSuccessNullOut,
+};
+const char* FailureStyleName(FailureStyle style);
+
+struct FailureSchedule {
+  int64_t failAt = 0;        // the counted call that fails first, from 1; 0: none fails
+  bool fromThenOn = false;   // false: that call alone; true: it and every later one
+  FailureStyle style = FailureStyle::kStatusNullOut;
+  uint32_t calls = kEveryHostCall;  // the kinds that count, as HostCallBit bits
+};
+
+struct InjectedFailure {
+  HostCall call;
+  int64_t number;  // its place among the counted calls
+  FailureStyle style;
+};
+
 struct DateParts {
   int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   bool operator==(const DateParts&) const = default;
@@ -56,6 +121,22 @@ class ReferenceHost {
 
   LocaleSettings locale;
   FailureSwitches fail;
+
+  // The failure schedule (see above).  Arm() sets it and clears the counts
+  // below; assigning `schedule` directly keeps them.
+  FailureSchedule schedule;
+  void Arm(const FailureSchedule& s);
+  int64_t scheduledCalls = 0;    // calls counted by the schedule so far
+  int64_t injectedFailures = 0;  // calls the schedule made fail
+  std::optional<InjectedFailure> firstInjected;
+  std::array<int64_t, kHostCallKinds> callsByKind{};  // every call with a failure path
+  std::array<int64_t, kHostCallKinds> injectedByKind{};
+
+  // Marks an object the library is lent but does not own (an operand, or
+  // whatever the caller's result variable held): any edit of it, or a
+  // release below the references it has now, is recorded in `faults`.
+  void Guard(const void* object);
+  void Unguard(const void* object);  // before the owner releases it
 
   // Every error number raised through RaiseError, in order.
   std::vector<int32_t> errors;
@@ -84,8 +165,12 @@ class ReferenceHost {
   // Misuse: a release below zero, a call on a released object, a free of a
   // block this host did not hand out.  Tests expect this to stay empty.
   std::vector<std::string> faults;
-  // Releases of locale objects, in order ("LocaleInfo", "LocaleService").
+  // The latest releases of locale objects, in order ("LocaleInfo",
+  // "LocaleService"): at most kLocaleReleasesKept, the oldest dropped first,
+  // so a host that serves a million instances keeps a bounded record.
+  static constexpr size_t kLocaleReleasesKept = 16;
   std::vector<std::string> localeReleases;
+  int64_t localeReleaseCount = 0;  // all of them
 
   // Frees the records of released objects.
   void Collect();
@@ -99,6 +184,8 @@ class ReferenceHost {
 
  private:
   friend struct Methods;
+  // Counts a call of the given kind; the style to fail it in, if it fails.
+  std::optional<FailureStyle> Inject(HostCall call);
   Object* NewObject(ObjectKind kind);
   [[gnu::noinline]] Object* AllocateObject(ObjectKind kind);
   void Forget(Object* object);

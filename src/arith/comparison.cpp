@@ -19,6 +19,8 @@
 // Two Long operands work in Long and are compared as the integers they are.
 // Only the operand fields of the TypeWord are read.  An operand code outside
 // 0-3, or a set bits 24-31, raises error 5 (invalid argument) and gives 0.
+#include "frame/float_semantics.h"
+
 #include "arith/comparison.h"
 
 #include "arith/promotion.h"
@@ -32,7 +34,6 @@ namespace {
 
 constexpr int32_t kTrue = -1;
 constexpr int32_t kFalse = 0;
-constexpr int32_t kInvalidArgument = 5;
 
 // The word's operand pair must be numeric.
 int32_t Less(LibInstance* self, OperandWord a, OperandWord b, uint32_t w) {
@@ -61,39 +62,39 @@ int32_t LessOrSame(LibInstance* self, OperandWord a, OperandWord b, uint32_t w) 
 
 bool Rejected(LibInstance* self, uint32_t w) {
   if (HasNumericOperands(w)) return false;
-  RaiseError(self, kInvalidArgument);
+  RaiseError(self, ErrorNumber::kInvalidArgument);
   return true;
 }
 
 }  // namespace
 
 // Slot 15
-NUMRT_BINARY_NARROW(Equal) {
+int32_t Equal(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : Same(self, left, right, typeWord);
 }
 
 // Slot 16
-NUMRT_BINARY_NARROW(NotEqual) {
+int32_t NotEqual(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : ~Same(self, left, right, typeWord);
 }
 
 // Slot 17
-NUMRT_BINARY_NARROW(LessThan) {
+int32_t LessThan(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : Less(self, left, right, typeWord);
 }
 
 // Slot 18
-NUMRT_BINARY_NARROW(LessOrEqual) {
+int32_t LessOrEqual(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : LessOrSame(self, left, right, typeWord);
 }
 
 // Slot 19
-NUMRT_BINARY_NARROW(GreaterThan) {
+int32_t GreaterThan(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : ~LessOrSame(self, left, right, typeWord);
 }
 
 // Slot 20
-NUMRT_BINARY_NARROW(GreaterOrEqual) {
+int32_t GreaterOrEqual(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : ~Less(self, left, right, typeWord);
 }
 

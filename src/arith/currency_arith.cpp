@@ -24,7 +24,11 @@
 //       |Q| = h * 1844674407370955 + l / 10000 + c / 10000,
 //       |R| = c mod 10000,  c = h * 1616 + l mod 10000 < 2^25,
 //     every term and the sum below 2^64; the divisions are by a constant,
-//     which the compiler turns into multiplications where it can.
+//     which the compiler turns into multiplications where it can, and each
+//     remainder is the dividend less its quotient times 10000 (no second
+//     division).
+#include "frame/float_semantics.h"
+
 #include "arith/currency_arith.h"
 
 #include "arith/int128.h"
@@ -39,18 +43,27 @@ constexpr uint64_t kHalfScale = 5000;
 constexpr uint64_t kWrapQuotient = 1844674407370955u;  // 2^64 / 10000
 constexpr uint32_t kWrapRemainder = 1616u;             // 2^64 mod 10000
 constexpr uint64_t kPositiveLimit = 0x7FFFFFFFFFFFFFFFu;
-constexpr int32_t kOverflow = 6;
 
 int64_t Deliver(LibInstance* self, const Int128& exact) {
   if (FitsInt64(exact)) return static_cast<int64_t>(exact.low);
-  RaiseError(self, kOverflow);
+  RaiseError(self, ErrorNumber::kOverflow);
   return 0;
 }
 
 int64_t Overflow(LibInstance* self) {
-  RaiseError(self, kOverflow);
+  RaiseError(self, ErrorNumber::kOverflow);
   return 0;
 }
+
+// x / 10000 for every 32-bit x, as a multiplication: 0xD1B71759 is
+// 2^45 / 10000 rounded up, and its error times x stays below one unit of
+// 2^45 / 10000 throughout the 32-bit range.  Written out because the
+// compiler may pick a hardware division here.
+constexpr uint32_t QuotientBy10000(uint32_t x) {
+  return static_cast<uint32_t>((uint64_t{x} * 0xD1B71759u) >> 45);
+}
+static_assert(QuotientBy10000(0xFFFFFFFFu) == 0xFFFFFFFFu / 10000u);
+static_assert(QuotientBy10000(99999999u) == 9999u && QuotientBy10000(100000000u) == 10000u);
 
 uint64_t MagnitudeOf(int64_t v) {
   const uint64_t bits = static_cast<uint64_t>(v);
@@ -81,15 +94,17 @@ int64_t CurrencyMultiply(LibInstance* self, int64_t a, int64_t b) {
   if ((ma | mb) < (uint64_t{1} << 31)) {
     const uint64_t product = ma * mb;
     quotient = product / kScale;
-    remainder = static_cast<uint32_t>(product % kScale);
+    remainder = static_cast<uint32_t>(product - quotient * kScale);
   } else {
     uint64_t h, l;
     Uint64Product(ma, mb, &h, &l);
     if (h >= kScale) return Overflow(self);
+    const uint64_t lowQuotient = l / kScale;
     const uint32_t carried = static_cast<uint32_t>(h) * kWrapRemainder +
-                             static_cast<uint32_t>(l % kScale);
-    quotient = h * kWrapQuotient + l / kScale + carried / uint32_t{kScale};
-    remainder = carried % uint32_t{kScale};
+                             static_cast<uint32_t>(l - lowQuotient * kScale);
+    const uint32_t carriedQuotient = QuotientBy10000(carried);
+    quotient = h * kWrapQuotient + lowQuotient + carriedQuotient;
+    remainder = carried - carriedQuotient * uint32_t{kScale};
   }
   if (quotient > limit) return Overflow(self);  // also keeps the rounding from wrapping
   const bool odd = (quotient & 1u) != 0;

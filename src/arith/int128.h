@@ -1,6 +1,7 @@
 // A 128-bit two's complement integer kit for exact Currency arithmetic.
-// Portable: built from 64-bit and 32-bit operations only, so it is the same
-// code on 32-bit and 64-bit targets.
+// Built from 64-bit and 32-bit operations, so it is the same code on 32-bit
+// and 64-bit targets; only the 64 x 64 product uses a 128-bit integer type
+// where the target has one.
 #pragma once
 
 #include <cstdint>
@@ -49,14 +50,14 @@ inline void Int128Subtract(const Int128& a, const Int128& b, Int128* difference)
   Int128Add(a, negated, difference);
 }
 
-// *high:*low = a * b, the exact unsigned 64 x 64 -> 128 product.
+// *high:*low = a * b, the exact unsigned 64 x 64 -> 128 product, from
+// 32-bit halves (the kit for targets without a 128-bit integer type).
 //   1. Split the factors into 32-bit halves a1:a0 and b1:b0 and form the
 //      four 32 x 32 -> 64 partial products.
 //   2. Sum them column by column: the middle column gathers the high half of
 //      a0*b0 and the low halves of a0*b1 and a1*b0 (at most 3 * (2^32 - 1),
 //      no overflow), its carry goes to the high half.
-// No 128-bit type is used, so 32-bit targets run the same steps.
-inline void Uint64Product(uint64_t a, uint64_t b, uint64_t* high, uint64_t* low) {
+inline void Uint64ProductByHalves(uint64_t a, uint64_t b, uint64_t* high, uint64_t* low) {
   constexpr uint64_t kLow32 = 0xFFFFFFFFu;
   const uint64_t a0 = a & kLow32, a1 = a >> 32;
   const uint64_t b0 = b & kLow32, b1 = b >> 32;
@@ -67,6 +68,18 @@ inline void Uint64Product(uint64_t a, uint64_t b, uint64_t* high, uint64_t* low)
   const uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
   *low = (middle << 32) | (p00 & kLow32);
   *high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// The same product: one 64 x 64 multiply where the target has a 128-bit
+// integer type, the kit above elsewhere (a test holds them to each other).
+inline void Uint64Product(uint64_t a, uint64_t b, uint64_t* high, uint64_t* low) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  *high = static_cast<uint64_t>(product >> 64);
+  *low = static_cast<uint64_t>(product);
+#else
+  Uint64ProductByHalves(a, b, high, low);
+#endif
 }
 
 // *product = a * b, exact for every pair (-2^63 * -2^63 = 2^126 included).
@@ -85,10 +98,5 @@ inline void Int128Multiply(int64_t a, int64_t b, Int128* product) {
   if (b < 0) high -= ua;
   *product = Int128{static_cast<int64_t>(high), low};
 }
-
-// Signed division truncating toward zero: the remainder has the sign of n
-// and |remainder| < |d|.  Division by 0 leaves quotient and remainder 0.
-// -2^127 / -1 wraps to -2^127 (remainder 0), as two's complement does.
-void Int128Divide(const Int128& n, const Int128& d, Int128* quotient, Int128* remainder);
 
 }  // namespace numrt

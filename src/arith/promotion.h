@@ -1,10 +1,8 @@
 // Operand promotion and the binary operator frames.
 //
-// A PromotionMask packs, for every pair of operand types (left L, right R,
-// each 0-3), the working type both operands are brought to before an
-// operator or comparison computes: entry i = 4L + R sits in bits 2i and
-// 2i+1.  The operators hand their four per-type routines and their mask to
-// the frames; the comparisons and the power operator promote on their own.
+// The promotion masks and their tables are in frame/type_word.h.  The
+// operators hand their four per-type routines and their mask to the
+// frames; the comparisons and the power operator promote on their own.
 //
 // Operand promotion, method:
 //   1. L = bits 16-23, R = bits 8-15 of the TypeWord; the working type T is
@@ -29,16 +27,9 @@
 #include "frame/lib_instance.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
+#include "frame/type_word.h"
 
 namespace numrt {
-
-using PromotionMask = uint32_t;
-
-constexpr PromotionMask kAddSubtractMask = 0xFFEAE6E8u;
-constexpr PromotionMask kMultiplyMask = 0xEBAAA6E8u;
-constexpr PromotionMask kDivideMask = 0xAAAAA6AAu;    // Double, Single with Single in Single
-constexpr PromotionMask kIntegerDivideMask = 0u;      // always Long
-constexpr PromotionMask kComparisonMask = 0xFFE6D6E8u;
 
 // Room for the converted operands: left first, right second.
 struct PromotionScratch {
@@ -54,11 +45,6 @@ inline bool HasNumericOperands(uint32_t typeWord) {
 
 // The working type the mask gives for the word's operand pair; the word
 // must have numeric operands.
-inline uint32_t WorkingType(uint32_t typeWord, PromotionMask mask) {
-  const uint32_t index = 4 * LeftType(typeWord) + RightType(typeWord);
-  return (mask >> (2 * index)) & 3u;
-}
-
 // ConvertWide with its commonest cases written out where the frames can
 // inline them: a Long to Double, and a Double or Currency that is already
 // of the result type (copied).  The same statements as in ConvertWide;
@@ -105,7 +91,7 @@ inline bool PromoteOperands(LibInstance* self, OperandWord* left, OperandWord* r
   if (!HasNumericOperands(*typeWord)) return false;
   const uint32_t l = LeftType(*typeWord);
   const uint32_t r = RightType(*typeWord);
-  const uint32_t t = WorkingType(*typeWord, mask);
+  const uint32_t t = WorkingType(mask, l, r);
   if (l != t) ConvertOperand(self, left, l, t, &scratch->left);
   if (r != t) ConvertOperand(self, right, r, t, &scratch->right);
   *typeWord = MakeTypeWord(t, t, ResultType(*typeWord));

@@ -26,6 +26,8 @@
 // bits 24-31), or a result type that does not suit the slot's width, raises
 // error 5 (invalid argument): a narrow slot returns 0, a wide slot writes 0
 // for a bad operand and nothing for a bad result type.
+#include "frame/float_semantics.h"
+
 #include <limits>
 
 #include "arith/binary_dispatch.h"
@@ -37,8 +39,6 @@ namespace numrt {
 
 namespace {
 
-constexpr int32_t kInvalidArgument = 5;
-constexpr int32_t kOverflow = 6;
 constexpr uint32_t kSingleSign = 0x80000000u;
 constexpr uint64_t kDoubleSign = 0x8000000000000000u;
 constexpr int64_t kScale = 10000;
@@ -49,11 +49,11 @@ bool IsNumeric(uint32_t typeWord) { return LeftType(typeWord) <= kCurrency; }
 // on.
 bool AcceptWide(LibInstance* self, uint32_t typeWord, void* out) {
   if (!IsWideResult(typeWord)) {
-    RaiseError(self, kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return false;
   }
   if (!IsNumeric(typeWord)) {
-    RaiseError(self, kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     StoreCurrency(out, 0);  // 8 zero bytes: 0 as a Double and as a Currency
     return false;
   }
@@ -62,7 +62,7 @@ bool AcceptWide(LibInstance* self, uint32_t typeWord, void* out) {
 
 bool AcceptNarrow(LibInstance* self, uint32_t typeWord) {
   if (IsNarrowResult(typeWord) && IsNumeric(typeWord)) return true;
-  RaiseError(self, kInvalidArgument);
+  RaiseError(self, ErrorNumber::kInvalidArgument);
   return false;
 }
 
@@ -70,7 +70,7 @@ bool AcceptNarrow(LibInstance* self, uint32_t typeWord) {
 template <typename Integer>
 Integer NegateChecked(LibInstance* self, Integer v) {
   if (v == std::numeric_limits<Integer>::min()) {
-    RaiseError(self, kOverflow);
+    RaiseError(self, ErrorNumber::kOverflow);
     return v;
   }
   return -v;
@@ -142,7 +142,7 @@ int64_t FloorCurrency(LibInstance* self, int64_t v) {
   if (v >= 0 || rem == 0) return v - rem;
   const int64_t whole = v - rem;  // v truncated toward zero: always in range
   if (whole < std::numeric_limits<int64_t>::min() + kScale) {
-    RaiseError(self, kOverflow);
+    RaiseError(self, ErrorNumber::kOverflow);
     return v;
   }
   return whole - kScale;
@@ -168,15 +168,12 @@ OperandWord FloorCore(LibInstance* self, OperandWord operand, uint32_t* typeWord
 }
 
 // The Sign result is a Long: the TypeWord's operand field is cleared.
-constexpr uint32_t AsLongOperand(uint32_t typeWord) { return typeWord & ~0x00FF0000u; }
-
-// t in all three fields.
-constexpr uint32_t Uniform(uint32_t t) { return MakeTypeWord(t, t, t); }
+constexpr uint32_t AsLongOperand(uint32_t typeWord) { return WithLeftType(typeWord, kLong); }
 
 }  // namespace
 
 // Slot 31
-NUMRT_UNARY_WIDE(AbsoluteWide) {
+int32_t AbsoluteWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = AbsoluteCore(self, operand, LeftType(typeWord), &temporary);
@@ -184,7 +181,7 @@ NUMRT_UNARY_WIDE(AbsoluteWide) {
 }
 
 // Slot 32
-NUMRT_UNARY_NARROW(AbsoluteNarrow) {
+int32_t AbsoluteNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = AbsoluteCore(self, operand, LeftType(typeWord), &temporary);
@@ -192,7 +189,7 @@ NUMRT_UNARY_NARROW(AbsoluteNarrow) {
 }
 
 // Slot 33
-NUMRT_UNARY_WIDE(NegateWide) {
+int32_t NegateWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = NegateCore(self, operand, LeftType(typeWord), &temporary);
@@ -200,7 +197,7 @@ NUMRT_UNARY_WIDE(NegateWide) {
 }
 
 // Slot 34
-NUMRT_UNARY_NARROW(NegateNarrow) {
+int32_t NegateNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = NegateCore(self, operand, LeftType(typeWord), &temporary);
@@ -208,21 +205,21 @@ NUMRT_UNARY_NARROW(NegateNarrow) {
 }
 
 // Slot 35
-NUMRT_UNARY_WIDE(SignWide) {
+int32_t SignWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   const int32_t s = SignOf(operand, LeftType(typeWord));
   return ConvertWide(self, LongOperand(s), AsLongOperand(typeWord), out);
 }
 
 // Slot 36
-NUMRT_UNARY_NARROW(SignNarrow) {
+int32_t SignNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   const int32_t s = SignOf(operand, LeftType(typeWord));
   return ConvertNarrow(self, LongOperand(s), AsLongOperand(typeWord));
 }
 
 // Slot 56
-NUMRT_UNARY_WIDE(FloorWide) {
+int32_t FloorWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = FloorCore(self, operand, &typeWord, &temporary);
@@ -230,7 +227,7 @@ NUMRT_UNARY_WIDE(FloorWide) {
 }
 
 // Slot 57
-NUMRT_UNARY_NARROW(FloorNarrow) {
+int32_t FloorNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = FloorCore(self, operand, &typeWord, &temporary);
@@ -252,10 +249,10 @@ NUMRT_UNARY_NARROW(FloorNarrow) {
 // -922337203685477.5808 with a Currency result raises error 6 in Absolute
 // and in Floor, each passing it on unchanged, and then in the product
 // -1 * -922337203685477.5808, which gives 0.
-NUMRT_UNARY_WIDE(TruncateWide) {
+int32_t TruncateWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   if (LeftType(typeWord) == kLong) return ConvertWide(self, operand, typeWord, out);
-  const uint32_t w = Uniform(ResultType(typeWord));
+  const uint32_t w = UniformTypeWord(ResultType(typeWord));
   uint64_t sign = 0, magnitude = 0, floor = 0;
   SignWide(self, operand, typeWord, &sign);
   AbsoluteWide(self, operand, typeWord, &magnitude);
@@ -273,16 +270,16 @@ NUMRT_UNARY_WIDE(TruncateWide) {
 // (Double for Single and Double operands, Currency for Currency), converted
 // to Long; that whole value converts exactly, and beyond the Long range the
 // conversion is not checked, like every conversion.
-NUMRT_UNARY_NARROW(TruncateNarrow) {
+int32_t TruncateNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   if (LeftType(typeWord) == kLong) return ConvertNarrow(self, operand, typeWord);
   if (ResultType(typeWord) == kLong) {
     const uint32_t wide = LeftType(typeWord) == kCurrency ? kCurrency : kDouble;
     uint64_t whole = 0;
-    TruncateWide(self, operand, (typeWord & ~0xFFu) | wide, &whole);
+    TruncateWide(self, operand, WithResultType(typeWord, wide), &whole);
     return ConvertNarrow(self, PointerOperand(&whole), MakeTypeWord(wide, 0, kLong));
   }
-  const uint32_t w = Uniform(ResultType(typeWord));
+  const uint32_t w = UniformTypeWord(ResultType(typeWord));
   const int32_t magnitude = AbsoluteNarrow(self, operand, typeWord);
   const int32_t floor = FloorNarrow(self, LongOperand(magnitude), w);
   const int32_t sign = SignNarrow(self, operand, typeWord);

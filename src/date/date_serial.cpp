@@ -22,15 +22,18 @@
 //      truncations below round to the nearest second.
 //   3. Absolute day = trunc(x) + 693959; second of the day = trunc of the
 //      fraction of |x| times 86400.
-//   4. Split the absolute day into 400-year cycles, centuries, four-year
-//      blocks and years, then the day of the year into month and day.
+//   4. Split the absolute day into year, month and day (by quotients of
+//      days counted from 0000-03-01, see SplitAbsoluteDay).
 //   5. Hand the components to HostServices.CreateDate.
 //
 // Constants:
 //   kOneSecond  = 1/86400  = 0x3EE845C8A0CE5129 (1.1574074074074073e-05)
 //   kHalfSecond = 1/172800 = 0x3ED845C8A0CE5129 (5.787037037037037e-06)
 //
-// All integer arithmetic is 32-bit; divisions truncate toward zero.
+// All integer arithmetic is 32-bit; divisions truncate toward zero (the
+// calendar split works on unsigned values, all of them non-negative).
+#include "frame/float_semantics.h"
+
 #include "date/date_serial.h"
 
 #include <bit>
@@ -53,10 +56,6 @@ constexpr int32_t kDaysPerYear = 365;
 
 constexpr bool IsLeapYear(uint32_t year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-double Magnitude(double x) {
-  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & ~uint64_t{0x8000000000000000});
 }
 
 struct Calendar {
@@ -83,63 +82,40 @@ int32_t SerialDay(const Calendar& c) {
   return n - kSerialEpochAbsoluteDay;
 }
 
-// Year, month and day of an absolute day number (>= 0).
+// Year, month and day of an absolute day number (>= 60, 0000-03-01).
+// Counted from 0000-03-01, a year runs from March to February, so the leap
+// day is the last day of its year and every split below is a plain
+// quotient: 400-year eras of 146097 days, the year of the era (its day less
+// one per four-year block, plus one per century, less one per era, over
+// 365), the day of that year, and the month from the day, the months from
+// March having 153 days in every five.  No step branches on the date: the
+// month and the year's shift for January and February are selects.
 void SplitAbsoluteDay(int32_t absolute, Calendar* c) {
-  const int32_t cycles = absolute / kDaysPer400Years;
-  int32_t d = absolute % kDaysPer400Years;
-  // The first century of a cycle starts with a leap year and has one day
-  // more; d - 1 moves the other three onto 36524-day boundaries (d = 0
-  // gives -1 / 36524 = 0).
-  const int32_t centuries = (d - 1) / kDaysPerCentury;
-  bool leapBlock = true;
-  int32_t blocks;
-  int32_t e;
-  if (centuries != 0) {
-    // A later century: its first four-year block has no leap day.
-    d = (d - 1) % kDaysPerCentury;
-    blocks = (d + 1) / kDaysPer4Years;
-    if (blocks != 0) {
-      e = (d + 1) % kDaysPer4Years;
-    } else {
-      leapBlock = false;
-      e = d;
-    }
-  } else {
-    blocks = d / kDaysPer4Years;
-    e = d % kDaysPer4Years;
-  }
-  int32_t years;
-  if (leapBlock) {
-    // The block starts with a 366-day year.
-    years = (e - 1) / kDaysPerYear;
-    if (years != 0) e = (e - 1) % kDaysPerYear;
-  } else {
-    years = e / kDaysPerYear;
-    e = e % kDaysPerYear;
-  }
-  c->year = 400 * cycles + 100 * centuries + 4 * blocks + years;
-  if (leapBlock && years == 0) {
-    if (e == 59) {
-      c->month = 2;
-      c->day = 29;
-      return;
-    }
-    if (e >= 60) e -= 1;
-  }
-  // Zero-based day of a common year from here on.
-  const int32_t dd = e + 1;
-  int32_t month = dd / 32 + 1;  // never past the right month; step forward
-  while (dd > DaysBeforeMonth[month]) month += 1;
-  c->month = month;
-  c->day = dd - DaysBeforeMonth[month - 1];
+  constexpr uint32_t kMarchFirstOfYear0 = 60;  // 31 days of January, 29 of February
+  const uint32_t z = static_cast<uint32_t>(absolute) - kMarchFirstOfYear0;
+  const uint32_t era = z / kDaysPer400Years;
+  const uint32_t dayOfEra = z - era * kDaysPer400Years;  // 0 .. 146096
+  const uint32_t yearOfEra =
+      (dayOfEra - dayOfEra / (kDaysPer4Years - 1) + dayOfEra / kDaysPerCentury -
+       dayOfEra / (kDaysPer400Years - 1)) /
+      kDaysPerYear;  // 0 .. 399
+  const uint32_t dayOfYear = dayOfEra - (kDaysPerYear * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const uint32_t monthFromMarch = (5 * dayOfYear + 2) / 153;  // 0 .. 11
+  const uint32_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+  c->day = static_cast<int32_t>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  c->month = static_cast<int32_t>(month);
+  c->year = static_cast<int32_t>(era * 400 + yearOfEra + (month <= 2 ? 1u : 0u));
 }
 
 }  // namespace
 
-double DateToSerial(HostDate* date) {
+double DateToSerial(HostDate* date, int32_t* status) {
   Calendar c{};
-  host::GetDate(date, &c.year, &c.month, &c.day);
-  host::GetTime(date, &c.hour, &c.minute, &c.second);
+  *status = host::GetDate(date, &c.year, &c.month, &c.day);
+  if (*status < 0) return 0.0;
+  *status = host::GetTime(date, &c.hour, &c.minute, &c.second);
+  if (*status < 0) return 0.0;
+  *status = 0;
   if (!IsValid(c)) return 0.0;
   const int32_t days = SerialDay(c);
   double t = static_cast<double>((c.hour * 60 + c.minute) * 60 + c.second) * kOneSecond;
@@ -149,8 +125,8 @@ double DateToSerial(HostDate* date) {
 
 int32_t SerialToDate(LibInstance* self, double serial, HostDate** out) {
   if (!(serial <= kLastSerial && serial >= kFirstSerial)) {
-    RaiseError(self, NUMRT_ERROR_OVERFLOW);
-    return host::CreateDate(Services(self), 0, 0, 0, 0, 0, 0, out);
+    RaiseError(self, ErrorNumber::kOverflow);
+    return CreateDate(self, 0, 0, 0, 0, 0, 0, out);
   }
   // Half a second away from zero: 0.999999 becomes 1899-12-31 00:00:00 and
   // -0.999999 becomes 1899-12-29 00:00:00.
@@ -168,8 +144,7 @@ int32_t SerialToDate(LibInstance* self, double serial, HostDate** out) {
     c.minute = minutes % 60;
     c.second = secs % 60;
   }
-  return host::CreateDate(Services(self), c.year, c.month, c.day, c.hour, c.minute, c.second,
-                          out);
+  return CreateDate(self, c.year, c.month, c.day, c.hour, c.minute, c.second, out);
 }
 
 }  // namespace numrt

@@ -14,6 +14,8 @@
 // ratio that is not positive and an overflowing power give the IEEE
 // infinities and NaNs, which are written as they are.  The timing flag is
 // only tested for non-zero.
+#include "frame/float_semantics.h"
+
 #include "finance/annuity.h"
 
 #include <bit>
@@ -51,12 +53,12 @@ int32_t FutureValue(LibInstance*, const double* rate, const double* nper, const 
   const double r = LoadDouble(rate), n = LoadDouble(nper);
   const double payment = LoadDouble(pmt), present = LoadDouble(pv);
   if (r == 0.0) {
-    StoreDouble(out, (-present) - (n * payment));
+    StoreComputedDouble(out, (-present) - (n * payment));
     return 0;
   }
   const double f = Power(r + 1.0, n);
   const double t = type != 0 ? f - 1.0 : 0.0;
-  StoreDouble(out, (-(present * f)) - ((((f - 1.0) / r) + t) * payment));
+  StoreComputedDouble(out, (-(present * f)) - ((((f - 1.0) / r) + t) * payment));
   return 0;
 }
 
@@ -65,7 +67,7 @@ int32_t PresentValue(LibInstance*, const double* rate, const double* nper, const
   const double r = LoadDouble(rate), n = LoadDouble(nper);
   const double payment = LoadDouble(pmt), future = LoadDouble(fv);
   if (r == 0.0) {
-    StoreDouble(out, -((n * payment) + future));
+    StoreComputedDouble(out, -((n * payment) + future));
     return 0;
   }
   const double p = Power(r + 1.0, n);
@@ -74,14 +76,14 @@ int32_t PresentValue(LibInstance*, const double* rate, const double* nper, const
   const double a = (future * y) * -1.0;
   const double c = (p - 1.0) / r;
   const double f = c * ((r * t) + 1.0);
-  StoreDouble(out, a - ((f * payment) * y));
+  StoreComputedDouble(out, a - ((f * payment) * y));
   return 0;
 }
 
 int32_t Payment(LibInstance*, const double* rate, const double* nper, const double* pv,
                 const double* fv, int32_t type, double* out) {
-  StoreDouble(out, finance::PaymentValue(LoadDouble(rate), LoadDouble(nper), LoadDouble(pv),
-                                         LoadDouble(fv), type));
+  StoreComputedDouble(out, finance::PaymentValue(LoadDouble(rate), LoadDouble(nper),
+                                                 LoadDouble(pv), LoadDouble(fv), type));
   return 0;
 }
 
@@ -97,7 +99,7 @@ int32_t PeriodCount(LibInstance*, const double* rate, const double* pmt, const d
   const double r = LoadDouble(rate), payment = LoadDouble(pmt);
   const double present = LoadDouble(pv), future = LoadDouble(fv);
   if (r == 0.0) {
-    StoreDouble(out, ((-future) - present) / payment);
+    StoreComputedDouble(out, ((-future) - present) / payment);
     return 0;
   }
   double num = payment - (future * r);
@@ -109,7 +111,7 @@ int32_t PeriodCount(LibInstance*, const double* rate, const double* pmt, const d
     num = c + num;
     den = c + den;
   }
-  StoreDouble(out, (NaturalLog(num / den) / lnE) / g);
+  StoreComputedDouble(out, (NaturalLog(num / den) / lnE) / g);
   return 0;
 }
 

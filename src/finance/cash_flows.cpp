@@ -2,8 +2,8 @@
 //
 // The sums are defined with every discount factor computed afresh:
 //
-//   DiscountedSum      = sum over i = 1..count of  v[i-1] / IntegerPower(rate + 1.0, i)
-//   DiscountedSumSlope = sum over i = 1..count of  ((i * v[i-1]) * -1.0) / IntegerPower(rate + 1.0, i + 1)
+//   DiscountedSum = sum over i = 1..count of  v[i-1] / IntegerPower(rate + 1.0, i)
+//   slope         = sum over i = 1..count of  ((i * v[i-1]) * -1.0) / IntegerPower(rate + 1.0, i + 1)
 //
 // each term added to the left of the running sum.  IntegerPower multiplies
 // 1.0 by its base n times, one rounded product after another, so the factor
@@ -11,11 +11,13 @@
 // more.  Keeping one running product across the elements therefore rounds
 // the very same products in the same order and gives identical bits, in time
 // linear in count instead of count^2 / 2 multiplications.
+#include "frame/float_semantics.h"
+
 #include "finance/cash_flows.h"
 
 #include <cstring>
 
-#include "finance/finance_status.h"
+#include "frame/error_numbers.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 
@@ -39,23 +41,11 @@ int32_t ArrayElementCount(const double* values) {
 int32_t RequireElementCount(LibInstance* self, const double* values, int32_t* count) {
   const int32_t n = ArrayElementCount(values);
   if (n == -1) {
-    RaiseError(self, kInvalidArgument);
-    return kFailure;
+    RaiseError(self, ErrorNumber::kInvalidArgument);
+    return NUMRT_E_FAIL;
   }
   *count = n;
-  return kSuccess;
-}
-
-double IntegerPower(double base, int32_t n) {
-  // Counted in 64 bits so that the most negative n has a magnitude too.
-  int64_t times = n;
-  if (times < 0) {
-    base = 1.0 / base;
-    times = -times;
-  }
-  double r = 1.0;
-  for (int64_t i = 0; i < times; ++i) r = r * base;
-  return r;
+  return NUMRT_S_OK;
 }
 
 int32_t DiscountedSum(double rate, int32_t count, const double* values, double* out) {
@@ -67,24 +57,42 @@ int32_t DiscountedSum(double rate, int32_t count, const double* values, double* 
     sum = (LoadDouble(values + i) / factor) + sum;
   }
   *out = sum;
-  return kSuccess;
+  return NUMRT_S_OK;
 }
 
-int32_t DiscountedSumSlope(double rate, int32_t count, const double* values, double* out) {
-  double sum = 0.0;
-  if (count == 0) {
-    *out = sum;
-    return kFailure;
-  }
+namespace {
+
+// Two Doubles divided lane by lane: each lane is the one IEEE-754 division
+// it would be alone, but the two share one pass through the divider.
+// Targets without a vector divider divide the lanes one after the other.
+typedef double DoublePair __attribute__((vector_size(2 * sizeof(double))));
+
+}  // namespace
+
+// Both sums in one pass.  The slope's factor for element i,
+// IntegerPower(base, i + 2), is the value's factor for element i + 1, so one
+// running product serves both, and each element's two divisions (flow by
+// its factor, weighted flow by the next factor) are independent of each
+// other and of both sums; they go through the divider as a pair.  Each sum
+// is still added in its own order, term by term.
+int32_t DiscountedSumAndSlope(double rate, int32_t count, const double* values, double* sum,
+                              double* slope) {
   const double base = rate + 1.0;
-  double factor = 1.0 * base;  // IntegerPower(base, i + 1) after i more steps
+  double factor = 1.0 * base;  // IntegerPower(base, i + 1) for element i
+  double valueSum = 0.0;
+  double slopeSum = 0.0;
   for (int32_t i = 0; i < count; ++i) {
-    factor = factor * base;
-    const double weighted = (static_cast<double>(i + 1) * LoadDouble(values + i)) * -1.0;
-    sum = (weighted / factor) + sum;
+    const double next = factor * base;
+    const double v = LoadDouble(values + i);
+    const double weighted = (static_cast<double>(i + 1) * v) * -1.0;
+    const DoublePair terms = DoublePair{v, weighted} / DoublePair{factor, next};
+    valueSum = terms[0] + valueSum;
+    slopeSum = terms[1] + slopeSum;
+    factor = next;
   }
-  *out = sum;
-  return sum == 0.0 ? kFailure : kSuccess;
+  *sum = valueSum;
+  *slope = slopeSum;
+  return count == 0 || slopeSum == 0.0 ? NUMRT_E_FAIL : NUMRT_S_OK;
 }
 
 double DiscountedSignedSum(double rate, int32_t count, const double* values, bool positives) {

@@ -16,7 +16,9 @@
 // written without an error.
 //
 // StraightLineDepreciation and SumOfYearsDepreciation check nothing.
-#include "finance/finance_status.h"
+#include "frame/float_semantics.h"
+
+#include "frame/error_numbers.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
@@ -40,8 +42,8 @@ int32_t DoubleDecliningBalance(LibInstance* self, const double* cost, const doub
   const double c = LoadDouble(cost), s = LoadDouble(salvage), l = LoadDouble(life);
   const double p = LoadDouble(period), f = LoadDouble(factor);
   if (!AcceptableDecliningBalance(c, s, l, p, f)) {
-    RaiseError(self, finance::kInvalidArgument);
-    return finance::kFailure;
+    RaiseError(self, ErrorNumber::kInvalidArgument);
+    return NUMRT_E_FAIL;
   }
   const double r = f / l;
   const double q = 1.0 - r;
@@ -55,14 +57,14 @@ int32_t DoubleDecliningBalance(LibInstance* self, const double* cost, const doub
     dep = dep - (s - book);
     if (dep < 0.0) dep = 0.0;
   }
-  StoreDouble(out, dep);
-  return finance::kSuccess;
+  StoreComputedDouble(out, dep);
+  return NUMRT_S_OK;
 }
 
 // A life of 0 gives an infinity or a NaN.
 int32_t StraightLineDepreciation(LibInstance*, const double* cost, const double* salvage,
                                  const double* life, double* out) {
-  StoreDouble(out, (LoadDouble(cost) - LoadDouble(salvage)) / LoadDouble(life));
+  StoreComputedDouble(out, (LoadDouble(cost) - LoadDouble(salvage)) / LoadDouble(life));
   return 0;
 }
 
@@ -75,7 +77,7 @@ int32_t SumOfYearsDepreciation(LibInstance*, const double* cost, const double* s
   const double a = (l - LoadDouble(period)) + 1.0;
   const double d = ((l * l) + l) * 0.5;
   const double h = (a / d) * (LoadDouble(cost) - LoadDouble(salvage));
-  StoreDouble(out, h > 0.0 ? h : 0.0);
+  StoreComputedDouble(out, h > 0.0 ? h : 0.0);
   return 0;
 }
 

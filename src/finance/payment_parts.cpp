@@ -31,11 +31,13 @@
 // in time proportional to per (4294967295 periods take about 14 seconds,
 // and so does a rejection that uses up the reach, as with a rate so small
 // that the balance creeps without settling).
+#include "frame/float_semantics.h"
+
 #include <bit>
 #include <cstdint>
 
 #include "finance/annuity.h"
-#include "finance/finance_status.h"
+#include "frame/error_numbers.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
@@ -56,8 +58,8 @@ static_assert(kNoPrincipal == 1e-7);
 
 int32_t RejectUnreachablePeriod(LibInstance* self, double* out) {
   StoreDouble(out, 0.0);
-  RaiseError(self, finance::kInvalidArgument);
-  return finance::kFailure;
+  RaiseError(self, ErrorNumber::kInvalidArgument);
+  return NUMRT_E_FAIL;
 }
 
 // The principal walk for a per its counter cannot reach: the walk can only
@@ -121,7 +123,7 @@ int32_t InterestPayment(LibInstance* self, const double* rate, const double* per
     k = k + 1;
     if (static_cast<double>(k) >= period) break;
   }
-  StoreDouble(out, interest);
+  StoreComputedDouble(out, interest);
   return 0;
 }
 
@@ -163,7 +165,7 @@ int32_t PrincipalPayment(LibInstance* self, const double* rate, const double* pe
     k = k + 1;
     if (static_cast<double>(k) >= period) break;
   }
-  StoreDouble(out, principal);
+  StoreComputedDouble(out, principal);
   return 0;
 }
 

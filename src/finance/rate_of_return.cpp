@@ -6,10 +6,12 @@
 // give a negative count, is rejected with runtime error 5 and nothing is
 // written.  A failed rate search writes 0 and then raises runtime error 5.
 // Each slot returns the status of its work: 0, or 0x80004005 after an error.
+#include "frame/float_semantics.h"
+
 #include <bit>
 
 #include "finance/cash_flows.h"
-#include "finance/finance_status.h"
+#include "frame/error_numbers.h"
 #include "finance/rate_search.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
@@ -26,8 +28,8 @@ static_assert(kDefaultEstimate == 0.1);
 
 int32_t ReportFailedSearch(LibInstance* self, double* out) {
   StoreDouble(out, 0.0);
-  RaiseError(self, finance::kInvalidArgument);
-  return finance::kFailure;
+  RaiseError(self, ErrorNumber::kInvalidArgument);
+  return NUMRT_E_FAIL;
 }
 
 }  // namespace
@@ -40,9 +42,9 @@ int32_t RatePerPeriod(LibInstance* self, const double* nper, const double* pmt, 
   const int32_t status =
       finance::SolveAnnuityRate(LoadDouble(estimate), LoadDouble(nper), LoadDouble(pmt),
                                 LoadDouble(pv), LoadDouble(fv), type, &rate);
-  if (finance::Failed(status)) return ReportFailedSearch(self, out);
-  StoreDouble(out, rate);
-  return finance::kSuccess;
+  if (Failed(status)) return ReportFailedSearch(self, out);
+  StoreComputedDouble(out, rate);
+  return NUMRT_S_OK;
 }
 
 // Every rate is accepted; a rate of -1 divides by 0 and gives the IEEE
@@ -51,11 +53,11 @@ int32_t NetPresentValue(LibInstance* self, const double* rate, const double* val
                         double* out) {
   int32_t count = 0;
   const int32_t status = finance::RequireElementCount(self, values, &count);
-  if (finance::Failed(status)) return status;
+  if (Failed(status)) return status;
   double sum = 0.0;
   finance::DiscountedSum(LoadDouble(rate), count, values, &sum);
-  StoreDouble(out, sum);
-  return finance::kSuccess;
+  StoreComputedDouble(out, sum);
+  return NUMRT_S_OK;
 }
 
 // An empty array returns the starting estimate at once: its sum is 0.
@@ -63,15 +65,21 @@ int32_t InternalRateOfReturn(LibInstance* self, const double* values, const doub
                              double* out) {
   int32_t count = 0;
   const int32_t status = finance::RequireElementCount(self, values, &count);
-  if (finance::Failed(status)) return status;
+  if (Failed(status)) return status;
   const double given = LoadDouble(estimate);
   const double start = given == 0.0 ? kDefaultEstimate : given;
   double rate = 0.0;
-  if (finance::Failed(finance::SolveRateOfReturn(start, count, values, &rate))) {
+  if (Failed(finance::SolveRateOfReturn(start, count, values, &rate))) {
     return ReportFailedSearch(self, out);
   }
-  StoreDouble(out, rate);
-  return finance::kSuccess;
+  // The estimate handed back unchanged (an empty array converges at once)
+  // keeps its bits, a NaN's included; a NaN the search computed does not.
+  if (std::bit_cast<uint64_t>(rate) == std::bit_cast<uint64_t>(start)) {
+    StoreDouble(out, rate);
+  } else {
+    StoreComputedDouble(out, rate);
+  }
+  return NUMRT_S_OK;
 }
 
 // Method:
@@ -87,8 +95,8 @@ int32_t ModifiedInternalRateOfReturn(LibInstance* self, const double* values,
                                      double* out) {
   const int32_t n = finance::ArrayElementCount(values);
   if (n == -1) {
-    RaiseError(self, finance::kInvalidArgument);
-    return finance::kFailure;
+    RaiseError(self, ErrorNumber::kInvalidArgument);
+    return NUMRT_E_FAIL;
   }
   const double financing = LoadDouble(financeRate), reinvesting = LoadDouble(reinvestRate);
   const double nD = static_cast<double>(n);
@@ -97,8 +105,8 @@ int32_t ModifiedInternalRateOfReturn(LibInstance* self, const double* values,
   const double pNeg = finance::DiscountedSignedSum(financing, n, values, false);
   const double pvNeg = (financing + 1.0) * pNeg;
   const double e = 1.0 / (nD - 1.0);
-  StoreDouble(out, Power(fvPos / pvNeg, e) - 1.0);
-  return finance::kSuccess;
+  StoreComputedDouble(out, Power(fvPos / pvNeg, e) - 1.0);
+  return NUMRT_S_OK;
 }
 
 }  // namespace numrt

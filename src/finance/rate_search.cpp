@@ -14,12 +14,15 @@
 // Constants:
 //   tolerance at once      1e-10  0x3DDB7CDFD9D7BDBB
 //   tolerance after round  1e-6   0x3EB0C6F7A0B5ED8D
+#include "frame/float_semantics.h"
+
 #include "finance/rate_search.h"
 
 #include <bit>
 
 #include "finance/cash_flows.h"
-#include "finance/finance_status.h"
+#include "frame/double_bits.h"
+#include "frame/error_numbers.h"
 #include "math/elementary.h"
 
 namespace numrt::finance {
@@ -31,8 +34,6 @@ constexpr double kNearlyConverged = std::bit_cast<double>(0x3EB0C6F7A0B5ED8Dull)
 static_assert(kConverged == 1e-10 && kNearlyConverged == 1e-6);
 constexpr int kStepsPerRound = 20;
 constexpr int kRounds = 2;
-
-double Magnitude(double f) { return f < 0.0 ? f * -1.0 : f; }
 
 // One search.  value(x, &f) and slope(x, &s) evaluate F and F' and return
 // their status.
@@ -47,7 +48,7 @@ int32_t NewtonSearch(double estimate, Value value, Slope slope, double* out) {
       value(x, &f);
       if (Magnitude(f) < kConverged) {
         *out = x;
-        return kSuccess;
+        return NUMRT_S_OK;
       }
       double s = 0.0;
       if (Failed(slope(x, &s))) {
@@ -58,10 +59,10 @@ int32_t NewtonSearch(double estimate, Value value, Slope slope, double* out) {
     }
     if (!slopeFailed && Magnitude(f) < kNearlyConverged) {
       *out = x;
-      return kSuccess;
+      return NUMRT_S_OK;
     }
   }
-  return kFailure;
+  return NUMRT_E_FAIL;
 }
 
 }  // namespace
@@ -71,11 +72,11 @@ int32_t AnnuityBalance(double rate, double nper, double pmt, double pv, double f
   const double t = static_cast<double>(type);
   if (rate == 0.0) {
     *out = ((-pv) - (nper * pmt)) - fv;
-    return kSuccess;
+    return NUMRT_S_OK;
   }
   const double p = Power(rate + 1.0, nper);
   *out = ((-(pv * p)) - ((((t * rate) + 1.0) * (pmt / rate)) * (p - 1.0))) - fv;
-  return kSuccess;
+  return NUMRT_S_OK;
 }
 
 int32_t AnnuityBalanceSlope(double rate, double nper, double pmt, double pv, double fv,
@@ -92,13 +93,26 @@ int32_t AnnuityBalanceSlope(double rate, double nper, double pmt, double pv, dou
     result = h - l;
   }
   *out = result;
-  return result == 0.0 ? kFailure : kSuccess;
+  return result == 0.0 ? NUMRT_E_FAIL : NUMRT_S_OK;
 }
 
+// Each step asks for the slope at the rate whose value it has just taken
+// (and the slope is a pure function of it), so the slope is formed in the
+// value's pass and handed over when asked for.
 int32_t SolveRateOfReturn(double estimate, int32_t count, const double* values, double* out) {
+  double slope = 0.0;
+  int32_t slopeStatus = NUMRT_E_FAIL;
   return NewtonSearch(
-      estimate, [&](double x, double* f) { return DiscountedSum(x, count, values, f); },
-      [&](double x, double* s) { return DiscountedSumSlope(x, count, values, s); }, out);
+      estimate,
+      [&](double x, double* f) {
+        slopeStatus = DiscountedSumAndSlope(x, count, values, f, &slope);
+        return NUMRT_S_OK;
+      },
+      [&](double, double* s) {
+        *s = slope;
+        return slopeStatus;
+      },
+      out);
 }
 
 int32_t SolveAnnuityRate(double estimate, double nper, double pmt, double pv, double fv,

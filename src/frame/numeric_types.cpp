@@ -1,6 +1,8 @@
 // Conversions between the numeric types (slots 21, 22), the Boolean
 // conversions (26, 27, 62), rounding to a number of decimals (58, 59) and
 // the exact Double routines FractionalPart and FloorValue.
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
 
 #include <limits>
@@ -27,20 +29,6 @@ int64_t TruncateSingleToInt64(float x) {
 // FractionalPart and FloorValue
 // ---------------------------------------------------------------------------
 
-namespace {
-
-constexpr uint64_t kSignBit = 0x8000000000000000u;
-constexpr uint64_t kMantissaMask = 0x000FFFFFFFFFFFFFu;
-constexpr uint64_t kQuietBit = 0x0008000000000000u;  // top mantissa bit: a quiet NaN
-
-bool IsFinite(double x) {
-  return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000u) != 0x7FF0000000000000u;
-}
-
-double Magnitude(double x) { return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & ~kSignBit); }
-
-}  // namespace
-
 // Method: with e the unbiased exponent,
 //   1. e >= 52: x is whole, infinite or NaN; the fraction is +0.
 //   2. e < 0: |x| < 1 (zero and subnormals included); x is its own fraction,
@@ -56,7 +44,7 @@ double FractionalPart(double x, int keepSign) {
   const int16_t e = static_cast<int16_t>(static_cast<int32_t>((bits >> 52) & 0x7FF) - 1023);
   if (e >= 52) return +0.0;
   if (e < 0) return x;
-  const uint64_t fractionBits = kMantissaMask >> e;
+  const uint64_t fractionBits = kFractionMask >> e;
   const double integerPart = std::bit_cast<double>(bits & ~fractionBits);
   const double fraction = x - integerPart;
   return keepSign != 0 ? fraction : Magnitude(fraction);
@@ -65,11 +53,9 @@ double FractionalPart(double x, int keepSign) {
 double FloorValue(double x) {
   const double f = FractionalPart(x, 1);
   if (x < 0.0 && f != 0.0) return (x - f) - 1.0;
-  // For a NaN f is +0, and x - f is x made quiet with its sign and payload:
-  // 0x7FF0000000000001 gives 0x7FF8000000000001.  Optimising compilers fold
-  // x - (+0) to x as if every NaN were quiet, so the quieting is written out.
-  if (x != x) return std::bit_cast<double>(std::bit_cast<uint64_t>(x) | kQuietBit);
-  return x - f;
+  // For a NaN f is +0 and x - f a NaN whose bits the machine chooses (and
+  // which optimising compilers fold to x itself): it is the delivered NaN.
+  return WithDeliveredNaN(x - f);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,8 +110,10 @@ int32_t ConvertWide(LibInstance*, OperandWord operand, uint32_t typeWord, void* 
   if (target == kDouble) {
     switch (source) {
       case kLong: StoreDouble(out, static_cast<double>(OperandLong(operand))); break;
-      case kSingle: StoreDouble(out, static_cast<double>(OperandSingle(operand))); break;
-      case kDouble: StoreDouble(out, OperandDouble(operand)); break;
+      case kSingle:
+        StoreDouble(out, WithDeliveredNaN(static_cast<double>(OperandSingle(operand))));
+        break;
+      case kDouble: StoreDouble(out, OperandDouble(operand)); break;  // a copy: NaN bits kept
       case kCurrency: StoreDouble(out, CurrencyToDouble(OperandCurrency(operand))); break;
       default: break;
     }
@@ -151,8 +139,9 @@ int32_t ConvertNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord)
     case kSingle:
       switch (source) {
         case kLong: return SingleBits(static_cast<float>(OperandLong(operand)));
-        case kSingle: return static_cast<int32_t>(OperandBits32(operand));
-        case kDouble: return SingleBits(static_cast<float>(OperandDouble(operand)));
+        case kSingle: return static_cast<int32_t>(OperandBits32(operand));  // NaN bits kept
+        case kDouble:
+          return SingleBits(WithDeliveredNaN(static_cast<float>(OperandDouble(operand))));
         case kCurrency:
           return SingleBits(static_cast<float>(CurrencyToDouble(OperandCurrency(operand))));
         default: return 0;
@@ -225,10 +214,10 @@ double RoundDouble(double x, int32_t digits) {
   // 1. Scale up.  Zero, infinities and NaN are fixed points of the scaling.
   //    Any other finite value overflows within about 632 steps; rounding to
   //    more decimals than a Double carries leaves the operand as it is.
-  if (digits > 0 && x != 0.0 && IsFinite(x)) {
+  if (digits > 0 && x != 0.0 && !IsNonFinite(x)) {
     for (int32_t i = 0; i < digits; ++i) {
       x = x * 10.0;
-      if (!IsFinite(x)) return operand;
+      if (!!IsNonFinite(x)) return operand;
     }
   }
   // 2. f is the fraction of x / 2: 0.25 for x = 2k + 0.5 and -0.75 for
@@ -239,7 +228,7 @@ double RoundDouble(double x, int32_t digits) {
   double r = (f == 0.25 || f == -0.75) ? x - 0.5 : FloorOfHalfUp(x);
   // 4. Scale back.  Once r reaches zero (or was never finite) it stays put.
   if (digits > 0) {
-    for (int32_t i = 0; i < digits && r != 0.0 && IsFinite(r); ++i) r = r * kOneTenth;
+    for (int32_t i = 0; i < digits && r != 0.0 && !IsNonFinite(r); ++i) r = r * kOneTenth;
   }
   return r;
 }
@@ -271,10 +260,11 @@ void RoundToDigits(LibInstance*, OperandWord operand, int32_t digits, uint32_t* 
   switch (LeftType(*typeWord)) {
     case kSingle:
       *typeWord = WidenLeftToDouble(*typeWord);
-      StoreDouble(result, RoundDouble(static_cast<double>(OperandSingle(operand)), digits));
+      StoreComputedDouble(result,
+                          RoundDouble(static_cast<double>(OperandSingle(operand)), digits));
       break;
     case kDouble:
-      StoreDouble(result, RoundDouble(OperandDouble(operand), digits));
+      StoreComputedDouble(result, RoundDouble(OperandDouble(operand), digits));
       break;
     case kCurrency: {
       const int64_t v = OperandCurrency(operand);

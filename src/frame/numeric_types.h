@@ -1,4 +1,5 @@
-// The numeric type model: TypeWord fields, reading and writing operands,
+// The numeric type model: reading and writing operands (the TypeWord is in
+// frame/type_word.h),
 // explicit float-to-integer conversions, and the exact Double routines that
 // rounding rests on.  The conversion slots themselves (21, 22, 26, 27, 58,
 // 59, 62) are declared in frame/slots.h.
@@ -9,35 +10,11 @@
 #include <cstring>
 #include <limits>
 
+#include "frame/double_bits.h"
 #include "frame/lib_instance.h"
+#include "frame/type_word.h"
 
 namespace numrt {
-
-// ---------------------------------------------------------------------------
-// Type codes and the TypeWord
-// ---------------------------------------------------------------------------
-
-enum TypeCode : uint32_t {
-  kLong = NUMRT_TYPE_LONG,
-  kSingle = NUMRT_TYPE_SINGLE,
-  kDouble = NUMRT_TYPE_DOUBLE,
-  kCurrency = NUMRT_TYPE_CURRENCY,
-  kBoolean = NUMRT_TYPE_BOOLEAN,
-  kDateObject = NUMRT_TYPE_DATE,
-};
-
-constexpr uint32_t ResultType(uint32_t typeWord) { return typeWord & 0xFFu; }
-constexpr uint32_t RightType(uint32_t typeWord) { return (typeWord >> 8) & 0xFFu; }
-// Several routines read the operand type as the whole upper half of the
-// word, so a nonzero top byte reads as an unknown type there.
-constexpr uint32_t LeftType(uint32_t typeWord) { return typeWord >> 16; }
-constexpr uint32_t MakeTypeWord(uint32_t left, uint32_t right, uint32_t result) {
-  return (left << 16) | (right << 8) | result;
-}
-// Widening a Single operand to Double: left field becomes 2.
-constexpr uint32_t WidenLeftToDouble(uint32_t typeWord) {
-  return (typeWord & ~0x00FD0000u) | 0x00020000u;
-}
 
 // A Currency is the value times 10000 in 64 bits.
 constexpr int64_t kCurrencyScale = 10000;
@@ -89,6 +66,39 @@ inline int64_t LoadCurrency(const void* p) {
   std::memcpy(&v, p, sizeof v);
   return v;
 }
+
+// ---------------------------------------------------------------------------
+// Delivered NaNs.  Machines disagree on the NaN an operation makes (x86
+// sets the sign, ARM clears it, riscv64 drops payloads, soft-float
+// narrowing drops the sign), so every NaN the library computes — by an
+// operation, a Single/Double conversion, a NaN operand carried through
+// arithmetic, a routine's own domain NaN — is delivered as the one quiet
+// NaN below.  Only steps that copy a value (a Double to a Double, a Single
+// to a Single, an estimate handed back unchanged) keep the operand's bits;
+// Absolute and Negate clear or flip its sign bit.  So Sign of any NaN the
+// library makes is 1.
+// ---------------------------------------------------------------------------
+
+constexpr uint64_t kDeliveredNaNBits = 0x7FF8000000000000u;
+constexpr uint32_t kDeliveredSingleNaNBits = 0x7FC00000u;
+
+// On the bits, so that no compiler may assume NaNs away.
+constexpr bool IsNaNBits(uint64_t bits) {
+  return (bits & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u;
+}
+constexpr bool IsNaNBits(uint32_t bits) { return (bits & 0x7FFFFFFFu) > 0x7F800000u; }
+
+// x, or the delivered NaN when x is any NaN.
+inline double WithDeliveredNaN(double x) {
+  return IsNaNBits(std::bit_cast<uint64_t>(x)) ? std::bit_cast<double>(kDeliveredNaNBits) : x;
+}
+inline float WithDeliveredNaN(float x) {
+  return IsNaNBits(std::bit_cast<uint32_t>(x)) ? std::bit_cast<float>(kDeliveredSingleNaNBits)
+                                               : x;
+}
+
+// Stores a computed Double result, its NaN made the delivered one.
+inline void StoreComputedDouble(void* out, double v) { StoreDouble(out, WithDeliveredNaN(v)); }
 
 // ---------------------------------------------------------------------------
 // Float-to-integer conversion.  C++ leaves out-of-range conversions

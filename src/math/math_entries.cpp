@@ -7,10 +7,12 @@
 // The one-argument entries reject every infinity and NaN the core returns
 // (an overflow such as Exponential(710) is error 5, not 6) and then deliver
 // 0.  The power operator rejects only a NaN: 10 ^ 400 gives +inf.
+#include "frame/float_semantics.h"
+
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
-#include "math/double_bits.h"
+#include "math/math_constants.h"
 #include "math/elementary.h"
 #include "math/math_entries.h"
 
@@ -18,15 +20,13 @@ namespace numrt {
 
 namespace {
 
-constexpr int32_t kInvalidArgument = 5;
-
-// The low byte becomes 2 (Double); every other field stays.
-constexpr uint32_t WithDoubleResult(uint32_t w) { return (w & ~0x000000FDu) | 0x00000002u; }
-// Bits 16 to 23 become 2 (Double); every other field stays.
-constexpr uint32_t WithDoubleOperand(uint32_t w) { return (w & ~0x00FD0000u) | 0x00020000u; }
+// The result field becomes Double; every other field stays.
+constexpr uint32_t WithDoubleResult(uint32_t w) { return WithResultType(w, kDouble); }
+// The left field becomes Double; every other field stays.
+constexpr uint32_t WithDoubleOperand(uint32_t w) { return WithLeftType(w, kDouble); }
 // The right operand's type moved into the operand field, result Double.
 constexpr uint32_t RightOperandToDouble(uint32_t w) {
-  return ((w & 0x0000FF00u) << 8) | 0x00000002u;
+  return MakeTypeWord(RightType(w), 0, kDouble);
 }
 
 // Whether the operand, in its own type, is below zero.  -0 as a Single or
@@ -41,86 +41,112 @@ bool IsNegativeOperand(OperandWord operand, uint32_t w) {
   }
 }
 
-}  // namespace
+// The operand as the Double the core works on: ConvertWide's conversions,
+// with the common ones (a Double, a Long) written out here so that they need
+// no call and no trip through memory.  An operand of a type ConvertWide
+// does not know leaves +0.
+inline double OperandAsDouble(LibInstance* self, OperandWord operand, uint32_t typeWord) {
+  const uint32_t word = WithDoubleResult(typeWord);
+  switch (LeftType(word)) {
+    case kDouble: return OperandDouble(operand);
+    case kLong: return static_cast<double>(OperandLong(operand));
+    default: {
+      double d = 0.0;
+      ConvertWide(self, operand, word, &d);
+      return d;
+    }
+  }
+}
 
-// An operand of a type ConvertWide does not know leaves d at +0.
-int32_t ApplyMathWide(LibInstance* self, OperandWord operand, uint32_t typeWord, MathCore core,
-                      void* out) {
-  double d = 0.0;
-  ConvertWide(self, operand, WithDoubleResult(typeWord), &d);
-  double r = core(d);
-  if (math::IsNonFinite(r)) {
-    RaiseError(self, kInvalidArgument);
+// ConvertWide of the Double result into the TypeWord's result type, a
+// Double result (a copy) written out here.
+inline void DeliverDouble(LibInstance* self, double r, uint32_t typeWord, void* out) {
+  const uint32_t word = WithDoubleOperand(typeWord);
+  if (LeftType(word) == kDouble && ResultType(word) == kDouble) {
+    StoreDouble(out, r);
+  } else {
+    ConvertWide(self, PointerOperand(&r), word, out);
+  }
+}
+
+// Each entry expands its own frame around a direct call of its core.
+template <MathCore kCore>
+int32_t ApplyMathWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
+  double r = kCore(OperandAsDouble(self, operand, typeWord));
+  if (IsNonFinite(r)) {
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     r = +0.0;
   }
-  ConvertWide(self, PointerOperand(&r), WithDoubleOperand(typeWord), out);
+  DeliverDouble(self, r, typeWord, out);
   return 0;
 }
 
-int32_t ApplyMathNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord,
-                        MathCore core) {
+template <MathCore kCore>
+int32_t ApplyMathNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   double t = 0.0;
-  ApplyMathWide(self, operand, WithDoubleResult(typeWord), core, &t);
+  ApplyMathWide<kCore>(self, operand, WithDoubleResult(typeWord), &t);
   return ConvertNarrow(self, PointerOperand(&t), WithDoubleOperand(typeWord));
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Slots 37 to 50
 // ---------------------------------------------------------------------------
 
 int32_t SineWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
-  return ApplyMathWide(self, operand, typeWord, Sine, out);
+  return ApplyMathWide<Sine>(self, operand, typeWord, out);
 }
 int32_t SineNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
-  return ApplyMathNarrow(self, operand, typeWord, Sine);
+  return ApplyMathNarrow<Sine>(self, operand, typeWord);
 }
 int32_t CosineWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
-  return ApplyMathWide(self, operand, typeWord, Cosine, out);
+  return ApplyMathWide<Cosine>(self, operand, typeWord, out);
 }
 int32_t CosineNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
-  return ApplyMathNarrow(self, operand, typeWord, Cosine);
+  return ApplyMathNarrow<Cosine>(self, operand, typeWord);
 }
 int32_t TangentWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
-  return ApplyMathWide(self, operand, typeWord, Tangent, out);
+  return ApplyMathWide<Tangent>(self, operand, typeWord, out);
 }
 int32_t TangentNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
-  return ApplyMathNarrow(self, operand, typeWord, Tangent);
+  return ApplyMathNarrow<Tangent>(self, operand, typeWord);
 }
 int32_t ArcTangentWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
-  return ApplyMathWide(self, operand, typeWord, ArcTangent, out);
+  return ApplyMathWide<ArcTangent>(self, operand, typeWord, out);
 }
 int32_t ArcTangentNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
-  return ApplyMathNarrow(self, operand, typeWord, ArcTangent);
+  return ApplyMathNarrow<ArcTangent>(self, operand, typeWord);
 }
 int32_t NaturalLogWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
-  return ApplyMathWide(self, operand, typeWord, NaturalLog, out);
+  return ApplyMathWide<NaturalLog>(self, operand, typeWord, out);
 }
 int32_t NaturalLogNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
-  return ApplyMathNarrow(self, operand, typeWord, NaturalLog);
+  return ApplyMathNarrow<NaturalLog>(self, operand, typeWord);
 }
 int32_t ExponentialWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
-  return ApplyMathWide(self, operand, typeWord, Exponential, out);
+  return ApplyMathWide<Exponential>(self, operand, typeWord, out);
 }
 int32_t ExponentialNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
-  return ApplyMathNarrow(self, operand, typeWord, Exponential);
+  return ApplyMathNarrow<Exponential>(self, operand, typeWord);
 }
 
 // A negative operand is rejected in its own type before any conversion;
 // the wide form then writes nothing.
 int32_t SquareRootWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (IsNegativeOperand(operand, typeWord)) {
-    RaiseError(self, kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
-  return ApplyMathWide(self, operand, typeWord, SquareRoot, out);
+  return ApplyMathWide<SquareRoot>(self, operand, typeWord, out);
 }
 
 int32_t SquareRootNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (IsNegativeOperand(operand, typeWord)) {
-    RaiseError(self, kInvalidArgument);
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
-  return ApplyMathNarrow(self, operand, typeWord, SquareRoot);
+  return ApplyMathNarrow<SquareRoot>(self, operand, typeWord);
 }
 
 // ---------------------------------------------------------------------------
@@ -132,16 +158,14 @@ int32_t SquareRootNarrow(LibInstance* self, OperandWord operand, uint32_t typeWo
 // infinite one is delivered.
 int32_t PowerWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
                   void* out) {
-  double a = 0.0;
-  double b = 0.0;
-  ConvertWide(self, left, WithDoubleResult(typeWord), &a);
-  ConvertWide(self, right, RightOperandToDouble(typeWord), &b);
+  const double a = OperandAsDouble(self, left, typeWord);
+  const double b = OperandAsDouble(self, right, RightOperandToDouble(typeWord));
   double r = Power(a, b);
-  if (math::IsNaN(r)) {
-    RaiseError(self, kInvalidArgument);
+  if (IsNaN(r)) {
+    RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
-  ConvertWide(self, PointerOperand(&r), WithDoubleOperand(typeWord), out);
+  DeliverDouble(self, r, typeWord, out);
   return 0;
 }
 

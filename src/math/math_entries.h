@@ -1,4 +1,4 @@
-// The shared bodies of the one-argument math entries.
+// The cores behind the one-argument math entries.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,9 @@ namespace numrt {
 
 using MathCore = double (*)(double);
 
-// Converts the operand to Double, applies core, turns an infinite or NaN
-// result into runtime error 5 and +0, and writes the result through out in
-// the TypeWord's result type.
-int32_t ApplyMathWide(LibInstance* self, OperandWord operand, uint32_t typeWord, MathCore core,
-                      void* out);
-
-// The same, returning a Long or Single result word.
-int32_t ApplyMathNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord,
-                        MathCore core);
+// The entries (math_entries.cpp) wrap each core in one frame: the operand
+// converted to Double, the core applied, an infinite or NaN result turned
+// into runtime error 5 and +0, and the result written in the TypeWord's
+// result type (through out, or returned as a Long or Single word).
 
 }  // namespace numrt

@@ -25,8 +25,10 @@
 //   x = +inf -> NaturalLog(+inf) is 1024 ln 2, so +inf^y is 2^(1024 y):
 //            +inf for y >= 1, 2^512 for y = 0.5, +0 for y = -2
 //   x = 1, y infinite -> a NaN (0 * inf in step 4)
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
-#include "math/double_bits.h"
+#include "math/math_constants.h"
 #include "math/elementary.h"
 
 namespace numrt {
@@ -41,7 +43,7 @@ double Power(double x, double y) {
     negativeBase = true;
   }
   double r = Exponential(NaturalLog(x) * y);
-  if (negativeBase && !math::IsNonFinite(r) && FractionalPart(y * 0.5, 0) != 0.0) r = -r;
+  if (negativeBase && !IsNonFinite(r) && FractionalPart(y * 0.5, 0) != 0.0) r = -r;
   return r;
 }
 

@@ -31,15 +31,16 @@
 //   pi       = 0x400921FB54442D18 = 3.141592653589793
 //   2 pi     = 0x401921FB54442D18 = 6.283185307179586
 //   1/(2 pi) = 0x3FC45F306DC9C883 = 0.15915494309189535
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
-#include "math/double_bits.h"
+#include "math/math_constants.h"
 #include "math/elementary.h"
 
 namespace numrt {
 
 namespace {
 
-using math::FromBits;
 
 constexpr double kHalfPi = FromBits(0x3FF921FB54442D18u);
 constexpr double kPi = FromBits(0x400921FB54442D18u);
@@ -67,7 +68,7 @@ double SineSeries(double x) {
 }  // namespace
 
 double Sine(double x) {
-  if (math::IsNaN(x)) return x;
+  if (IsNaN(x)) return x;
   if (x < 0.0) return -Sine(-x);
   if (x > kTwoPi) x = FractionalPart(x * kInverseTwoPi, 1) * kTwoPi;
   if (x > kPi) return -Sine(kTwoPi - x);

@@ -25,6 +25,8 @@
 // catches the last step: "922337203685477.5808" raises 6 instead of coming
 // out as -922337203685477.5808, while "-922337203685477.5808" is the
 // minimum and parses exactly.
+#include "frame/float_semantics.h"
+
 #include "text/locale_separators.h"
 #include "text/number_parsing.h"
 
@@ -48,12 +50,12 @@ struct CurrencyParse {
 void ScaleAndAdd(LibInstance* self, CurrencyParse* p, uint64_t addend) {
   const uint64_t before = p->magnitude;
   p->magnitude = before * 10u + addend;
-  if (before > kTimesTenBound || p->magnitude > p->limit) RaiseError(self, NUMRT_ERROR_OVERFLOW);
+  if (before > kTimesTenBound || p->magnitude > p->limit) RaiseError(self, ErrorNumber::kOverflow);
 }
 
 void RoundUp(LibInstance* self, CurrencyParse* p) {
   p->magnitude = p->magnitude + 1u;
-  if (p->magnitude > p->limit || p->magnitude == 0) RaiseError(self, NUMRT_ERROR_OVERFLOW);
+  if (p->magnitude > p->limit || p->magnitude == 0) RaiseError(self, ErrorNumber::kOverflow);
 }
 
 uint32_t CodeUnitAt(HostString* text, int32_t index) {
@@ -100,7 +102,7 @@ void ParseCurrency(LibInstance* self, HostString* text, int64_t* out) {
     } else if (c == self->thousandsSeparator) {
       // Grouping is never checked: the separator is passed over anywhere.
     } else {
-      RaiseError(self, NUMRT_ERROR_TYPE_MISMATCH);
+      RaiseError(self, ErrorNumber::kTypeMismatch);
       break;
     }
   }

@@ -5,15 +5,14 @@
 
 #include <cstdint>
 
+#include "frame/error_numbers.h"
 #include "frame/host_interface.h"
 
 namespace numrt {
 
-// Statuses of the parsers; every negative one is a failure.
-constexpr int32_t kParseOk = 0;
-constexpr int32_t kParseOverflow = 1;
-constexpr int32_t kParseInvalid = static_cast<int32_t>(0x80070057u);
-constexpr int32_t kParseFailed = static_cast<int32_t>(0x80004005u);
+// The parsers report NUMRT_S_OK, NUMRT_S_FALSE for a value too large,
+// NUMRT_E_INVALIDARG for a text outside the grammar and NUMRT_E_FAIL when
+// the host cannot hand the characters over.
 
 // Character classes of the number grammars.  Characters are whole UTF-16
 // code units: a code unit outside 7-bit ASCII is never a blank or a digit,

@@ -20,8 +20,9 @@
 //    anything else ends the body.
 // 5. After the body: an exponent letter (e, E, d, D, not at index 0) takes
 //    the rest of the text as the exponent, which must lie in -324..308;
-//    the value is multiplied by 10^e from the wide power entry, which goes
-//    through the logarithm (1E3 gives 1000.0000000000001).  Any other end
+//    the value is multiplied by 10^e as the wide power entry gives it,
+//    through the logarithm (1E3 gives 1000.0000000000001); those 633
+//    powers are kept in a table (text/powers_of_ten).  Any other end
 //    must be a blank followed by blanks only.
 // 6. No digit at all is invalid.  The sign is applied.  In base 8 or 16 a
 //    value above 4294967295 is invalid and one at or above 2^31 is read as
@@ -45,17 +46,20 @@
 //   parse (an infinite value), so integer digits wait only while that is
 //   impossible: the first 250 integer digits stay below 16^250 = 2^1000 in
 //   every base, and beyond them each step is done at once, as written.
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
-#include "text/double_bits.h"
+#include "frame/double_bits.h"
 #include "text/locale_separators.h"
 #include "text/number_parsing.h"
+#include "text/powers_of_ten.h"
 
 namespace numrt {
 namespace {
 
-constexpr int32_t kLargestExponent = 308;
-constexpr int32_t kSmallestExponent = -324;
+constexpr int32_t kLargestExponent = kLargestDecimalExponent;
+constexpr int32_t kSmallestExponent = kSmallestDecimalExponent;
 constexpr double kUint32Limit = 4294967295.0;
 constexpr double kInt32Limit = 2147483648.0;
 
@@ -142,7 +146,7 @@ uint32_t CodeUnitAt(HostString* text, int32_t index) {
 // Step 3: what may stand in front of the digits.
 int32_t ParsePrefix(LibInstance* self, HostString* text, int32_t n, int32_t* index,
                     DoubleParse* p) {
-  if (*index >= n) return kParseOk;
+  if (*index >= n) return NUMRT_S_OK;
   const uint32_t c = CodeUnitAt(text, *index);
   if (c == '-') {
     p->negative = true;
@@ -162,27 +166,24 @@ int32_t ParsePrefix(LibInstance* self, HostString* text, int32_t n, int32_t* ind
       if (radix == 'o' || radix == 'O') ++*index;
     }
   } else if (c == self->thousandsSeparator) {
-    return kParseInvalid;
+    return NUMRT_E_INVALIDARG;
   }
-  return kParseOk;
+  return NUMRT_S_OK;
 }
 
 // Step 5, exponent branch: the text after the letter at `index`.
-int32_t ApplyExponent(LibInstance* self, HostString* text, int32_t index, DoubleParse* p) {
+int32_t ApplyExponent(HostString* text, int32_t index, DoubleParse* p) {
   HostString* rest = nullptr;
   host::Substring(text, index + 1, &rest);
   int32_t exponent = 0;
   const int32_t status = ParseExponent(rest, &exponent);
   if (status < 0 || exponent > kLargestExponent || exponent < kSmallestExponent) {
     ReleaseIfSet(&rest);
-    return kParseOverflow;
+    return NUMRT_S_FALSE;
   }
-  double power = 0.0;
-  PowerWide(self, LongOperand(10), LongOperand(exponent), MakeTypeWord(kLong, kLong, kDouble),
-            &power);
-  p->value = p->value * power;
+  p->value = p->value * PowerOfTen(exponent);
   ReleaseIfSet(&rest);
-  return kParseOk;
+  return NUMRT_S_OK;
 }
 
 bool OnlyBlanksFrom(HostString* text, int32_t index, int32_t n) {
@@ -196,9 +197,9 @@ bool OnlyBlanksFrom(HostString* text, int32_t index, int32_t n) {
 
 int32_t ParseExponent(HostString* text, int32_t* out) {
   const int32_t n = text == nullptr ? 0 : host::Length(text);
-  if (n <= 0) return kParseInvalid;
+  if (n <= 0) return NUMRT_E_INVALIDARG;
   const uint16_t* chars = nullptr;
-  if (host::GetChars(text, &chars) < 0 || chars == nullptr) return kParseFailed;
+  if (host::GetChars(text, &chars) < 0 || chars == nullptr) return NUMRT_E_FAIL;
   int32_t i = 0;
   bool negative = false;
   if (chars[0] == '-' || chars[0] == '+') {
@@ -212,10 +213,10 @@ int32_t ParseExponent(HostString* text, int32_t* out) {
     value = value * 10u + static_cast<uint32_t>(chars[i] - '0');
   }
   for (; i < n && chars[i] != 0; ++i) {
-    if (!IsBlank(chars[i])) return kParseInvalid;
+    if (!IsBlank(chars[i])) return NUMRT_E_INVALIDARG;
   }
   *out = static_cast<int32_t>(negative ? 0u - value : value);
-  return kParseOk;
+  return NUMRT_S_OK;
 }
 
 int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
@@ -223,15 +224,15 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
   EnsureLocale(self);
   LoadThousandsSeparator(self);
   LoadDecimalSeparator(self);
-  if (self->localeService == nullptr || self->localeInfo == nullptr) return kParseOverflow;
-  if (text == nullptr) return kParseInvalid;
+  if (self->localeService == nullptr || self->localeInfo == nullptr) return NUMRT_S_FALSE;
+  if (text == nullptr) return NUMRT_E_INVALIDARG;
   const int32_t n = host::Length(text);
-  if (n <= 0) return kParseInvalid;
+  if (n <= 0) return NUMRT_E_INVALIDARG;
 
   DoubleParse p;
   int32_t i = 0;
   while (i < n && IsBlank(CodeUnitAt(text, i))) ++i;
-  if (ParsePrefix(self, text, n, &i, &p) != kParseOk) return kParseInvalid;
+  if (ParsePrefix(self, text, n, &i, &p) != NUMRT_S_OK) return NUMRT_E_INVALIDARG;
 
   const uint32_t decimal = self->decimalSeparator;
   const uint32_t grouping = self->thousandsSeparator;
@@ -242,50 +243,50 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
       if (p.fraction) {
         TakeFractionDigit(&p, DigitValue(c));
       } else if (!TakeIntegerDigit(&p, DigitValue(c))) {
-        return kParseOverflow;
+        return NUMRT_S_FALSE;
       }
     } else if (c == '$' && (i == 0 || i == n - 1)) {
       // A currency sign at either end of the text is passed over.
     } else if ((c == '+' || c == '-') && i == n - 1 && !p.signSeen) {
       if (c == '-') p.negative = true;
     } else if (c == decimal || c == grouping) {
-      if (p.fraction && decimal == grouping) return kParseInvalid;
-      if (p.base != 10) return kParseInvalid;
+      if (p.fraction && decimal == grouping) return NUMRT_E_INVALIDARG;
+      if (p.base != 10) return NUMRT_E_INVALIDARG;
       if (c == decimal && !p.fraction) {
-        if (!SettleValue(&p)) return kParseOverflow;
+        if (!SettleValue(&p)) return NUMRT_S_FALSE;
         p.fraction = true;
       }
     } else {
-      if (!SettleValue(&p)) return kParseOverflow;
+      if (!SettleValue(&p)) return NUMRT_S_FALSE;
       if (i > 0 && IsExponentLetter(c)) {
-        if (ApplyExponent(self, text, i, &p) != kParseOk) return kParseOverflow;
+        if (ApplyExponent(text, i, &p) != NUMRT_S_OK) return NUMRT_S_FALSE;
       } else if (!IsBlank(c) || !OnlyBlanksFrom(text, i + 1, n)) {
-        return kParseInvalid;
+        return NUMRT_E_INVALIDARG;
       }
       break;
     }
   }
 
-  if (!p.digitSeen) return kParseInvalid;
-  if (!SettleValue(&p)) return kParseOverflow;
+  if (!p.digitSeen) return NUMRT_E_INVALIDARG;
+  if (!SettleValue(&p)) return NUMRT_S_FALSE;
   if (p.negative) p.value = -p.value;
   if (p.base != 10) {
-    if (p.value > kUint32Limit) return kParseInvalid;
+    if (p.value > kUint32Limit) return NUMRT_E_INVALIDARG;
     if (p.value >= kInt32Limit) p.value = p.value - kUint32Limit - 1.0;
   }
   *out = p.value;
-  return kParseOk;
+  return NUMRT_S_OK;
 }
 
 double ParseDoubleOrRaise(LibInstance* self, HostString* text) {
   double value = 0.0;
   const int32_t status = ParseDouble(self, text, &value);
-  if (status == kParseInvalid) {
-    RaiseError(self, NUMRT_ERROR_TYPE_MISMATCH);
+  if (status == NUMRT_E_INVALIDARG) {
+    RaiseError(self, ErrorNumber::kTypeMismatch);
     return 0.0;
   }
-  if (status == kParseOverflow) {
-    RaiseError(self, NUMRT_ERROR_OVERFLOW);
+  if (status == NUMRT_S_FALSE) {
+    RaiseError(self, ErrorNumber::kOverflow);
     return 0.0;
   }
   return value;

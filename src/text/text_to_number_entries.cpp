@@ -1,11 +1,13 @@
 // The host's text-to-number slots: TextToNumber in its 8-byte (23) and
 // 4-byte (24) forms and TextIsNumber (64).  Currency results go through the
 // exact Currency grammar; every other result through the general grammar.
+#include "frame/float_semantics.h"
+
 #include <limits>
 
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
-#include "text/double_bits.h"
+#include "frame/double_bits.h"
 #include "text/number_parsing.h"
 
 namespace numrt {
@@ -21,15 +23,15 @@ constexpr double kLongMaximum = 2147483647.0;
 // Slot 23.  A result type other than Double or Currency writes nothing.
 int32_t TextToNumberWide(LibInstance* self, HostString* text, uint32_t typeWord, void* out) {
   if (text == nullptr) {
-    RaiseError(self, NUMRT_ERROR_TYPE_MISMATCH);
+    RaiseError(self, ErrorNumber::kTypeMismatch);
     return 0;
   }
   switch (ResultType(typeWord)) {
     case kDouble: {
       const double value = ParseDoubleOrRaise(self, text);
-      StoreDouble(out, value);
+      StoreComputedDouble(out, value);
       // An exponent can carry a valid text to infinity: it stays stored.
-      if (IsNonFinite(value)) RaiseError(self, NUMRT_ERROR_OVERFLOW);
+      if (IsNonFinite(value)) RaiseError(self, ErrorNumber::kOverflow);
       break;
     }
     case kCurrency: {
@@ -50,14 +52,14 @@ int32_t TextToNumberWide(LibInstance* self, HostString* text, uint32_t typeWord,
 // Single returns 0 without parsing.
 int32_t TextToNumberNarrow(LibInstance* self, HostString* text, uint32_t typeWord) {
   if (text == nullptr) {
-    RaiseError(self, NUMRT_ERROR_TYPE_MISMATCH);
+    RaiseError(self, ErrorNumber::kTypeMismatch);
     return 0;
   }
   switch (ResultType(typeWord)) {
     case kLong: {
       const double value = ParseDoubleOrRaise(self, text);
       if (!(value >= kLongMinimum && value <= kLongMaximum)) {
-        RaiseError(self, NUMRT_ERROR_OVERFLOW);
+        RaiseError(self, ErrorNumber::kOverflow);
         return 0;
       }
       const int32_t whole = TruncateToInt32(value);
@@ -66,7 +68,7 @@ int32_t TextToNumberNarrow(LibInstance* self, HostString* text, uint32_t typeWor
     }
     case kSingle: {
       const float value = static_cast<float>(ParseDoubleOrRaise(self, text));
-      if (IsNonFinite(value)) RaiseError(self, NUMRT_ERROR_OVERFLOW);
+      if (IsNonFinite(value)) RaiseError(self, ErrorNumber::kOverflow);
       return SingleBits(value);
     }
     default:
@@ -79,7 +81,7 @@ int32_t TextToNumberNarrow(LibInstance* self, HostString* text, uint32_t typeWor
 int32_t TextIsNumber(LibInstance* self, HostString* text) {
   if (text == nullptr) return 0;
   double scratch = 0.0;
-  return ParseDouble(self, text, &scratch) == kParseOk ? -1 : 0;
+  return ParseDouble(self, text, &scratch) == NUMRT_S_OK ? -1 : 0;
 }
 
 }  // namespace numrt

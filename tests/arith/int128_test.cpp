@@ -9,6 +9,7 @@
 
 #include "arith/int128.h"
 #include "exact_reference.h"
+#include "int128_divide.h"
 
 namespace numrt {
 namespace testing {
@@ -51,6 +52,21 @@ TEST(Int128Multiply, MatchesExactProductForAllPairs) {
       Int128 p;
       Int128Multiply(a, b, &p);
       ASSERT_EQ(p, ReferenceProduct(a, b)) << a << " * " << b;
+    }
+  }
+}
+
+// The 32-bit-halves kit (what targets without a 128-bit type run) and the
+// product the build uses give the same halves for every pair of patterns.
+TEST(Uint64Product, HalvesKitMatchesTheBuildsProduct) {
+  const std::vector<int64_t> factors = Factors();
+  for (int64_t a : factors) {
+    for (int64_t b : factors) {
+      uint64_t kitHigh, kitLow, high, low;
+      Uint64ProductByHalves(static_cast<uint64_t>(a), static_cast<uint64_t>(b), &kitHigh, &kitLow);
+      Uint64Product(static_cast<uint64_t>(a), static_cast<uint64_t>(b), &high, &low);
+      ASSERT_EQ(kitHigh, high) << a << " * " << b;
+      ASSERT_EQ(kitLow, low) << a << " * " << b;
     }
   }
 }

@@ -30,7 +30,7 @@ TEST(PromotionMask, DecodesToEachOperatorsTable) {
   for (const MaskTable& t : tables) {
     for (uint32_t left = 0; left < 4; ++left) {
       for (uint32_t right = 0; right < 4; ++right) {
-        EXPECT_EQ(WorkingType(NUMRT_TYPEWORD(left, right, 0), t.mask), t.working[left][right])
+        EXPECT_EQ(WorkingType(t.mask, left, right), t.working[left][right])
             << t.name << " " << left << "," << right;
       }
     }

@@ -110,16 +110,28 @@ TEST_F(SignFunctionTest, Floor) {
   });
 }
 
-// Floor subtracts the fraction +0 from a NaN, and that subtraction makes a
-// signaling NaN quiet, keeping its sign and payload, in every build.
-TEST_F(SignFunctionTest, FloorOfANaNIsTheQuietNaN) {
+// Floor of any NaN, signaling or quiet, of either sign and with any payload,
+// is the one quiet NaN 0x7FF8000000000000 on every machine; Absolute and
+// Negate keep the payload and only touch the sign bit, as long as the width
+// stays the same.
+TEST_F(SignFunctionTest, NaNsTheyDeliver) {
   Run({
-      {"signaling NaN", kFloor, D(DoubleFromBits(0x7FF0000000000001u)), kD,
-       D(DoubleFromBits(0x7FF8000000000001u)), {}},
-      {"negative signaling NaN", kFloor, D(DoubleFromBits(0xFFF4000000000000u)), kD,
-       D(DoubleFromBits(0xFFFC000000000000u)), {}},
-      {"quiet NaN unchanged", kFloor, D(DoubleFromBits(0xFFF8000000000123u)), kD,
-       D(DoubleFromBits(0xFFF8000000000123u)), {}},
+      {"floor, signaling NaN", kFloor, D(DoubleFromBits(0x7FF0000000000001u)), kD,
+       D(DoubleFromBits(0x7FF8000000000000u)), {}},
+      {"floor, negative signaling NaN", kFloor, D(DoubleFromBits(0xFFF4000000000000u)), kD,
+       D(DoubleFromBits(0x7FF8000000000000u)), {}},
+      {"floor, negative quiet NaN with payload", kFloor, D(DoubleFromBits(0xFFF8000000000123u)),
+       kD, D(DoubleFromBits(0x7FF8000000000000u)), {}},
+      {"floor, Single NaN into Single", kFloor, S(SingleFromBits(0xFFC00001u)), kS,
+       S(SingleFromBits(0x7FC00000u)), {}},
+      {"absolute keeps the payload", kAbs, D(DoubleFromBits(0xFFF0000000000001u)), kD,
+       D(DoubleFromBits(0x7FF0000000000001u)), {}},
+      {"negate keeps the payload", kNeg, S(SingleFromBits(0x7F800001u)), kS,
+       S(SingleFromBits(0xFF800001u)), {}},
+      {"negate into the other width converts", kNeg, S(SingleFromBits(0x7F800001u)), kD,
+       D(DoubleFromBits(0x7FF8000000000000u)), {}},
+      {"absolute into the other width converts", kAbs,
+       D(DoubleFromBits(0xFFF8000000000123u)), kS, S(SingleFromBits(0x7FC00000u)), {}},
   });
 }
 

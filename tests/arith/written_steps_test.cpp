@@ -3,8 +3,9 @@
 // every type pair and result type: promotion by the decoded table, the
 // per-type routine, the overflow check and the final conversion, each a
 // single IEEE operation or exact integer step.  Results compare as bits,
-// NaNs included (a signaling NaN comes back quiet wherever a step
-// computes with it).
+// NaNs included: a step that computes with a NaN or converts it between
+// widths delivers 0x7FF8000000000000 (Single 0x7FC00000), a step that only
+// copies a value keeps its bits, whatever NaN the machine itself makes.
 //
 // Left out are the inputs whose outcome the library chooses itself: a
 // conversion beyond the target's range, a Currency rounding within half a
@@ -41,6 +42,16 @@ int32_t AsLong(const Value& v) { return static_cast<int32_t>(static_cast<uint32_
 bool NonFinite(float v) { return (Bits(v) & 0x7F800000u) == 0x7F800000u; }
 bool NonFinite(double v) { return (Bits(v) & 0x7FF0000000000000u) == 0x7FF0000000000000u; }
 
+// The NaN every computed or converted NaN result becomes.
+float OneNaN(float v) {
+  return (Bits(v) & 0x7FFFFFFFu) > 0x7F800000u ? SingleFromBits(0x7FC00000u) : v;
+}
+double OneNaN(double v) {
+  return (Bits(v) & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u
+             ? DoubleFromBits(0x7FF8000000000000u)
+             : v;
+}
+
 // The steps, with a flag for inputs whose outcome is the library's choice.
 class Steps {
  public:
@@ -76,7 +87,7 @@ class Steps {
       r = sum < 0.0 && g != 0.0 ? (sum - g) - 1.0 : sum - g;
     }
     for (int32_t i = 0; i < digits; ++i) r = r * kTenth;
-    return r;
+    return OneNaN(r);
   }
 
   int64_t RoundCurrency(int64_t v, int32_t digits) {
@@ -115,11 +126,11 @@ class Steps {
       case kL: return L(ToLong(v));
       case kS:
         if (v.type == kL) return S(static_cast<float>(AsLong(v)));
-        if (v.type == kD) return S(static_cast<float>(AsDouble(v)));
+        if (v.type == kD) return S(OneNaN(static_cast<float>(AsDouble(v))));
         return S(static_cast<float>(static_cast<double>(AsCurrency(v)) * kTenThousandth));
       case kD:
         if (v.type == kL) return D(AsLong(v));
-        if (v.type == kS) return D(AsSingle(v));
+        if (v.type == kS) return D(OneNaN(static_cast<double>(AsSingle(v))));
         return D(static_cast<double>(AsCurrency(v)) * kTenThousandth);
       default:
         if (v.type == kL) return C(int64_t{AsLong(v)} * 10000);
@@ -130,12 +141,8 @@ class Steps {
 };
 
 enum Operator { kAdd, kSubtract, kMultiply, kDivide, kIntDivide, kModulo };
-constexpr uint32_t kMasks[6] = {0xFFEAE6E8u, 0xFFEAE6E8u, 0xEBAAA6E8u, 0xAAAAA6AAu, 0, 0};
-constexpr uint32_t kComparisonMask = 0xFFE6D6E8u;
-
-uint32_t WorkingType(uint32_t mask, uint32_t left, uint32_t right) {
-  return (mask >> (2 * (4 * left + right))) & 3u;
-}
+constexpr PromotionMask kMasks[6] = {kAddSubtractMask, kAddSubtractMask, kMultiplyMask,
+                                     kDivideMask,      kIntegerDivideMask, kIntegerDivideMask};
 
 // The working-type result of an operator, errors appended.
 Value Operate(Steps& steps, Operator op, Value a, Value b, Errors* errors) {
@@ -230,7 +237,7 @@ Value SignFunction(Function fn, const Value& v, Errors* errors) {
       if (v.type != kC) {
         const double x = v.type == kS ? static_cast<double>(AsSingle(v)) : AsDouble(v);
         const double f = FractionalPart(x, 1);
-        return D(x < 0.0 && f != 0.0 ? (x - f) - 1.0 : x - f);
+        return D(OneNaN(x < 0.0 && f != 0.0 ? (x - f) - 1.0 : x - f));
       }
       const int64_t raw = AsCurrency(v), rem = raw % 10000;
       if (raw >= 0 || rem == 0) return C(raw - rem);

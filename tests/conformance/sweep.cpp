@@ -239,26 +239,10 @@ class Sweep {
     line_ += buf;
   }
   void Word32(uint32_t v) { Hex(v, 8); }
-  // Results.  A NaN is written as "nan" without its sign and payload:
-  // IEEE-754 leaves both open for the result of an arithmetic operation, and
-  // targets differ (x86 and aarch64 keep the operand's payload, the ARM
-  // soft-float routines return the default NaN).  Whether a result is a NaN,
-  // and every other bit of every other result, is compared exactly.
-  void Result32(uint32_t type, uint32_t v) {
-    if (type == kSingle && (v & 0x7F800000u) == 0x7F800000u && (v & 0x007FFFFFu) != 0) {
-      line_ += " nan";
-      return;
-    }
-    Word32(v);
-  }
-  void Result64(uint32_t type, uint64_t v) {
-    if (type == kDouble && (v & 0x7FF0000000000000u) == 0x7FF0000000000000u &&
-        (v & 0x000FFFFFFFFFFFFFu) != 0) {
-      line_ += " nan";
-      return;
-    }
-    Hex(v, 16);
-  }
+  // Results, NaNs included: every NaN the library delivers has the same bits
+  // on every target, so its sign and payload are compared like any other bit.
+  void Result32(uint32_t, uint32_t v) { Word32(v); }
+  void Result64(uint32_t, uint64_t v) { Hex(v, 16); }
   void Arg(const Operand& op) {
     line_ += ' ';
     line_ += "LSDC"[op.type & 3];

@@ -65,14 +65,15 @@ TEST_F(Annuity, PeriodCountTakesThePaymentsOwnBits) {
 
 // Degenerate arguments give IEEE results and raise nothing.
 TEST_F(Annuity, DegenerateArgumentsGiveIeeeResultsWithoutAnError) {
-  EXPECT_TRUE(IsNaN(Call(kNper, 0.01, -5, 1000, 0, 0)));  // the payment never repays the loan
-  EXPECT_TRUE(IsNaN(Call(kNper, 0.01, 0, 1000, 0, 0)));   // ln(0 / 10)
+  // The payment never repays the loan; ln(0 / 10): the logarithm's domain NaN.
+  EXPECT_EQ(Bits(Call(kNper, 0.01, -5, 1000, 0, 0)), kDeliveredNaN);
+  EXPECT_EQ(Bits(Call(kNper, 0.01, 0, 1000, 0, 0)), kDeliveredNaN);
   EXPECT_EQ(Bits(Call(kNper, 0, 0, 1000, 0, 0)), Bits(-kInfinity));  // (-0 - 1000) / 0
   EXPECT_EQ(Bits(Call(kPmt, 0, 0, 1000, 0, 0)), Bits(-kInfinity));   // nper 0 at rate 0
-  EXPECT_TRUE(IsNaN(Call(kPmt, 0, 0, 0, 0, 0)));
+  EXPECT_EQ(Bits(Call(kPmt, 0, 0, 0, 0, 0)), kDeliveredNaN);
   EXPECT_EQ(Bits(Call(kFv, 1.0, 5000, -1, -1, 0)), Bits(kInfinity));  // 2^5000 overflows
   EXPECT_EQ(Bits(Call(kPv, -0.0, 10, -100, 0, 0)), 0x408F400000000000u);  // -0 is a rate of 0
-  EXPECT_TRUE(IsNaN(Call(kFv, kNaN, 10, -100, 0, 0)));
+  EXPECT_EQ(Bits(Call(kFv, kNegativeNaN, 10, -100, 0, 0)), kDeliveredNaN);
   EXPECT_TRUE(host_.errors.empty());
 }
 

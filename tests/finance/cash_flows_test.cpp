@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "finance/finance_status.h"
+#include "frame/error_numbers.h"
 #include "finance_test_support.h"
 
 namespace numrt::testing {
@@ -19,10 +19,7 @@ namespace {
 using finance::ArrayElementCount;
 using finance::DiscountedSignedSum;
 using finance::DiscountedSum;
-using finance::DiscountedSumSlope;
 using finance::IntegerPower;
-using finance::kFailure;
-using finance::kSuccess;
 
 // The definitions, one IntegerPower per element.
 double QuadraticSum(double rate, const std::vector<double>& v) {
@@ -75,12 +72,15 @@ TEST(DiscountedSums, RunningFactorGivesTheBitsOfTheDefinition) {
         const HostArray array(flows);
         const int32_t n = static_cast<int32_t>(count);
         double sum = 1.0, slope = 1.0;
-        EXPECT_EQ(DiscountedSum(rate, n, array.data(), &sum), kSuccess);
-        const int32_t slopeStatus = DiscountedSumSlope(rate, n, array.data(), &slope);
+        EXPECT_EQ(DiscountedSum(rate, n, array.data(), &sum), NUMRT_S_OK);
         const double expectedSlope = QuadraticSlope(rate, flows);
         ASSERT_EQ(Bits(sum), Bits(QuadraticSum(rate, flows)));
+        // The one-pass form the rate search uses.
+        double pairedSum = 1.0;
+        EXPECT_EQ(finance::DiscountedSumAndSlope(rate, n, array.data(), &pairedSum, &slope),
+                  (count == 0 || expectedSlope == 0.0) ? NUMRT_E_FAIL : NUMRT_S_OK);
+        ASSERT_EQ(Bits(pairedSum), Bits(sum));
         ASSERT_EQ(Bits(slope), Bits(expectedSlope));
-        EXPECT_EQ(slopeStatus, (count == 0 || expectedSlope == 0.0) ? kFailure : kSuccess);
         ++compared;
       }
     }

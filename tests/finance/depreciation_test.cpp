@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "finance/finance_status.h"
+#include "frame/error_numbers.h"
 #include "finance_test_support.h"
 
 namespace numrt::testing {
@@ -44,14 +44,14 @@ TEST_F(Depreciation, DecliningBalanceOfEachPeriod) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Ddb(1000, 100, 5, c.period, 2), finance::kSuccess);
+    EXPECT_EQ(Ddb(1000, 100, 5, c.period, 2), NUMRT_S_OK);
     EXPECT_EQ(OutBits(), c.bits) << OutValue();
   }
   // Once the book value reached salvage, later periods get 0, or what the
   // rounding of the cut leaves: 2^-43 in the period right after.
-  EXPECT_EQ(Ddb(1000, 600, 5, 3, 2), finance::kSuccess);
+  EXPECT_EQ(Ddb(1000, 600, 5, 3, 2), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), Bits(0.0));
-  EXPECT_EQ(Ddb(1000, 600, 5, 2, 2), finance::kSuccess);
+  EXPECT_EQ(Ddb(1000, 600, 5, 2, 2), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), 0x3D40000000000000u);  // 1.1368683772161603e-13
   EXPECT_TRUE(host_.errors.empty());
 }
@@ -59,8 +59,8 @@ TEST_F(Depreciation, DecliningBalanceOfEachPeriod) {
 // A factor above life makes q negative: Power of a negative base to a
 // fractional exponent is a NaN, written without an error.
 TEST_F(Depreciation, NegativeRateFactorGivesANaNWithoutAnError) {
-  EXPECT_EQ(Ddb(1000, 100, 5, 2.5, 7), finance::kSuccess);
-  EXPECT_TRUE(IsNaN(OutValue()));
+  EXPECT_EQ(Ddb(1000, 100, 5, 2.5, 7), NUMRT_S_OK);
+  EXPECT_EQ(OutBits(), kDeliveredNaN);
   EXPECT_TRUE(host_.errors.empty());
 }
 
@@ -78,7 +78,7 @@ TEST_F(Depreciation, DecliningBalanceRejectsInvalidArguments) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     host_.ClearErrors();
-    EXPECT_EQ(Ddb(c.cost, c.salvage, c.life, c.period, c.factor), finance::kFailure);
+    EXPECT_EQ(Ddb(c.cost, c.salvage, c.life, c.period, c.factor), NUMRT_E_FAIL);
     EXPECT_EQ(OutBits(), kUntouched);
     EXPECT_EQ(host_.errors, std::vector<int32_t>{5});
   }
@@ -87,7 +87,7 @@ TEST_F(Depreciation, DecliningBalanceRejectsInvalidArguments) {
 TEST_F(Depreciation, StraightLineAndSumOfYearsCheckNothing) {
   EXPECT_EQ(Bits(Sln(1000, 100, 5)), Bits(180.0));
   EXPECT_EQ(Bits(Sln(1000, 100, 0)), Bits(kInfinity));
-  EXPECT_TRUE(IsNaN(Sln(100, 100, 0)));
+  EXPECT_EQ(Bits(Sln(100, 100, 0)), kDeliveredNaN);
   const struct {
     double cost, salvage, life, period, expected;
   } years[] = {

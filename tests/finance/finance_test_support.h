@@ -68,4 +68,8 @@ class FinanceSlotTest : public SlotTest {
 namespace numrt::testing {
 constexpr double kInfinity = std::bit_cast<double>(0x7FF0000000000000ull);
 constexpr double kNaN = std::bit_cast<double>(0x7FF8000000000000ull);
+// Every NaN the financial functions compute, whatever the machine makes:
+// the logarithm's domain NaN and NaN operands carried through included.
+constexpr uint64_t kDeliveredNaN = 0x7FF8000000000000ull;
+constexpr double kNegativeNaN = std::bit_cast<double>(0xFFF8000000000123ull);
 }  // namespace numrt::testing

@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "finance/finance_status.h"
+#include "frame/error_numbers.h"
 #include "finance_test_support.h"
 
 namespace numrt::testing {
 namespace {
 
-using finance::kFailure;
-using finance::kSuccess;
 
 class RateOfReturn : public FinanceSlotTest {
  protected:
@@ -45,16 +43,16 @@ std::vector<double> LongLoan() {
 }
 
 TEST_F(RateOfReturn, NetPresentValueDiscountsTheFirstFlowByOnePeriod) {
-  EXPECT_EQ(Npv(0.1, HostArray{-100, 50, 60}), kSuccess);
+  EXPECT_EQ(Npv(0.1, HostArray{-100, 50, 60}), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), 0xC012081400C4F3F0u);  // -4.507888805409479
   HostArray fromOne({-100, 50, 60}, 1);       // the bounds do not matter, only the count
-  EXPECT_EQ(Npv(0.1, fromOne), kSuccess);
+  EXPECT_EQ(Npv(0.1, fromOne), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), 0xC012081400C4F3F0u);
-  EXPECT_EQ(Npv(0.01, HostArray(LongLoan())), kSuccess);
+  EXPECT_EQ(Npv(0.01, HostArray(LongLoan())), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), 0x4079592C757806FEu);  // 405.5733542145316
-  EXPECT_EQ(Npv(0.1, HostArray(std::vector<double>{})), kSuccess);
+  EXPECT_EQ(Npv(0.1, HostArray(std::vector<double>{})), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), Bits(0.0));
-  EXPECT_EQ(Npv(-1.0, HostArray{-100}), kSuccess);  // any rate: -100 / 0 passes through
+  EXPECT_EQ(Npv(-1.0, HostArray{-100}), NUMRT_S_OK);  // any rate: -100 / 0 passes through
   EXPECT_EQ(OutBits(), Bits(kInfinity) ^ 0x8000000000000000u);
   EXPECT_EQ(host_.errors, NoErrors());
 }
@@ -76,10 +74,13 @@ TEST_F(RateOfReturn, InternalRateOfReturnSearchesFromTheEstimate) {
       {"120 flows", LongLoan(), 0.1, 0x3F863558A28F5A1C},  // 0.01084393735974936
       {"no flows: the estimate at once", {}, 0.25, 0x3FD0000000000000},
       {"no flows, estimate 0", {}, 0.0, 0x3FB999999999999A},
+      // The estimate handed back is a copy: a NaN keeps its sign and payload.
+      {"no flows, a NaN estimate", {}, std::bit_cast<double>(0xFFF4000000000123ull),
+       0xFFF4000000000123},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Irr(HostArray(c.flows), c.estimate), kSuccess);
+    EXPECT_EQ(Irr(HostArray(c.flows), c.estimate), NUMRT_S_OK);
     EXPECT_EQ(OutBits(), c.bits) << OutValue();
   }
   EXPECT_EQ(host_.errors, NoErrors());
@@ -101,20 +102,20 @@ TEST_F(RateOfReturn, FailedSearchWritesZeroAndRaisesError5) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     host_.ClearErrors();
-    EXPECT_EQ(Irr(HostArray(c.flows), c.estimate), kFailure);
+    EXPECT_EQ(Irr(HostArray(c.flows), c.estimate), NUMRT_E_FAIL);
     EXPECT_EQ(OutBits(), Bits(0.0));
     EXPECT_EQ(host_.errors, Error5());
   }
 }
 
 TEST_F(RateOfReturn, ModifiedRateCombinesTheTwoRates) {
-  EXPECT_EQ(Mirr(HostArray{-100, 50, 60}, 0.1, 0.12), kSuccess);
+  EXPECT_EQ(Mirr(HostArray{-100, 50, 60}, 0.1, 0.12), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), 0x3FB3B86EA20AE5E0u);  // 0.07703296142690119
   // Nothing else is checked: a single flow takes Power(+0, 1 / 0) = +0.
-  EXPECT_EQ(Mirr(HostArray{-100}, 0.1, 0.12), kSuccess);
+  EXPECT_EQ(Mirr(HostArray{-100}, 0.1, 0.12), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), Bits(-1.0));
   // Without a negative flow the ratio divides by 0 and stays non-finite.
-  EXPECT_EQ(Mirr(HostArray{100, 50}, 0.1, 0.12), kSuccess);
+  EXPECT_EQ(Mirr(HostArray{100, 50}, 0.1, 0.12), NUMRT_S_OK);
   EXPECT_EQ(OutBits() & 0x7FF0000000000000u, 0x7FF0000000000000u);
   EXPECT_EQ(host_.errors, NoErrors());
 }
@@ -122,15 +123,15 @@ TEST_F(RateOfReturn, ModifiedRateCombinesTheTwoRates) {
 TEST_F(RateOfReturn, RatePerPeriodSolvesTheAnnuity) {
   const double payment = -88.8487886783439;  // Payment(0.01, 12, 1000, 0, 0)
   const double paymentAtStart = -87.96909770133058;
-  EXPECT_EQ(Rate(12, payment, 1000, 0, 0, 0.1), kSuccess);
+  EXPECT_EQ(Rate(12, payment, 1000, 0, 0, 0.1), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), 0x3F847AE147AE1E04u);  // 0.010000000000004235
-  EXPECT_EQ(Rate(12, payment, 1000, 0, 0, 0.0), kSuccess);  // 0 is searched from 0
+  EXPECT_EQ(Rate(12, payment, 1000, 0, 0, 0.0), NUMRT_S_OK);  // 0 is searched from 0
   EXPECT_EQ(OutBits(), 0x3F847AE147AE1667u);                // 0.010000000000000854
-  EXPECT_EQ(Rate(12, paymentAtStart, 1000, 0, 1, 0.1), kSuccess);
+  EXPECT_EQ(Rate(12, paymentAtStart, 1000, 0, 1, 0.1), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), 0x3F847AE147AE1FA1u);  // 0.010000000000004951
   EXPECT_EQ(host_.errors, NoErrors());
 
-  EXPECT_EQ(Rate(12, 100, 1000, 0, 0, 0.1), kFailure);  // both receive: no rate
+  EXPECT_EQ(Rate(12, 100, 1000, 0, 0, 0.1), NUMRT_E_FAIL);  // both receive: no rate
   EXPECT_EQ(OutBits(), Bits(0.0));
   EXPECT_EQ(host_.errors, Error5());
 }
@@ -147,11 +148,11 @@ TEST_F(RateOfReturn, UnreadableArraysRaiseError5AndWriteNothing) {
     HostArray flows{-100, 50, 60};
     flows.SetHeader(h.dimensions, h.lower, h.upper);
     host_.ClearErrors();
-    EXPECT_EQ(Npv(0.1, flows), kFailure);
+    EXPECT_EQ(Npv(0.1, flows), NUMRT_E_FAIL);
     EXPECT_EQ(OutBits(), kUntouched);
-    EXPECT_EQ(Irr(flows, 0.1), kFailure);
+    EXPECT_EQ(Irr(flows, 0.1), NUMRT_E_FAIL);
     EXPECT_EQ(OutBits(), kUntouched);
-    EXPECT_EQ(Mirr(flows, 0.1, 0.12), kFailure);
+    EXPECT_EQ(Mirr(flows, 0.1, 0.12), NUMRT_E_FAIL);
     EXPECT_EQ(OutBits(), kUntouched);
     EXPECT_EQ(host_.errors, (std::vector<int32_t>{5, 5, 5}));
   }

@@ -240,22 +240,16 @@ TEST_F(Conversion, RoundBeyondTheDoublesDecimalsLeavesTheOperand) {
   EXPECT_EQ(Bits(RoundDouble(1.5, 300)), Bits(expected));
 }
 
-// A NaN goes through the scaling and the floor of the half sum, each of
-// which makes a signaling NaN quiet and keeps its sign and payload; so does
-// FloorValue's subtraction of the fraction +0.
-TEST_F(Conversion, RoundAndFloorOfANaNGiveTheQuietNaN) {
-  struct Case {
-    uint64_t in, out;
-  } const cases[] = {
-      {0x7FF0000000000001u, 0x7FF8000000000001u},
-      {0xFFF4000000000000u, 0xFFFC000000000000u},
-      {0x7FF8000000000123u, 0x7FF8000000000123u},
-  };
-  for (const Case& c : cases) {
+// Rounding and FloorValue carry a NaN operand through arithmetic, whose NaN
+// bits differ between machines: they give the one quiet NaN instead.
+TEST_F(Conversion, RoundAndFloorOfANaNGiveTheDeliveredNaN) {
+  for (uint64_t in : {0x7FF0000000000001u, 0xFFF4000000000000u, 0x7FF8000000000123u,
+                      0xFFF8000000000000u}) {
     for (int32_t digits : {0, 2, -1}) {
-      EXPECT_EQ(Bits(RoundDouble(DoubleFromBits(c.in), digits)), c.out) << std::hex << c.in;
+      EXPECT_EQ(Bits(RoundDouble(DoubleFromBits(in), digits)), 0x7FF8000000000000u)
+          << std::hex << in;
     }
-    EXPECT_EQ(Bits(FloorValue(DoubleFromBits(c.in))), c.out) << std::hex << c.in;
+    EXPECT_EQ(Bits(FloorValue(DoubleFromBits(in))), 0x7FF8000000000000u) << std::hex << in;
   }
 }
 

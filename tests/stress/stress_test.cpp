@@ -1,7 +1,10 @@
 // Many instances on many threads at once, one instance per thread: each
 // thread's results are exactly those of the same calls made serially.  The
-// calls are the conformance sweep's, with a different seed per thread so
-// that the threads do different work at the same time.
+// calls are the conformance sweep's (every slot, mixed types, locales and
+// dates), with a different seed per thread so that the threads do different
+// work at the same time.  The ThreadSanitizer stage runs this test: a shared
+// write anywhere in the library or the table shows up there as a race even
+// when the results happen to agree.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +16,7 @@
 namespace numrt::testing {
 namespace {
 
-constexpr int kThreads = 6;
+constexpr int kThreads = 16;
 
 sweep::Options OptionsFor(int thread) {
   sweep::Options options;

@@ -1,8 +1,11 @@
 // The digit renderers, called directly on reference-host texts.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "text/digit_rendering.h"
 #include "text_test_support.h"
@@ -259,14 +262,19 @@ TEST_F(DigitRendering, SeparatorsOutsideAsciiTravelWhole) {
 TEST_F(DigitRendering, TextEdits) {
   NumrtHostString* raw = host_.NewString(std::u16string_view(u"1.500"));
   HostString* t = reinterpret_cast<HostString*>(raw);
-  EXPECT_FALSE(TextTrimZeros(t, '.'));
+  bool dropped = false;
+  EXPECT_TRUE(TextTrimZeros(t, '.'));
   EXPECT_EQ(ReferenceHost::Utf8(raw), "1.5");
-  EXPECT_TRUE(TextDropLast(t, '5'));
+  EXPECT_TRUE(TextDropLast(t, '5', &dropped));
+  EXPECT_TRUE(dropped);
   EXPECT_TRUE(TextTrimZeros(t, '.'));
   EXPECT_EQ(ReferenceHost::Utf8(raw), "1");
-  EXPECT_TRUE(TextDropLast(t, '1'));
-  EXPECT_FALSE(TextDropLast(t, '1'));
-  EXPECT_FALSE(TextDropLast(t, 0));  // an empty text has no last character
+  EXPECT_TRUE(TextDropLast(t, '1', &dropped));
+  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(TextDropLast(t, '1', &dropped));
+  EXPECT_FALSE(dropped);
+  EXPECT_TRUE(TextDropLast(t, 0, &dropped));
+  EXPECT_FALSE(dropped);  // an empty text has no last character
   InsertChar(t, 'b', 0);
   PrependChar(t, 'a');
   AppendChar(t, 'c');
@@ -290,6 +298,50 @@ TEST_F(DigitRendering, MantissaSteps) {
   v = 7.25;
   EXPECT_EQ(TakeDigit(&v), 7u);
   EXPECT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(2.5));
+}
+
+// The rounding constants come from a table; every entry must be the product
+// the plain loop forms, up to and past the point where it reaches +0.
+TEST_F(DigitRendering, HalfUnitsAreTheLoopsProducts) {
+  double r = 5.0;
+  for (int64_t k = 0; k < 340; ++k) {
+    ASSERT_EQ(std::bit_cast<uint64_t>(HalfUnitAt(k)), std::bit_cast<uint64_t>(r)) << "k=" << k;
+    r = r * 0.1;
+  }
+  EXPECT_EQ(std::bit_cast<uint64_t>(HalfUnitAt(-3)), std::bit_cast<uint64_t>(5.0));
+  EXPECT_EQ(std::bit_cast<uint64_t>(HalfUnitAt(int64_t{1} << 40)), 0u);
+}
+
+// The digit step against the integer round trip it replaces, on the values
+// where a floor by rounding could slip: integers and their neighbours,
+// halves (ties go to even in the sum), tiny values, the ends of the range
+// and beyond it, and a spread over the digit range.
+TEST_F(DigitRendering, DigitStepMatchesTheIntegerRoundTrip) {
+  std::vector<double> values = {0.0, 5e-324, 1e-300, 0.5, 1.0, 2.5, 3.5, 9.5, 10.0, 4294967295.0,
+                                4294967295.5, 4294967296.0, 1e19, -0.0, -0.5, -1.0, -7.0};
+  for (double k = 0.0; k <= 16.0; k += 1.0) {
+    values.push_back(std::nextafter(k, -1.0));
+    values.push_back(k);
+    values.push_back(std::nextafter(k, 20.0));
+    values.push_back(k + 0.5);
+    values.push_back(std::nextafter(k + 0.5, -1.0));
+  }
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> spread(0.0, 10.0);
+  for (int i = 0; i < 20000; ++i) values.push_back(spread(rng));
+  for (const double x : values) {
+    double v = x;
+    const uint32_t digit = TakeDigit(&v);
+    const uint32_t expected = TruncateToUint32(x);
+    ASSERT_EQ(digit, expected) << x;
+    ASSERT_EQ(std::bit_cast<uint64_t>(v),
+              std::bit_cast<uint64_t>((x - static_cast<double>(expected)) * 10.0))
+        << x;
+    if (x >= 0.0 && x < 4294967296.0) {
+      ASSERT_EQ(WholePartBySum(x), std::trunc(x)) << x;
+      ASSERT_EQ(WholePartOfDigitValue(x), std::trunc(x)) << x;
+    }
+  }
 }
 
 }  // namespace

@@ -63,11 +63,11 @@ TEST_F(UnreadableExponent, IsAnOverflowAndTheSubstringIsReleased) {
   EXPECT_EQ(text.refs, 1);
 
   int32_t exponent = 77;
-  EXPECT_EQ(ParseExponent(reinterpret_cast<HostString*>(&rest), &exponent), kParseFailed);
+  EXPECT_EQ(ParseExponent(reinterpret_cast<HostString*>(&rest), &exponent), NUMRT_E_FAIL);
   EXPECT_EQ(exponent, 77);
   rest.text.clear();
-  EXPECT_EQ(ParseExponent(reinterpret_cast<HostString*>(&rest), &exponent), kParseInvalid);
-  EXPECT_EQ(ParseExponent(nullptr, &exponent), kParseInvalid);
+  EXPECT_EQ(ParseExponent(reinterpret_cast<HostString*>(&rest), &exponent), NUMRT_E_INVALIDARG);
+  EXPECT_EQ(ParseExponent(nullptr, &exponent), NUMRT_E_INVALIDARG);
 }
 
 }  // namespace

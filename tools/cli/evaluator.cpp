@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <map>
 
+#include "frame/type_word.h"
+
 namespace numrt::cli {
 namespace {
 
@@ -46,12 +48,8 @@ Value FromNarrow(Kind k, int32_t r) {
 // Working types of the operators for the four numeric types (rows: left,
 // columns: right), as the library's promotion tables give them.
 uint32_t WorkingType(uint32_t mask, Kind l, Kind r) {
-  const uint32_t i = 4 * TypeCodeOf(l) + TypeCodeOf(r);
-  return (mask >> (2 * i)) & 3u;
+  return numrt::WorkingType(mask, TypeCodeOf(l), TypeCodeOf(r));
 }
-constexpr uint32_t kAddMask = 0xFFEAE6E8u;
-constexpr uint32_t kMultiplyMask = 0xEBAAA6E8u;
-constexpr uint32_t kDivideMask = 0xAAAAA6AAu;
 
 struct Operator {
   int wideSlot;
@@ -61,13 +59,13 @@ struct Operator {
 
 const std::map<std::string, Operator>& Operators() {
   static const std::map<std::string, Operator> ops = {
-      {"+", {NUMRT_SLOT_ADD_WIDE, "Add", kAddMask}},
-      {"-", {NUMRT_SLOT_SUBTRACT_WIDE, "Subtract", kAddMask}},
-      {"*", {NUMRT_SLOT_MULTIPLY_WIDE, "Multiply", kMultiplyMask}},
-      {"/", {NUMRT_SLOT_DIVIDE_WIDE, "Divide", kDivideMask}},
-      {"\\", {NUMRT_SLOT_INT_DIVIDE_WIDE, "IntDivide", 0}},
-      {"mod", {NUMRT_SLOT_MODULO_WIDE, "Modulo", 0}},
-      {"^", {NUMRT_SLOT_POWER_WIDE, "Power", 0xAAAAAAAAu}},
+      {"+", {NUMRT_SLOT_ADD_WIDE, "Add", numrt::kAddSubtractMask}},
+      {"-", {NUMRT_SLOT_SUBTRACT_WIDE, "Subtract", numrt::kAddSubtractMask}},
+      {"*", {NUMRT_SLOT_MULTIPLY_WIDE, "Multiply", numrt::kMultiplyMask}},
+      {"/", {NUMRT_SLOT_DIVIDE_WIDE, "Divide", numrt::kDivideMask}},
+      {"\\", {NUMRT_SLOT_INT_DIVIDE_WIDE, "IntDivide", numrt::kIntegerDivideMask}},
+      {"mod", {NUMRT_SLOT_MODULO_WIDE, "Modulo", numrt::kIntegerDivideMask}},
+      {"^", {NUMRT_SLOT_POWER_WIDE, "Power", numrt::kPowerMask}},
   };
   return ops;
 }

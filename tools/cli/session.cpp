@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "frame/error_numbers.h"
+
 namespace numrt::cli {
 
 Library::~Library() {
@@ -84,13 +86,13 @@ void Library::Adopt(NumrtConstructorFn constructor, std::string name) {
 }
 
 const char* ErrorDescription(int32_t number) {
-  switch (number) {
-    case NUMRT_ERROR_INVALID_ARGUMENT: return "invalid argument";
-    case NUMRT_ERROR_OVERFLOW: return "overflow";
-    case NUMRT_ERROR_DIVISION_BY_ZERO: return "division by zero";
-    case NUMRT_ERROR_TYPE_MISMATCH: return "type mismatch (text that is not a number)";
-    default: return "runtime error";
+  switch (static_cast<ErrorNumber>(number)) {
+    case ErrorNumber::kInvalidArgument: return "invalid argument";
+    case ErrorNumber::kOverflow: return "overflow";
+    case ErrorNumber::kDivisionByZero: return "division by zero";
+    case ErrorNumber::kTypeMismatch: return "type mismatch (text that is not a number)";
   }
+  return "runtime error";
 }
 
 std::string Hex32(uint32_t v) {
