@@ -101,9 +101,9 @@ std::string Hex32(uint32_t v) {
   return buf;
 }
 
-Session::Session(Library& library, refhost::ReferenceHost& host) : library_(library), host_(host) {
+Session::Session(NumrtConstructorFn constructor, refhost::ReferenceHost& host) : host_(host) {
   NumrtLibInstance* out = nullptr;
-  instance_ = library_.constructor()(host_.context(), &out);
+  instance_ = constructor(host_.context(), &out);
   if (instance_ != out) instance_ = nullptr;
 }
 

@@ -54,7 +54,9 @@ struct Variable {
 
 class Session {
  public:
-  Session(Library& library, refhost::ReferenceHost& host);
+  Session(Library& library, refhost::ReferenceHost& host) : Session(library.constructor(), host) {}
+  // A host that links the library rather than loading it passes the entry.
+  Session(NumrtConstructorFn constructor, refhost::ReferenceHost& host);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -98,7 +100,6 @@ class Session {
   std::map<std::string, Variable> variables;
 
  private:
-  Library& library_;
   refhost::ReferenceHost& host_;
   NumrtLibInstance* instance_ = nullptr;
 };
