@@ -2,7 +2,13 @@
 // libnumrt.so as any host does (_libConstructor, then the table), with the
 // reference host as its host, and evaluates expressions in the host
 // language's numeric model; see docs/cli.md.
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define STDIN_FILENO 0
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +24,7 @@
 #include "cli/syntax.h"
 #include "cli/usage.h"
 #include "cli/vectors.h"
+#include "numrt/library_loader.h"
 
 namespace {
 
@@ -244,6 +251,15 @@ void WarnAboutSeparators(const Options& o) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // Arguments as UTF-8 on every platform (on Windows the narrow argv would
+  // carry the console's code page).
+  std::vector<std::string> arguments = numrt::loader::Utf8Arguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& a : arguments) utf8Argv.push_back(a.data());
+  utf8Argv.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = utf8Argv.data();
+
   Options o;
   int status = ParseOptions(argc, argv, &o);
   const bool version = status == 3;

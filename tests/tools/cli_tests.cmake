@@ -1,15 +1,15 @@
 # End-to-end runs of the numrt command: the output and the exit status a user sees.
 set(NUMRT_CLI_TESTS ${PROJECT_SOURCE_DIR}/tests/tools)
 function(numrt_cli_test name expected)
-  add_test(NAME cli.${name} COMMAND numrt_cli --library $<TARGET_FILE:numrt> ${ARGN})
+  add_test(NAME cli.${name} COMMAND numrt_cli --library $<TARGET_FILE:${NUMRT_LOADABLE_TARGET}> ${ARGN})
   set_tests_properties(cli.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}" LABELS cli)
 endfunction()
 function(numrt_cli_failure name expected)
-  add_test(NAME cli.${name} COMMAND numrt_cli --library $<TARGET_FILE:numrt> ${ARGN})
+  add_test(NAME cli.${name} COMMAND numrt_cli --library $<TARGET_FILE:${NUMRT_LOADABLE_TARGET}> ${ARGN})
   # The message must appear and the exit status must be non-zero.
   set_tests_properties(cli.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}" WILL_FAIL FALSE
                                               LABELS cli)
-  add_test(NAME cli.${name}.status COMMAND numrt_cli --library $<TARGET_FILE:numrt> ${ARGN})
+  add_test(NAME cli.${name}.status COMMAND numrt_cli --library $<TARGET_FILE:${NUMRT_LOADABLE_TARGET}> ${ARGN})
   set_tests_properties(cli.${name}.status PROPERTIES WILL_FAIL TRUE LABELS cli)
 endfunction()
 # The shell-driven tests run the command through the emulator when there is one.
@@ -19,7 +19,7 @@ string(JOIN " " NUMRT_CLI_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR})
 function(numrt_cli_shell name expected script)
   add_test(NAME cli.${name}
            COMMAND sh -c "NUMRT=\"${NUMRT_CLI_EMULATOR} $0 --library $1\"; ${script}; echo \"status $?\""
-                   $<TARGET_FILE:numrt_cli> $<TARGET_FILE:numrt>)
+                   $<TARGET_FILE:numrt_cli> $<TARGET_FILE:${NUMRT_LOADABLE_TARGET}>)
   set_tests_properties(cli.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}" LABELS cli TIMEOUT 60)
 endfunction()
 
@@ -105,7 +105,7 @@ numrt_cli_shell(long_chain_in_a_vector_file "^-: 1 vectors, 0 mismatches\nstatus
 # Hostile input never crashes: every line is a clean failure.
 add_test(NAME cli.hostile_input
          COMMAND sh -c "${NUMRT_CLI_EMULATOR} \"$0\" --library \"$1\" < \"$2\" > /dev/null 2>&1; test $? -eq 1"
-                 $<TARGET_FILE:numrt_cli> $<TARGET_FILE:numrt> ${NUMRT_CLI_TESTS}/hostile_input.txt)
+                 $<TARGET_FILE:numrt_cli> $<TARGET_FILE:${NUMRT_LOADABLE_TARGET}> ${NUMRT_CLI_TESTS}/hostile_input.txt)
 set_tests_properties(cli.hostile_input PROPERTIES LABELS cli)
 
 # Directive numbers are checked, with the line and the column.

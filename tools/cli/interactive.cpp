@@ -1,6 +1,9 @@
 #include "cli/interactive.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +30,14 @@ const char kInteractiveHelp[] =
 
 // $XDG_STATE_HOME/numrt/history, the directories made as needed; empty
 // when there is no home to keep it in.
+void MakeDirectory(const std::string& path) {
+#ifdef _WIN32
+  _mkdir(path.c_str());
+#else
+  mkdir(path.c_str(), 0700);
+#endif
+}
+
 std::string HistoryPath() {
   std::string base;
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
@@ -39,9 +50,9 @@ std::string HistoryPath() {
   std::string dir = base + "/numrt";
   for (size_t slash = 1; slash != std::string::npos; slash = dir.find('/', slash + 1)) {
     const std::string part = dir.substr(0, slash == std::string::npos ? dir.size() : slash);
-    if (!part.empty()) mkdir(part.c_str(), 0700);
+    if (!part.empty()) MakeDirectory(part);
   }
-  mkdir(dir.c_str(), 0700);
+  MakeDirectory(dir);
   return dir + "/history";
 }
 

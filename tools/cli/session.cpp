@@ -1,8 +1,5 @@
 #include "cli/session.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cinttypes>
 #include <cstdlib>
 #include <cstdio>
@@ -13,24 +10,7 @@
 
 namespace numrt::cli {
 
-Library::~Library() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
-
-static std::string Directory(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-static std::string ExecutableDirectory(const std::string& argv0) {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) {
-    buf[n] = 0;
-    return Directory(buf);
-  }
-  return Directory(argv0);
-}
+Library::~Library() = default;
 
 bool Library::Load(const std::string& path, const std::string& argv0, std::string* message) {
   std::vector<std::string> candidates;
@@ -39,41 +19,38 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
   } else {
     // An installed numrt takes the library installed beside it first, so
     // that a build tree left on the machine does not shadow it.
-    const std::string here = ExecutableDirectory(argv0);
+    const std::string here = loader::DirectoryOf(loader::ExecutablePath(argv0.c_str()));
+    const std::string file = loader::LibraryFileName();
 #ifdef NUMRT_INSTALL_LIBDIR
-    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so." NUMRT_SOVERSION);
-    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so");
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file + "." NUMRT_SOVERSION);
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file);
 #endif
-    candidates.push_back(here + "/../lib/libnumrt.so.0");
-    candidates.push_back(here + "/../src/libnumrt.so");
+    candidates.push_back(here + "/../lib/" + file);
+    candidates.push_back(here + "/../src/" + file);
 #ifdef NUMRT_LIBRARY_PATH
     candidates.push_back(NUMRT_LIBRARY_PATH);
 #endif
-    candidates.push_back(here + "/libnumrt.so");
+    candidates.push_back(here + "/" + file);
   }
   std::string tried;
   for (const std::string& candidate : candidates) {
-    if (access(candidate.c_str(), F_OK) != 0) {
+    if (!loader::FileExists(candidate)) {
       tried += "\n  " + candidate + ": not found";
       continue;
     }
-    void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      tried += "\n  " + candidate + ": " + dlerror();
+    std::string why;
+    if (!library_.Open(candidate, &why)) {
+      tried += "\n  " + why;
       continue;
     }
-    void* entry = dlsym(handle, NUMRT_CONSTRUCTOR_NAME);
-    if (entry == nullptr) {
-      tried += "\n  " + candidate + ": no " NUMRT_CONSTRUCTOR_NAME " entry";
-      dlclose(handle);
-      continue;
-    }
-    handle_ = handle;
-    std::memcpy(&constructor_, &entry, sizeof entry);
+    path_ = candidate;
+#ifndef _WIN32
     // The path shown by --version: without "bin/.." and links.
-    char* resolved = realpath(candidate.c_str(), nullptr);
-    path_ = resolved != nullptr ? resolved : candidate;
-    std::free(resolved);
+    if (char* resolved = realpath(candidate.c_str(), nullptr)) {
+      path_ = resolved;
+      std::free(resolved);
+    }
+#endif
     return true;
   }
   *message = "cannot load the numrt library (use --library PATH):" + tried;
@@ -81,7 +58,7 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
 }
 
 void Library::Adopt(NumrtConstructorFn constructor, std::string name) {
-  constructor_ = constructor;
+  adopted_ = constructor;
   path_ = std::move(name);
 }
 

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "cli/value.h"
+#include "numrt/library_loader.h"
 
 namespace numrt::cli {
 
-// The loaded shared library: dlopen, then the one entry.
+// The loaded shared library and its one entry (see numrt/library_loader.h).
 class Library {
  public:
   ~Library();
@@ -26,12 +27,12 @@ class Library {
   bool Load(const std::string& path, const std::string& argv0, std::string* message);
   // A library linked into the program (fuzz targets): its entry, no file.
   void Adopt(NumrtConstructorFn constructor, std::string name);
-  NumrtConstructorFn constructor() const { return constructor_; }
+  NumrtConstructorFn constructor() const { return adopted_ != nullptr ? adopted_ : library_.constructor(); }
   const std::string& path() const { return path_; }
 
  private:
-  void* handle_ = nullptr;
-  NumrtConstructorFn constructor_ = nullptr;
+  loader::SharedLibrary library_;
+  NumrtConstructorFn adopted_ = nullptr;
   std::string path_;
 };
 
