@@ -525,6 +525,7 @@ void ReferenceHost::Arm(const FailureSchedule& s) {
   injectedFailures = 0;
   firstInjected.reset();
   callsByKind.fill(0);
+  injectedByKind.fill(0);
 }
 
 std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
@@ -535,6 +536,7 @@ std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
     return std::nullopt;
   }
   ++injectedFailures;
+  ++injectedByKind[static_cast<size_t>(call)];
   if (!firstInjected) firstInjected = InjectedFailure{call, n, schedule.style};
   return schedule.style;
 }
@@ -542,6 +544,10 @@ std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
 void ReferenceHost::Guard(const void* object) {
   auto* o = reinterpret_cast<Object*>(const_cast<void*>(object));
   o->guardRefs = o->refs;
+}
+
+void ReferenceHost::Unguard(const void* object) {
+  reinterpret_cast<Object*>(const_cast<void*>(object))->guardRefs = 0;
 }
 
 // A record freed at its last release stays in the list (with no
@@ -596,8 +602,9 @@ std::u16string ReferenceHost::Text(NumrtHostString* s) {
   return reinterpret_cast<Object*>(s)->text;
 }
 
-std::string ReferenceHost::Utf8(NumrtHostString* s) {
-  const std::u16string& t = reinterpret_cast<Object*>(s)->text;
+std::string ReferenceHost::Utf8(NumrtHostString* s) { return Utf8(std::u16string_view(reinterpret_cast<Object*>(s)->text)); }
+
+std::string ReferenceHost::Utf8(std::u16string_view t) {
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {
     uint32_t c = t[i];

@@ -56,7 +56,8 @@ struct FailureSwitches {
 // fail only text edits; calls of other kinds then neither count nor fail.  A
 // fuzzer draws all four fields from its input.  `callsByKind` counts every
 // call, scheduled or not, so a walk can check that its workload reaches every
-// kind.  The old FailureSwitches below still work beside the schedule.
+// kind, and `injectedByKind` what failed.  The FailureSwitches above still
+// work beside the schedule.
 enum class HostCall : int32_t {
   kAllocate,       // HostServices.Allocate
   kCreateString,   // HostServices.CreateString
@@ -130,11 +131,13 @@ class ReferenceHost {
   int64_t injectedFailures = 0;  // calls the schedule made fail
   std::optional<InjectedFailure> firstInjected;
   std::array<int64_t, kHostCallKinds> callsByKind{};  // every call with a failure path
+  std::array<int64_t, kHostCallKinds> injectedByKind{};
 
   // Marks an object the library is lent but does not own (an operand, or
   // whatever the caller's result variable held): any edit of it, or a
   // release below the references it has now, is recorded in `faults`.
   void Guard(const void* object);
+  void Unguard(const void* object);  // before the owner releases it
 
   // Every error number raised through RaiseError, in order.
   std::vector<int32_t> errors;
@@ -148,6 +151,7 @@ class ReferenceHost {
   // Reading objects (no reference is taken).
   static std::u16string Text(NumrtHostString* s);
   static std::string Utf8(NumrtHostString* s);
+  static std::string Utf8(std::u16string_view text);  // lone surrogates kept as they are
   static DateParts Parts(NumrtHostDate* d);
   static int32_t RefCount(const void* object);
 

@@ -58,10 +58,6 @@ constexpr bool IsLeapYear(uint32_t year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-double Magnitude(double x) {
-  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & ~uint64_t{0x8000000000000000});
-}
-
 struct Calendar {
   int32_t year, month, day, hour, minute, second;
 };
@@ -113,10 +109,13 @@ void SplitAbsoluteDay(int32_t absolute, Calendar* c) {
 
 }  // namespace
 
-double DateToSerial(HostDate* date) {
+double DateToSerial(HostDate* date, int32_t* status) {
   Calendar c{};
-  host::GetDate(date, &c.year, &c.month, &c.day);
-  host::GetTime(date, &c.hour, &c.minute, &c.second);
+  *status = host::GetDate(date, &c.year, &c.month, &c.day);
+  if (*status < 0) return 0.0;
+  *status = host::GetTime(date, &c.hour, &c.minute, &c.second);
+  if (*status < 0) return 0.0;
+  *status = 0;
   if (!IsValid(c)) return 0.0;
   const int32_t days = SerialDay(c);
   double t = static_cast<double>((c.hour * 60 + c.minute) * 60 + c.second) * kOneSecond;
@@ -127,7 +126,7 @@ double DateToSerial(HostDate* date) {
 int32_t SerialToDate(LibInstance* self, double serial, HostDate** out) {
   if (!(serial <= kLastSerial && serial >= kFirstSerial)) {
     RaiseError(self, ErrorNumber::kOverflow);
-    return host::CreateDate(Services(self), 0, 0, 0, 0, 0, 0, out);
+    return CreateDate(self, 0, 0, 0, 0, 0, 0, out);
   }
   // Half a second away from zero: 0.999999 becomes 1899-12-31 00:00:00 and
   // -0.999999 becomes 1899-12-29 00:00:00.
@@ -145,8 +144,7 @@ int32_t SerialToDate(LibInstance* self, double serial, HostDate** out) {
     c.minute = minutes % 60;
     c.second = secs % 60;
   }
-  return host::CreateDate(Services(self), c.year, c.month, c.day, c.hour, c.minute, c.second,
-                          out);
+  return CreateDate(self, c.year, c.month, c.day, c.hour, c.minute, c.second, out);
 }
 
 }  // namespace numrt
