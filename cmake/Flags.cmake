@@ -1,7 +1,16 @@
 # Flags shared by every target.  Bit-exact floating point: no contraction of
 # a*b+c into a fused multiply-add, no fast-math, and on 32-bit x86 SSE2
 # arithmetic instead of x87 extended precision (see the toolchain files).
-add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
+#
+# NUMRT_PROJECT_FP_FLAGS=OFF leaves -ffp-contract=off and -fno-fast-math out,
+# as an embedder's own build would: every library source then holds its
+# results by itself (src/frame/float_semantics.h), which the compiler stage
+# checks.
+option(NUMRT_PROJECT_FP_FLAGS "Pass -ffp-contract=off -fno-fast-math to every target" ON)
+if(NUMRT_PROJECT_FP_FLAGS)
+  add_compile_options(-ffp-contract=off -fno-fast-math)
+endif()
+add_compile_options(-Wall -Wextra)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()

@@ -525,6 +525,7 @@ void ReferenceHost::Arm(const FailureSchedule& s) {
   injectedFailures = 0;
   firstInjected.reset();
   callsByKind.fill(0);
+  injectedByKind.fill(0);
 }
 
 std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
@@ -535,6 +536,7 @@ std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
     return std::nullopt;
   }
   ++injectedFailures;
+  ++injectedByKind[static_cast<size_t>(call)];
   if (!firstInjected) firstInjected = InjectedFailure{call, n, schedule.style};
   return schedule.style;
 }
@@ -542,6 +544,10 @@ std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
 void ReferenceHost::Guard(const void* object) {
   auto* o = reinterpret_cast<Object*>(const_cast<void*>(object));
   o->guardRefs = o->refs;
+}
+
+void ReferenceHost::Unguard(const void* object) {
+  reinterpret_cast<Object*>(const_cast<void*>(object))->guardRefs = 0;
 }
 
 // A record freed at its last release stays in the list (with no

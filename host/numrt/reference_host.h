@@ -130,11 +130,13 @@ class ReferenceHost {
   int64_t injectedFailures = 0;  // calls the schedule made fail
   std::optional<InjectedFailure> firstInjected;
   std::array<int64_t, kHostCallKinds> callsByKind{};  // every call with a failure path
+  std::array<int64_t, kHostCallKinds> injectedByKind{};
 
   // Marks an object the library is lent but does not own (an operand, or
   // whatever the caller's result variable held): any edit of it, or a
   // release below the references it has now, is recorded in `faults`.
   void Guard(const void* object);
+  void Unguard(const void* object);  // before the owner releases it
 
   // Every error number raised through RaiseError, in order.
   std::vector<int32_t> errors;

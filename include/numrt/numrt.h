@@ -14,6 +14,13 @@
  * double by value.
  *
  * This header is valid C11 and C++; it declares layouts and constants only.
+ *
+ * Building the library's sources into another build: every source includes
+ * src/frame/float_semantics.h first, which turns floating-point contraction
+ * off for GCC (#pragma GCC optimize) and clang (#pragma STDC FP_CONTRACT)
+ * and refuses to compile under -ffast-math, -ffinite-math-only and x87
+ * arithmetic (FLT_EVAL_METHOD 2).  clang's -ffp-contract=fast overrides the
+ * pragma and cannot be detected: it is not supported, and gives other bits.
  */
 #ifndef NUMRT_NUMRT_H
 #define NUMRT_NUMRT_H

@@ -53,6 +53,31 @@ struct BinaryOperator {
   PromotionMask mask;
 };
 
+// Whether every working type the operator's mask selects has its routine;
+// each operator is checked where it is defined, so the dispatcher never
+// meets a null routine.
+constexpr bool HasEveryRoutineItsMaskSelects(const BinaryOperator& op) {
+  for (uint32_t left = 0; left < 4; ++left) {
+    for (uint32_t right = 0; right < 4; ++right) {
+      switch (WorkingType(op.mask, left, right)) {
+        case kLong:
+          if (op.longRoutine == nullptr) return false;
+          break;
+        case kSingle:
+          if (op.singleRoutine == nullptr) return false;
+          break;
+        case kDouble:
+          if (op.doubleRoutine == nullptr) return false;
+          break;
+        default:
+          if (op.currencyRoutine == nullptr) return false;
+          break;
+      }
+    }
+  }
+  return true;
+}
+
 namespace dispatch_detail {
 
 inline bool IsInfiniteOrNaN(float v) {
@@ -78,11 +103,9 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
   *result = PointerOperand(area);
   switch (LeftType(*typeWord)) {
     case kLong:
-      if (op.longRoutine == nullptr) break;
       *result = LongOperand(op.longRoutine(self, OperandLong(left), OperandLong(right)));
       return true;
     case kSingle: {
-      if (op.singleRoutine == nullptr) break;
       const float v = op.singleRoutine(self, OperandSingle(left), OperandSingle(right));
       if (IsInfiniteOrNaN(v)) {
         *result = LongOperand(0);
@@ -93,7 +116,6 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
       return true;
     }
     case kDouble: {
-      if (op.doubleRoutine == nullptr) break;
       StoreDouble(area, op.doubleRoutine(self, OperandDouble(left), OperandDouble(right)));
       if (IsInfiniteOrNaN(LoadDouble(area))) {
         StoreDouble(area, 0.0);
@@ -101,19 +123,10 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
       }
       return true;
     }
-    case kCurrency:
-      if (op.currencyRoutine == nullptr) break;
+    default:  // Currency, the last of the four working types
       StoreCurrency(area, op.currencyRoutine(self, OperandCurrency(left), OperandCurrency(right)));
       return true;
-    default:
-      break;
   }
-  // A working type without a routine: no operator's mask selects one, but
-  // a caller-made operator could.
-  *area = 0;
-  if (LeftType(*typeWord) == kLong || LeftType(*typeWord) == kSingle) *result = LongOperand(0);
-  RaiseError(self, ErrorNumber::kInvalidArgument);
-  return true;
 }
 
 // The wide frame writes the result as the Double or Currency of the result

@@ -19,6 +19,8 @@
 // Two Long operands work in Long and are compared as the integers they are.
 // Only the operand fields of the TypeWord are read.  An operand code outside
 // 0-3, or a set bits 24-31, raises error 5 (invalid argument) and gives 0.
+#include "frame/float_semantics.h"
+
 #include "arith/comparison.h"
 
 #include "arith/promotion.h"

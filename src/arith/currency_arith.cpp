@@ -27,6 +27,8 @@
 //     which the compiler turns into multiplications where it can, and each
 //     remainder is the dividend less its quotient times 10000 (no second
 //     division).
+#include "frame/float_semantics.h"
+
 #include "arith/currency_arith.h"
 
 #include "arith/int128.h"

@@ -99,9 +99,4 @@ inline void Int128Multiply(int64_t a, int64_t b, Int128* product) {
   *product = Int128{static_cast<int64_t>(high), low};
 }
 
-// Signed division truncating toward zero: the remainder has the sign of n
-// and |remainder| < |d|.  Division by 0 leaves quotient and remainder 0.
-// -2^127 / -1 wraps to -2^127 (remainder 0), as two's complement does.
-void Int128Divide(const Int128& n, const Int128& d, Int128* quotient, Int128* remainder);
-
 }  // namespace numrt

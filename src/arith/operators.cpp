@@ -24,6 +24,8 @@
 // hold and which makes the hardware division trap on x86: both operators
 // raise error 6 and give 0 for it instead (the remainder would be 0, but it
 // comes from the same overflowing division).
+#include "frame/float_semantics.h"
+
 #include "arith/binary_dispatch.h"
 #include "arith/currency_arith.h"
 #include "frame/host_interface.h"
@@ -101,6 +103,9 @@ constexpr BinaryOperator kMultiply{LongProduct, SingleProduct, DoubleProduct, Cu
 constexpr BinaryOperator kDivide{nullptr, SingleQuotient, DoubleQuotient, nullptr, kDivideMask};
 constexpr BinaryOperator kIntDivide{LongQuotient, nullptr, nullptr, nullptr, kIntegerDivideMask};
 constexpr BinaryOperator kModulo{LongRemainder, nullptr, nullptr, nullptr, kIntegerDivideMask};
+static_assert(HasEveryRoutineItsMaskSelects(kAdd) && HasEveryRoutineItsMaskSelects(kSubtract) &&
+              HasEveryRoutineItsMaskSelects(kMultiply) && HasEveryRoutineItsMaskSelects(kDivide) &&
+              HasEveryRoutineItsMaskSelects(kIntDivide) && HasEveryRoutineItsMaskSelects(kModulo));
 
 }  // namespace
 

@@ -26,6 +26,8 @@
 // bits 24-31), or a result type that does not suit the slot's width, raises
 // error 5 (invalid argument): a narrow slot returns 0, a wide slot writes 0
 // for a bad operand and nothing for a bad result type.
+#include "frame/float_semantics.h"
+
 #include <limits>
 
 #include "arith/binary_dispatch.h"

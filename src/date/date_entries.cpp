@@ -8,6 +8,16 @@
 // reading.  Slots 65 and 66 hold their own reference to a non-null date
 // operand while they read it; slots 28 and 29 read it as it is.  No date
 // object is kept beyond a call.
+//
+// A host that cannot create a date (it leaves null in the location, whatever
+// its status), or fails to report a date's fields (a negative status from
+// GetDate or GetTime), ends the slot with nothing raised: the result
+// location is left null and the status of the failed call is returned
+// (slots 30, 65, 66), or the number slots give their placeholder 0 (28, 29,
+// and 66 with a date on the right).  The date a previous call left in the
+// out location of 65 or 66 is the library's to release either way.
+#include "frame/float_semantics.h"
+
 #include <cstddef>
 
 #include "date/date_serial.h"
@@ -26,16 +36,23 @@ namespace {
 
 enum class Reference { kLeaveAlone, kHoldOwn };
 
+// An operand's part in a date sum or difference.  `read` is false when a
+// date operand could not be read: the host made no substitute for a null
+// one, or failed to report its fields; `status` is what that call returned.
+struct OperandValue {
+  double value;
+  bool read;
+  int32_t status;
+};
+
 // The serial of a date operand.  A null operand is read through a
-// substitute 1899-12-30 00:00:00, released afterwards.  Should the host fail
-// to create the substitute there is nothing to read; the operand then reads
-// as 0.0, the serial the substitute would have given.
-double ReadDateOperand(LibInstance* self, HostDate* date, Reference reference) {
+// substitute 1899-12-30 00:00:00, released afterwards.
+OperandValue ReadDateOperand(LibInstance* self, HostDate* date, Reference reference) {
   HostDate* holder = nullptr;
   bool release = true;
   if (date == nullptr) {
-    host::CreateDate(Services(self), 1899, 12, 30, 0, 0, 0, &holder);
-    if (holder == nullptr) return 0.0;
+    const int32_t status = CreateDate(self, 1899, 12, 30, 0, 0, 0, &holder);
+    if (holder == nullptr) return {0.0, false, status};
   } else {
     holder = date;
     if (reference == Reference::kHoldOwn) {
@@ -44,23 +61,26 @@ double ReadDateOperand(LibInstance* self, HostDate* date, Reference reference) {
       release = false;
     }
   }
-  const double serial = DateToSerial(holder);
+  int32_t status = 0;
+  const double serial = DateToSerial(holder, &status);
   if (release) host::Release(holder);
-  return serial;
+  if (status < 0) return {0.0, false, status};
+  return {serial, true, 0};
 }
 
 // What a numeric or date operand adds to a date sum or difference.  A
 // Currency counts in whole units only, truncated toward zero: 1.5 adds 1.0
 // and -1.5 adds -1.0.
-double Contribution(LibInstance* self, OperandWord operand, uint32_t type) {
+OperandValue Contribution(LibInstance* self, OperandWord operand, uint32_t type) {
   switch (type) {
-    case kLong: return static_cast<double>(OperandLong(operand));
-    case kSingle: return static_cast<double>(OperandSingle(operand));
-    case kDouble: return OperandDouble(operand);
-    case kCurrency: return static_cast<double>(OperandCurrency(operand) / kCurrencyScale);
+    case kLong: return {static_cast<double>(OperandLong(operand)), true, 0};
+    case kSingle: return {static_cast<double>(OperandSingle(operand)), true, 0};
+    case kDouble: return {OperandDouble(operand), true, 0};
+    case kCurrency:
+      return {static_cast<double>(OperandCurrency(operand) / kCurrencyScale), true, 0};
     case kDateObject:
       return ReadDateOperand(self, reinterpret_cast<HostDate*>(operand), Reference::kHoldOwn);
-    default: return 0.0;
+    default: return {0.0, true, 0};
   }
 }
 
@@ -75,13 +95,15 @@ void ReleaseResultLocation(HostDate** location) {
 
 }  // namespace
 
+// An unread operand still goes through the conversion: the serial 0.0 it
+// then carries converts to the placeholder 0 of every result type.
 int32_t DateToNumberWide(LibInstance* self, HostDate* date, uint32_t typeWord, void* out) {
-  const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone);
+  const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone).value;
   return ConvertWide(self, PointerOperand(&serial), WithLeftType(typeWord, kDouble), out);
 }
 
 int32_t DateToNumberNarrow(LibInstance* self, HostDate* date, uint32_t typeWord) {
-  const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone);
+  const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone).value;
   return ConvertNarrow(self, PointerOperand(&serial), WithLeftType(typeWord, kDouble));
 }
 
@@ -104,9 +126,12 @@ int32_t NumberToDate(LibInstance* self, OperandWord operand, uint32_t typeWord, 
 // Either operand may be a number or a date; a Long plus a Long is a date too.
 int32_t AddToDate(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
                   HostDate** out) {
-  double sum = Contribution(self, left, LeftTypeByte(typeWord));
-  sum = sum + Contribution(self, right, RightType(typeWord));
+  const OperandValue a = Contribution(self, left, LeftTypeByte(typeWord));
+  const OperandValue b = a.read ? Contribution(self, right, RightType(typeWord)) : a;
   ReleaseResultLocation(out);
+  if (!b.read) return b.status;
+  double sum = a.value;
+  sum = sum + b.value;
   return SerialToDate(self, sum, out);
 }
 
@@ -116,15 +141,18 @@ int32_t AddToDate(LibInstance* self, OperandWord left, OperandWord right, uint32
 // of the host's in that case.
 int32_t SubtractFromDate(LibInstance* self, HostDate* left, OperandWord right, uint32_t typeWord,
                          DateOrDouble* out) {
-  const double minuend = ReadDateOperand(self, left, Reference::kHoldOwn);
+  const OperandValue minuend = ReadDateOperand(self, left, Reference::kHoldOwn);
   const uint32_t rightType = RightType(typeWord);
+  const OperandValue subtrahend =
+      minuend.read ? Contribution(self, right, rightType) : minuend;
   if (rightType == kDateObject) {
-    const double difference = minuend - Contribution(self, right, kDateObject);
+    const double difference = subtrahend.read ? minuend.value - subtrahend.value : 0.0;
     StoreComputedDouble(out, difference);
     return 0;
   }
-  const double value = minuend - Contribution(self, right, rightType);
   ReleaseResultLocation(&out->date);
+  if (!subtrahend.read) return subtrahend.status;
+  const double value = minuend.value - subtrahend.value;
   return SerialToDate(self, value, &out->date);
 }
 

@@ -32,6 +32,8 @@
 //
 // All integer arithmetic is 32-bit; divisions truncate toward zero (the
 // calendar split works on unsigned values, all of them non-negative).
+#include "frame/float_semantics.h"
+
 #include "date/date_serial.h"
 
 #include <bit>
@@ -111,10 +113,13 @@ void SplitAbsoluteDay(int32_t absolute, Calendar* c) {
 
 }  // namespace
 
-double DateToSerial(HostDate* date) {
+double DateToSerial(HostDate* date, int32_t* status) {
   Calendar c{};
-  host::GetDate(date, &c.year, &c.month, &c.day);
-  host::GetTime(date, &c.hour, &c.minute, &c.second);
+  *status = host::GetDate(date, &c.year, &c.month, &c.day);
+  if (*status < 0) return 0.0;
+  *status = host::GetTime(date, &c.hour, &c.minute, &c.second);
+  if (*status < 0) return 0.0;
+  *status = 0;
   if (!IsValid(c)) return 0.0;
   const int32_t days = SerialDay(c);
   double t = static_cast<double>((c.hour * 60 + c.minute) * 60 + c.second) * kOneSecond;
@@ -125,7 +130,7 @@ double DateToSerial(HostDate* date) {
 int32_t SerialToDate(LibInstance* self, double serial, HostDate** out) {
   if (!(serial <= kLastSerial && serial >= kFirstSerial)) {
     RaiseError(self, ErrorNumber::kOverflow);
-    return host::CreateDate(Services(self), 0, 0, 0, 0, 0, 0, out);
+    return CreateDate(self, 0, 0, 0, 0, 0, 0, out);
   }
   // Half a second away from zero: 0.999999 becomes 1899-12-31 00:00:00 and
   // -0.999999 becomes 1899-12-29 00:00:00.
@@ -143,8 +148,7 @@ int32_t SerialToDate(LibInstance* self, double serial, HostDate** out) {
     c.minute = minutes % 60;
     c.second = secs % 60;
   }
-  return host::CreateDate(Services(self), c.year, c.month, c.day, c.hour, c.minute, c.second,
-                          out);
+  return CreateDate(self, c.year, c.month, c.day, c.hour, c.minute, c.second, out);
 }
 
 }  // namespace numrt

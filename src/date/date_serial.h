@@ -29,8 +29,10 @@ inline constexpr double kLastSerial = 2958465.0;
 
 // The serial of a date object's components (years 0 to 9999).  Components
 // out of range give +0.0, with no error.  The object must not be null; its
-// references are left alone.
-double DateToSerial(HostDate* date);
+// references are left alone.  *status receives the first negative status of
+// GetDate or GetTime (the date could not be read, and 0.0 is returned), else
+// 0.
+double DateToSerial(HostDate* date, int32_t* status);
 
 // Creates a new date object from a serial through HostServices.CreateDate,
 // stored in *out, and returns that call's status.  A serial outside the

@@ -14,6 +14,8 @@
 // ratio that is not positive and an overflowing power give the IEEE
 // infinities and NaNs, which are written as they are.  The timing flag is
 // only tested for non-zero.
+#include "frame/float_semantics.h"
+
 #include "finance/annuity.h"
 
 #include <bit>

@@ -2,8 +2,8 @@
 //
 // The sums are defined with every discount factor computed afresh:
 //
-//   DiscountedSum      = sum over i = 1..count of  v[i-1] / IntegerPower(rate + 1.0, i)
-//   DiscountedSumSlope = sum over i = 1..count of  ((i * v[i-1]) * -1.0) / IntegerPower(rate + 1.0, i + 1)
+//   DiscountedSum = sum over i = 1..count of  v[i-1] / IntegerPower(rate + 1.0, i)
+//   slope         = sum over i = 1..count of  ((i * v[i-1]) * -1.0) / IntegerPower(rate + 1.0, i + 1)
 //
 // each term added to the left of the running sum.  IntegerPower multiplies
 // 1.0 by its base n times, one rounded product after another, so the factor
@@ -11,6 +11,8 @@
 // more.  Keeping one running product across the elements therefore rounds
 // the very same products in the same order and gives identical bits, in time
 // linear in count instead of count^2 / 2 multiplications.
+#include "frame/float_semantics.h"
+
 #include "finance/cash_flows.h"
 
 #include <cstring>
@@ -46,18 +48,6 @@ int32_t RequireElementCount(LibInstance* self, const double* values, int32_t* co
   return NUMRT_S_OK;
 }
 
-double IntegerPower(double base, int32_t n) {
-  // Counted in 64 bits so that the most negative n has a magnitude too.
-  int64_t times = n;
-  if (times < 0) {
-    base = 1.0 / base;
-    times = -times;
-  }
-  double r = 1.0;
-  for (int64_t i = 0; i < times; ++i) r = r * base;
-  return r;
-}
-
 int32_t DiscountedSum(double rate, int32_t count, const double* values, double* out) {
   const double base = rate + 1.0;
   double factor = 1.0;  // IntegerPower(base, i) after i steps
@@ -68,23 +58,6 @@ int32_t DiscountedSum(double rate, int32_t count, const double* values, double* 
   }
   *out = sum;
   return NUMRT_S_OK;
-}
-
-int32_t DiscountedSumSlope(double rate, int32_t count, const double* values, double* out) {
-  double sum = 0.0;
-  if (count == 0) {
-    *out = sum;
-    return NUMRT_E_FAIL;
-  }
-  const double base = rate + 1.0;
-  double factor = 1.0 * base;  // IntegerPower(base, i + 1) after i more steps
-  for (int32_t i = 0; i < count; ++i) {
-    factor = factor * base;
-    const double weighted = (static_cast<double>(i + 1) * LoadDouble(values + i)) * -1.0;
-    sum = (weighted / factor) + sum;
-  }
-  *out = sum;
-  return sum == 0.0 ? NUMRT_E_FAIL : NUMRT_S_OK;
 }
 
 namespace {

@@ -19,19 +19,29 @@ int32_t ArrayElementCount(const double* values);
 int32_t RequireElementCount(LibInstance* self, const double* values, int32_t* count);
 
 // base to the power n by repeated multiplication: r = 1.0, then r = r * base
-// n times (after base = 1.0 / base for a negative n).
-double IntegerPower(double base, int32_t n);
+// n times (after base = 1.0 / base for a negative n).  The sums below are
+// defined by it but carry the factor along instead, so the library never
+// calls it; it is inline so that only its callers, the tests and the
+// benchmarks, hold a copy.
+inline double IntegerPower(double base, int32_t n) {
+  // Counted in 64 bits so that the most negative n has a magnitude too.
+  int64_t times = n;
+  if (times < 0) {
+    base = 1.0 / base;
+    times = -times;
+  }
+  double r = 1.0;
+  for (int64_t i = 0; i < times; ++i) r = r * base;
+  return r;
+}
 
 // The net present value of count flows at rate, the first flow discounted by
 // one full period.  Always succeeds.
 int32_t DiscountedSum(double rate, int32_t count, const double* values, double* out);
 
-// The derivative of DiscountedSum with respect to rate.  Fails for no flows
-// and for a slope of 0 (the slope is written then all the same).
-int32_t DiscountedSumSlope(double rate, int32_t count, const double* values, double* out);
-
-// DiscountedSum and DiscountedSumSlope at the same rate, the same bits, in
-// one pass; the status is DiscountedSumSlope's.
+// DiscountedSum and its derivative with respect to rate, the slope (see
+// cash_flows.cpp for both definitions), in one pass.  Fails for no flows and
+// for a slope of 0 (both are written all the same).
 int32_t DiscountedSumAndSlope(double rate, int32_t count, const double* values, double* sum,
                               double* slope);
 

@@ -16,6 +16,8 @@
 // written without an error.
 //
 // StraightLineDepreciation and SumOfYearsDepreciation check nothing.
+#include "frame/float_semantics.h"
+
 #include "frame/error_numbers.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"

@@ -31,6 +31,8 @@
 // in time proportional to per (4294967295 periods take about 14 seconds,
 // and so does a rejection that uses up the reach, as with a rate so small
 // that the balance creeps without settling).
+#include "frame/float_semantics.h"
+
 #include <bit>
 #include <cstdint>
 

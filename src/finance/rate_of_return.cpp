@@ -6,6 +6,8 @@
 // give a negative count, is rejected with runtime error 5 and nothing is
 // written.  A failed rate search writes 0 and then raises runtime error 5.
 // Each slot returns the status of its work: 0, or 0x80004005 after an error.
+#include "frame/float_semantics.h"
+
 #include <bit>
 
 #include "finance/cash_flows.h"

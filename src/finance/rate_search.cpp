@@ -14,6 +14,8 @@
 // Constants:
 //   tolerance at once      1e-10  0x3DDB7CDFD9D7BDBB
 //   tolerance after round  1e-6   0x3EB0C6F7A0B5ED8D
+#include "frame/float_semantics.h"
+
 #include "finance/rate_search.h"
 
 #include <bit>

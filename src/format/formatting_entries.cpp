@@ -23,6 +23,13 @@
 // A value the engine refuses (an infinite or NaN Single or Double, runtime
 // error 6) leaves the out location untouched; the slot then has nothing to
 // dress and returns.  The word every slot returns carries no meaning: 0.
+//
+// A host that fails to create the text, or refuses an edit of it (a
+// negative status), ends the slot: the text made so far is released and the
+// out location is left null, with nothing raised.  Whatever the location
+// held before is never written, released or returned.
+#include "frame/float_semantics.h"
+
 #include "format/formatting_entries.h"
 
 #include <cstdint>
@@ -37,27 +44,37 @@ namespace {
 
 constexpr int32_t kDefaultDecimals = 2;
 
-void InsertCodeUnit(HostString* text, int32_t index, uint16_t unit) {
+bool InsertCodeUnit(HostString* text, int32_t index, uint16_t unit) {
   const uint16_t one[1] = {unit};
-  host::Insert(text, index, one, 0, 1, host::kWide);
+  return host::Insert(text, index, one, 0, 1, host::kWide) >= 0;
 }
 
-void PrependCodeUnit(HostString* text, uint16_t unit) {
+bool PrependCodeUnit(HostString* text, uint16_t unit) {
   const uint16_t one[1] = {unit};
-  host::Prepend(text, one, 0, 1, host::kWide);
+  return host::Prepend(text, one, 0, 1, host::kWide) >= 0;
 }
 
-void AppendCodeUnit(HostString* text, uint16_t unit) {
+bool AppendCodeUnit(HostString* text, uint16_t unit) {
   const uint16_t one[1] = {unit};
-  host::Append(text, one, 0, 1, host::kWide);
+  return host::Append(text, one, 0, 1, host::kWide) >= 0;
 }
 
-// Index of the first "-" in the text, or -1.
-int32_t FindMinus(HostString* text) {
+// The index of the first "-" in the text into *index (-1: none); false
+// when the host's search failed (a negative status), which ends the slot
+// like a refused edit.  An index outside the text counts as none.
+bool FindMinus(HostString* text, int32_t* index) {
   const uint16_t minus[2] = {'-', 0};
-  int32_t index = -1;
-  if (host::Find(text, minus, &index) != 0) return -1;
-  return index;
+  *index = -1;
+  const int32_t status = host::Find(text, minus, index);
+  if (status < 0) return false;
+  if (status != 0 || *index < 0 || *index >= host::Length(text)) *index = -1;
+  return true;
+}
+
+// The slot's end when the host refused an edit: no half-dressed text.
+bool Dressed(bool edited, HostString** out) {
+  if (!edited) DiscardText(out);
+  return edited;
 }
 
 }  // namespace
@@ -86,10 +103,11 @@ int32_t BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalD
   if (status != kTextBuilt) return status;
   if (negativeParentheses != 0) {
     HostString* text = *out;
-    const int32_t minus = FindMinus(text);
-    if (minus >= 0) {
-      host::SetCharAt(text, minus, '(');
-      AppendCodeUnit(text, ')');
+    int32_t minus = -1;
+    if (!Dressed(FindMinus(text, &minus), out)) return kNoText;
+    if (minus >= 0 &&
+        !Dressed(host::SetCharAt(text, minus, '(') >= 0 && AppendCodeUnit(text, ')'), out)) {
+      return kNoText;
     }
   }
   return kTextBuilt;
@@ -130,9 +148,9 @@ int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDi
   HostString* text = *out;
   const uint32_t first = host::CharAt(text, 0);  // 0 for an empty text
   if (first == '(' || first == '-') {
-    InsertCodeUnit(text, 1, self->currencySymbol);
+    Dressed(InsertCodeUnit(text, 1, self->currencySymbol), out);
   } else {
-    PrependCodeUnit(text, self->currencySymbol);
+    Dressed(PrependCodeUnit(text, self->currencySymbol), out);
   }
   return 0;
 }
@@ -151,14 +169,15 @@ int32_t RenderPercent(LibInstance* self, OperandWord operand, int32_t decimalDig
     return 0;
   }
   HostString* text = *out;
-  if (negativeParentheses != 0 && FindMinus(text) >= 0) {
+  int32_t minus = -1;
+  if (negativeParentheses != 0 && !Dressed(FindMinus(text, &minus), out)) return 0;
+  if (minus >= 0) {
     // A negative rendering begins with its minus sign.
-    host::Delete(text, 0, 1);
-    PrependChar(text, '(');
-    AppendChar(text, '%');
-    AppendChar(text, ')');
+    Dressed(host::Delete(text, 0, 1) >= 0 && PrependChar(text, '(') && AppendChar(text, '%') &&
+                AppendChar(text, ')'),
+            out);
   } else {
-    AppendChar(text, '%');
+    Dressed(AppendChar(text, '%'), out);
   }
   return 0;
 }

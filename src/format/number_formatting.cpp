@@ -46,6 +46,8 @@
 // Constants:
 //   kHundred  100.0f  0x42C80000  percent multiplier (Single)
 //   kOne        1.0f  0x3F800000
+#include "frame/float_semantics.h"
+
 #include "format/number_formatting.h"
 
 #include <bit>
@@ -76,41 +78,39 @@ bool IsFinite(double x) {
 bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 // Long runs of zeros go to the host in slices of one constant run.
-void AppendZeros(HostString* text, int32_t count) {
+bool AppendZeros(HostString* text, int32_t count) {
   while (count > 0) {
     const int32_t slice = count < kZeroRun ? count : kZeroRun;
-    host::Append(text, kZeros, 0, slice, host::kNarrow);
+    if (host::Append(text, kZeros, 0, slice, host::kNarrow) < 0) return false;
     count -= slice;
   }
+  return true;
 }
 
-void AppendCodeUnit(HostString* text, uint16_t unit) {
+bool AppendCodeUnit(HostString* text, uint16_t unit) {
   const uint16_t one[1] = {unit};
-  host::Append(text, one, 0, 1, host::kWide);
+  return host::Append(text, one, 0, 1, host::kWide) >= 0;
 }
 
-void AppendSeparatorAndZeros(HostString* text, uint16_t separator, int32_t count) {
-  AppendCodeUnit(text, separator);
-  AppendZeros(text, count);
+bool AppendSeparatorAndZeros(HostString* text, uint16_t separator, int32_t count) {
+  return AppendCodeUnit(text, separator) && AppendZeros(text, count);
 }
 
 // Long: digits, "00" for percent, then zeros for the decimals.
-void BuildLongText(int32_t value, int32_t percent, int32_t decimalDigits, int32_t leadingZero,
+bool BuildLongText(int32_t value, int32_t percent, int32_t decimalDigits, int32_t leadingZero,
                    uint16_t separator, HostString* text) {
   if (value == 0) {
     // A percentage of 0 is still 0: no "00".
-    if (decimalDigits > 0) AppendSeparatorAndZeros(text, separator, decimalDigits);
-    if (leadingZero != 0) PrependChar(text, '0');
-    return;
+    return (decimalDigits <= 0 || AppendSeparatorAndZeros(text, separator, decimalDigits)) &&
+           (leadingZero == 0 || PrependChar(text, '0'));
   }
-  AppendInteger(value, 0, 0, text);
-  if (percent != 0) AppendZeros(text, 2);
-  if (decimalDigits > 0) AppendSeparatorAndZeros(text, separator, decimalDigits);
+  return AppendInteger(value, 0, 0, text) && (percent == 0 || AppendZeros(text, 2)) &&
+         (decimalDigits <= 0 || AppendSeparatorAndZeros(text, separator, decimalDigits));
 }
 
 }  // namespace
 
-void BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits,
+bool BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits,
                        int32_t leadingZero, uint16_t decimalSeparator, HostString* text) {
   // The shown number carries 4 decimals (2 as a percentage); the offset is
   // half a unit of the last shown decimal, 0 once no carried decimal is cut.
@@ -137,31 +137,39 @@ void BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits,
   bool shownNonzero = whole != 0;
   for (int32_t i = 0; i < kept; ++i) shownNonzero = shownNonzero || decimals[i] != '0';
 
-  if (value < 0 && shownNonzero) AppendChar(text, '-');
+  if (value < 0 && shownNonzero && !AppendChar(text, '-')) return false;
   if (whole != 0) {
-    AppendInteger(static_cast<int64_t>(whole), 0, 0, text);
+    if (!AppendInteger(static_cast<int64_t>(whole), 0, 0, text)) return false;
   } else if (leadingZero != 0) {
-    AppendChar(text, '0');
+    if (!AppendChar(text, '0')) return false;
   }
   if (decimalDigits > 0) {
-    AppendCodeUnit(text, decimalSeparator);
-    if (kept > 0) host::Append(text, decimals, 0, kept, host::kNarrow);
-    AppendZeros(text, decimalDigits - kept);
+    if (!AppendCodeUnit(text, decimalSeparator)) return false;
+    if (kept > 0 && host::Append(text, decimals, 0, kept, host::kNarrow) < 0) return false;
+    return AppendZeros(text, decimalDigits - kept);
   }
+  return true;
 }
 
-void InsertGroupSeparators(LibInstance* self, HostString* text, uint16_t decimalSeparator) {
+bool InsertGroupSeparators(LibInstance* self, HostString* text, uint16_t decimalSeparator) {
   EnsureLocale(self);
   LoadThousandsSeparator(self);
   const uint16_t needle[2] = {decimalSeparator, 0};
-  int32_t pos = 0;
-  if (host::Find(text, needle, &pos) != 0) pos = host::Length(text);
+  const int32_t length = host::Length(text);
+  // A failed search (a negative status) ends the rendering like a refused
+  // edit.  An index outside the text (a host reporting "found" without
+  // writing one) counts as not found, so the walk below stays within it.
+  int32_t pos = -1;
+  const int32_t found = host::Find(text, needle, &pos);
+  if (found < 0) return false;
+  if (found != 0 || pos < 0 || pos > length) pos = length;
   const uint16_t separator[1] = {self->thousandsSeparator};
   // Stops at the first non-digit left of an insertion point: no separator
   // after a minus sign and none at index 0.
   for (pos -= 3; pos > 0 && IsDigit(host::CharAt(text, pos - 1)); pos -= 3) {
-    host::Insert(text, pos, separator, 0, 1, host::kWide);
+    if (host::Insert(text, pos, separator, 0, 1, host::kWide) < 0) return false;
   }
+  return true;
 }
 
 int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
@@ -181,33 +189,38 @@ int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalD
     return kNotRendered;
   }
 
-  host::CreateString(Services(self), nullptr, out);
+  if (!CreateText(self, nullptr, out)) return kNoText;
   HostString* text = *out;
-  if (text == nullptr) return kNoText;
 
   if (leadingZero == -2) leadingZero = -1;
   if (grouping == -2) grouping = -1;
   const uint8_t leadingZeroOn = leadingZero != 0 ? 1 : 0;
 
+  bool edited = true;
   switch (type) {
     case kLong:
-      BuildLongText(OperandLong(operand), percent, decimalDigits, leadingZero, separator, text);
+      edited =
+          BuildLongText(OperandLong(operand), percent, decimalDigits, leadingZero, separator, text);
       break;
     case kSingle:
-      AppendFixed(x, decimalDigits, kSingleDigitLimit, leadingZeroOn, separator, text);
+      edited = AppendFixed(x, decimalDigits, kSingleDigitLimit, leadingZeroOn, separator, text);
       break;
     case kDouble:
-      AppendFixed(x, decimalDigits, kDoubleDigitLimit, leadingZeroOn, separator, text);
+      edited = AppendFixed(x, decimalDigits, kDoubleDigitLimit, leadingZeroOn, separator, text);
       break;
     case kCurrency:
-      BuildCurrencyText(OperandCurrency(operand), percent, decimalDigits, leadingZero, separator,
-                        text);
+      edited = BuildCurrencyText(OperandCurrency(operand), percent, decimalDigits, leadingZero,
+                                 separator, text);
       break;
     default:
       break;
   }
 
-  if (grouping != 0) InsertGroupSeparators(self, text, separator);
+  if (edited && grouping != 0) edited = InsertGroupSeparators(self, text, separator);
+  if (!edited) {
+    DiscardText(out);
+    return kNoText;
+  }
   return kTextBuilt;
 }
 

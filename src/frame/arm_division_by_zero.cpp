@@ -4,6 +4,8 @@
 // these only hand back the value the division routine passes in, as the ARM
 // run-time ABI allows.
 #if defined(__arm__)
+#include "frame/float_semantics.h"
+
 #include <cstdint>
 
 extern "C" {

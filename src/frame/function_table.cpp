@@ -1,5 +1,7 @@
 // The function table: 81 self-relative 32-bit offsets, one per slot, filled
 // once when the library is loaded and only read afterwards.
+#include "frame/float_semantics.h"
+
 #include <cstdint>
 #include <type_traits>
 

@@ -112,4 +112,31 @@ inline int32_t GetCurrencySymbol(LocaleInfo* l, HostString** out) {
 }
 
 }  // namespace host
+
+// The library's own creations.  A create is judged by the pointer the host
+// leaves in the location, never by its status alone: null goes there first,
+// so a host that fails and leaves the location as it was, or reports success
+// and writes null, is seen to have made nothing.
+
+// A new text from 8-bit characters (null: empty) into *out; true when there
+// is one.
+inline bool CreateText(LibInstance* self, const char* text8, HostString** out) {
+  *out = nullptr;
+  host::CreateString(Services(self), text8, out);
+  return *out != nullptr;
+}
+
+// Gives back a text the library created and leaves its location null.
+inline void DiscardText(HostString** out) {
+  host::Release(*out);
+  *out = nullptr;
+}
+
+// A new date into *out; the host's status, passed on unchanged.
+inline int32_t CreateDate(LibInstance* self, int32_t year, int32_t month, int32_t day,
+                          int32_t hour, int32_t minute, int32_t second, HostDate** out) {
+  *out = nullptr;
+  return host::CreateDate(Services(self), year, month, day, hour, minute, second, out);
+}
+
 }  // namespace numrt

@@ -1,4 +1,6 @@
 // The exported entry and slot 0: creating and destroying an instance.
+#include "frame/float_semantics.h"
+
 #include "frame/lib_instance.h"
 
 #include "frame/host_interface.h"

@@ -1,6 +1,8 @@
 // Conversions between the numeric types (slots 21, 22), the Boolean
 // conversions (26, 27, 62), rounding to a number of decimals (58, 59) and
 // the exact Double routines FractionalPart and FloorValue.
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
 
 #include <limits>

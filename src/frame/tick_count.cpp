@@ -1,3 +1,5 @@
+#include "frame/float_semantics.h"
+
 #include "frame/tick_count.h"
 
 #include <time.h>

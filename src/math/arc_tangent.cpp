@@ -43,6 +43,8 @@
 //   2 - sqrt 3 = 0x3FD126145E9ECD56 = 0.2679491924311227
 //   sqrt 3     = 0x3FFBB67AE8584CAA = 1.7320508075688772
 //   4          = 0x4010000000000000
+#include "frame/float_semantics.h"
+
 #include "math/double_bits.h"
 #include "math/elementary.h"
 

@@ -28,6 +28,8 @@
 //   ln 2   = 0x3FE62E42FEFA39EF = 0.6931471805599453
 //   1023.0 = 0x408FF80000000000   upper exponent limit
 //  -1022.0 = 0xC08FF00000000000   lower exponent limit
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
 #include "math/double_bits.h"
 #include "math/elementary.h"

@@ -7,6 +7,8 @@
 // The one-argument entries reject every infinity and NaN the core returns
 // (an overflow such as Exponential(710) is error 5, not 6) and then deliver
 // 0.  The power operator rejects only a NaN: 10 ^ 400 gives +inf.
+#include "frame/float_semantics.h"
+
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"

@@ -36,6 +36,8 @@
 //                    -1074 ln 2
 // Constants:
 //   ln 2  = 0x3FE62E42FEFA39EF = 0.6931471805599453
+#include "frame/float_semantics.h"
+
 #include "math/double_bits.h"
 #include "math/elementary.h"
 

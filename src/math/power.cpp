@@ -25,6 +25,8 @@
 //   x = +inf -> NaturalLog(+inf) is 1024 ln 2, so +inf^y is 2^(1024 y):
 //            +inf for y >= 1, 2^512 for y = 0.5, +0 for y = -2
 //   x = 1, y infinite -> a NaN (0 * inf in step 4)
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
 #include "math/double_bits.h"
 #include "math/elementary.h"

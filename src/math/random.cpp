@@ -17,6 +17,8 @@
 // as given, and a tick count of 2^31 or more becomes a negative seed.
 //
 // Constants: 2^-31 as a Single = 0x30000000 (about 4.656613e-10).
+#include "frame/float_semantics.h"
+
 #include <bit>
 
 #include "frame/slots.h"

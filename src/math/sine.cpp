@@ -31,6 +31,8 @@
 //   pi       = 0x400921FB54442D18 = 3.141592653589793
 //   2 pi     = 0x401921FB54442D18 = 6.283185307179586
 //   1/(2 pi) = 0x3FC45F306DC9C883 = 0.15915494309189535
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
 #include "math/double_bits.h"
 #include "math/elementary.h"

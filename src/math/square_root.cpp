@@ -13,6 +13,8 @@
 //               NaN passes through, so the result is a NaN
 //   x = +inf -> 2^512 (NaturalLog(+inf) is the finite 1024 ln 2)
 //   x NaN    -> a NaN (the logarithm passes it on)
+#include "frame/float_semantics.h"
+
 #include "math/elementary.h"
 
 namespace numrt {

@@ -1,5 +1,7 @@
 // Slot 80, IsDigitOfBase: the digit test of the number grammars (inline in
 // text/number_parsing.h) on the low 16 bits of the character.
+#include "frame/float_semantics.h"
+
 #include "frame/slots.h"
 #include "text/number_parsing.h"
 

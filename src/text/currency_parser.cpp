@@ -25,6 +25,8 @@
 // catches the last step: "922337203685477.5808" raises 6 instead of coming
 // out as -922337203685477.5808, while "-922337203685477.5808" is the
 // minimum and parses exactly.
+#include "frame/float_semantics.h"
+
 #include "text/locale_separators.h"
 #include "text/number_parsing.h"
 

@@ -14,14 +14,18 @@
 
 namespace numrt {
 
+// Every routine that edits a host text returns true when all its edits went
+// through and false at the first edit the host refused (a negative status);
+// it makes no edit after a refused one.  A positive status is no refusal.
+//
 // One-character text routines.
-void InsertChar(HostString* text, uint16_t character, int32_t index);
-void PrependChar(HostString* text, uint16_t character);
-void AppendChar(HostString* text, uint16_t character);
-// Removes the last character when it equals `character`; true if it did.
-bool TextDropLast(HostString* text, uint16_t character);
-// Drops trailing '0's, then one trailing separator; the result of that last
-// drop.
+bool InsertChar(HostString* text, uint16_t character, int32_t index);
+bool PrependChar(HostString* text, uint16_t character);
+bool AppendChar(HostString* text, uint16_t character);
+// Removes the last character when it equals `character`; *dropped says
+// whether it did.
+bool TextDropLast(HostString* text, uint16_t character, bool* dropped);
+// Drops trailing '0's, then one trailing separator.
 bool TextTrimZeros(HostString* text, uint16_t separator);
 
 // Every character goes to the host as UTF-16 code units, so a separator
@@ -29,14 +33,14 @@ bool TextTrimZeros(HostString* text, uint16_t separator);
 //
 // Renderers.  The Double renderers write nothing for an infinite or NaN
 // value; no rendering is bounded in length.
-void AppendInteger(int64_t value, uint8_t plus, int32_t minimumDigits, HostString* text);
-void AppendSignificant(double value, int32_t significantDigits, uint16_t separator,
+bool AppendInteger(int64_t value, uint8_t plus, int32_t minimumDigits, HostString* text);
+bool AppendSignificant(double value, int32_t significantDigits, uint16_t separator,
                        HostString* text, uint8_t leadingZero);
 // Fills an empty text (its content is replaced).  A negative decimal count
 // counts as 0; an infinite or NaN value leaves the text empty.
-void AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
+bool AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
                  uint16_t separator, HostString* text);
-void AppendCurrency(const int64_t* value, HostString* text, uint16_t separator,
+bool AppendCurrency(const int64_t* value, HostString* text, uint16_t separator,
                     uint8_t leadingZero);
 
 // The integer part of a digit-loop value 0 <= v < 2^32, as a Double: the

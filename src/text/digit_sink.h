@@ -14,6 +14,7 @@ struct DigitSink {
   static constexpr int32_t kCapacity = 128;
   HostString* text;
   bool replaceFirst;  // the first hand-over assigns instead of appending
+  bool refused;       // the host refused a hand-over: nothing more goes to it
   int32_t length;
   uint16_t units[kCapacity];
 };
@@ -25,18 +26,26 @@ inline DigitSink OpenSink(HostString* text, bool replace) {
   DigitSink sink;
   sink.text = text;
   sink.replaceFirst = replace;
+  sink.refused = false;
   sink.length = 0;
   return sink;
 }
 
-inline void FlushSink(DigitSink* sink) {
+// True while every hand-over went through.  Once the host refuses one the
+// sink drops what it is given, and the digit loops stop at their next check
+// of `refused` (a host that caps its texts ends an endless rendering there).
+inline bool FlushSink(DigitSink* sink) {
+  if (sink->refused) return false;
+  int32_t status = 0;
   if (sink->replaceFirst) {
-    host::Assign(sink->text, sink->units, 0, sink->length, host::kWide);
+    status = host::Assign(sink->text, sink->units, 0, sink->length, host::kWide);
     sink->replaceFirst = false;
   } else if (sink->length > 0) {
-    host::Append(sink->text, sink->units, 0, sink->length, host::kWide);
+    status = host::Append(sink->text, sink->units, 0, sink->length, host::kWide);
   }
   sink->length = 0;
+  sink->refused = status < 0;
+  return !sink->refused;
 }
 
 inline void SinkPut(DigitSink* sink, uint16_t unit) {

@@ -28,6 +28,8 @@
 // The digits pass through a fixed staging area that hands them to the host
 // whenever it fills, so the largest Double (309 integer digits) and any
 // number of decimals render in full.
+#include "frame/float_semantics.h"
+
 #include "text/digit_rendering.h"
 #include "text/digit_sink.h"
 #include "text/double_bits.h"
@@ -54,14 +56,11 @@ int64_t Smaller(int64_t a, int64_t b) { return a < b ? a : b; }
 
 }  // namespace
 
-void AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
+bool AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
                  uint16_t separator, HostString* text) {
   DigitSink sink = OpenSink(text, true);
   // Infinity would never leave the scaling loop; a NaN has no digits.
-  if (IsNonFinite(value)) {
-    FlushSink(&sink);
-    return;
-  }
+  if (IsNonFinite(value)) return FlushSink(&sink);
   const int64_t d = decimals < 0 ? 0 : decimals;
   const bool negative = value < 0.0;
   if (negative) value = -value;
@@ -84,10 +83,10 @@ void AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uin
   }
   if (d != 0) {
     SinkPut(&sink, separator);
-    for (int64_t i = 0; i < d; ++i) PutCountedDigit(&sink, &digits);
+    for (int64_t i = 0; i < d && !sink.refused; ++i) PutCountedDigit(&sink, &digits);
   }
-  FlushSink(&sink);
-  if (negative && digits.nonzero) PrependChar(text, '-');
+  if (!FlushSink(&sink)) return false;
+  return !(negative && digits.nonzero) || PrependChar(text, '-');
 }
 
 }  // namespace numrt

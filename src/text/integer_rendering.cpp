@@ -17,40 +17,36 @@
 //    four digits can follow the separator and, with 5, a "0" precedes it.
 // 3. The separator goes in before the last four digits; trailing zeros go,
 //    and the separator with them when nothing is left after it.
+#include "frame/float_semantics.h"
+
 #include "text/digit_rendering.h"
 
 namespace numrt {
 
-void AppendInteger(int64_t value, uint8_t plus, int32_t minimumDigits, HostString* text) {
-  if (value == 0) {
-    AppendChar(text, '0');
-    return;
-  }
+bool AppendInteger(int64_t value, uint8_t plus, int32_t minimumDigits, HostString* text) {
+  if (value == 0) return AppendChar(text, '0');
   uint64_t magnitude = static_cast<uint64_t>(value);
   if (value < 0) {
-    AppendChar(text, '-');
+    if (!AppendChar(text, '-')) return false;
     magnitude = 0u - magnitude;
   } else if (plus != 0) {
-    AppendChar(text, '+');
+    if (!AppendChar(text, '+')) return false;
   }
   const int32_t at = host::Length(text);
   int64_t count = 0;
   do {
-    InsertChar(text, static_cast<uint16_t>('0' + magnitude % 10u), at);
+    if (!InsertChar(text, static_cast<uint16_t>('0' + magnitude % 10u), at)) return false;
     magnitude /= 10u;
     ++count;
   } while (magnitude != 0 || count < minimumDigits);
+  return true;
 }
 
-void AppendCurrency(const int64_t* value, HostString* text, uint16_t separator,
+bool AppendCurrency(const int64_t* value, HostString* text, uint16_t separator,
                     uint8_t leadingZero) {
-  if (*value == 0) {
-    AppendChar(text, '0');
-    return;
-  }
-  AppendInteger(*value, 0, leadingZero != 0 ? 5 : 4, text);
-  InsertChar(text, separator, host::Length(text) - 4);
-  TextTrimZeros(text, separator);
+  if (*value == 0) return AppendChar(text, '0');
+  return AppendInteger(*value, 0, leadingZero != 0 ? 5 : 4, text) &&
+         InsertChar(text, separator, host::Length(text) - 4) && TextTrimZeros(text, separator);
 }
 
 }  // namespace numrt

@@ -10,6 +10,8 @@
 // the digit renderers hand digit text to the host in UTF-16, so such a
 // separator travels through unchanged (a separator beyond the 16-bit range
 // keeps only its leading surrogate, like any longer text).
+#include "frame/float_semantics.h"
+
 #include "text/locale_separators.h"
 
 namespace numrt {

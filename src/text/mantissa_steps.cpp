@@ -3,6 +3,8 @@
 // The number is value * 10^exp10.  Decimal scaling is repeated
 // multiplication by 0.1 (0x3FB999999999999A) or 10.0, never an exact
 // conversion, so the digits follow from these IEEE-754 steps exactly.
+#include "frame/float_semantics.h"
+
 #include <array>
 
 #include "frame/numeric_types.h"

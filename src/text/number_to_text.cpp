@@ -13,6 +13,13 @@
 //    leaves the text empty.  Any other type leaves it empty.
 // 5. Padded form: a blank in front of a value that is not negative (-0.0
 //    included, since -0.0 >= 0.0).
+//
+// A host that fails to create a text, or refuses an edit of it, ends the
+// operation: the text made so far is released and the caller's variable is
+// left null.  Nothing is raised; the host knows its own failure.  Whatever
+// the variable held before is never touched, only overwritten.
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
 #include "text/digit_rendering.h"
@@ -25,61 +32,63 @@ namespace {
 constexpr int32_t kDoublePrecision = 15;
 constexpr int32_t kSinglePrecision = 7;
 
-// Renders the operand into the empty text; true when the padded form's
-// blank belongs in front (the value is not negative).
-bool RenderOperand(LibInstance* self, OperandWord operand, uint32_t type, uint8_t leadingZero,
-                   HostString* text) {
+struct Rendered {
+  bool edited;    // every edit went through
+  bool notNegative;  // the padded form's blank belongs in front (not negative)
+};
+
+// Renders the operand into the empty text.
+Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type,
+                       uint8_t leadingZero, HostString* text) {
   const uint16_t separator = self->decimalSeparator;
   switch (type) {
     case kCurrency: {
       const int64_t raw = OperandCurrency(operand);
-      AppendCurrency(&raw, text, separator, leadingZero);
-      return raw >= 0;
+      return {AppendCurrency(&raw, text, separator, leadingZero), raw >= 0};
     }
     case kDouble: {
       const double value = OperandDouble(operand);
       if (IsNonFinite(value)) {
         RaiseError(self, ErrorNumber::kOverflow);
-        return false;
+        return {true, false};
       }
-      AppendSignificant(value, kDoublePrecision, separator, text, leadingZero);
-      return value >= 0.0;
+      return {AppendSignificant(value, kDoublePrecision, separator, text, leadingZero),
+              value >= 0.0};
     }
     case kSingle: {
       const float value = OperandSingle(operand);
       if (IsNonFinite(value)) {
         RaiseError(self, ErrorNumber::kOverflow);
-        return false;
+        return {true, false};
       }
-      AppendSignificant(static_cast<double>(value), kSinglePrecision, separator, text,
-                        leadingZero);
-      return value >= 0.0f;
+      return {AppendSignificant(static_cast<double>(value), kSinglePrecision, separator, text,
+                                leadingZero),
+              value >= 0.0f};
     }
     default:
-      return false;
+      return {true, false};
   }
 }
+
 
 }  // namespace
 
 int32_t NumberToText(LibInstance* self, OperandWord operand, uint32_t typeWord, HostString** out) {
   EnsureLocale(self);
   LoadDecimalSeparator(self);
-  host::CreateString(Services(self), nullptr, out);
-  // A host that could not make the text leaves nothing to write into.
-  if (*out == nullptr) return 0;
+  if (!CreateText(self, nullptr, out)) return 0;
 
   const uint32_t type = LeftType(typeWord);
   const uint32_t mode = ResultType(typeWord);
   if (type == kBoolean) {
-    host::Release(*out);
-    host::CreateString(Services(self), OperandLong(operand) != 0 ? "True" : "False", out);
+    DiscardText(out);
+    CreateText(self, OperandLong(operand) != 0 ? "True" : "False", out);
     return 0;
   }
   const uint8_t leadingZero = mode == 0 ? 1 : 0;
-  if (RenderOperand(self, operand, type, leadingZero, *out) && mode != 0) {
-    PrependChar(*out, ' ');
-  }
+  const Rendered r = RenderOperand(self, operand, type, leadingZero, *out);
+  const bool edited = r.edited && (!r.notNegative || mode == 0 || PrependChar(*out, ' '));
+  if (!edited) DiscardText(out);
   return 0;
 }
 

@@ -5,6 +5,8 @@
 // took each from that entry at every parse; a text has only these 633
 // exponents, so their bits are kept here instead.  A test checks every
 // entry against the power entry.
+#include "frame/float_semantics.h"
+
 #include "text/powers_of_ten.h"
 
 #include <bit>

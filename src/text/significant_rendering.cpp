@@ -30,6 +30,8 @@
 // Worked example of the scaling trace: 1e100 needs 100 multiplications by
 // 0.1, which leave 1.0000000000000056 (not 1.0); rounded to 15 digits it
 // renders as 1.00000000000001E+100.
+#include "frame/float_semantics.h"
+
 #include "text/digit_rendering.h"
 #include "text/digit_sink.h"
 #include "text/double_bits.h"
@@ -80,18 +82,17 @@ void PutZeros(DigitSink* sink, int64_t count) {
 
 }  // namespace
 
-void AppendSignificant(double value, int32_t significantDigits, uint16_t separator,
+bool AppendSignificant(double value, int32_t significantDigits, uint16_t separator,
                        HostString* text, uint8_t leadingZero) {
   // Infinity would never leave the normalisation loop; the number-to-text
   // entry raises its error before getting here.
-  if (IsNonFinite(value)) return;
+  if (IsNonFinite(value)) return true;
   DigitSink sink = OpenSink(text, false);
   if (value < 0.0) {
     SinkPut(&sink, '-');
     value = -value;
   } else if (value == 0.0) {
-    AppendChar(text, '0');
-    return;
+    return AppendChar(text, '0');
   }
 
   int32_t exp10 = 0;
@@ -115,8 +116,7 @@ void AppendSignificant(double value, int32_t significantDigits, uint16_t separat
       SinkPut(&sink, separator);
       PutDigits(&sink, &digits, fraction);
     }
-    FlushSink(&sink);
-    return;
+    return FlushSink(&sink);
   }
 
   const int64_t kept = ScanDigits(&digits, value, 1, p > 1 ? p - 1 : 0);
@@ -126,8 +126,7 @@ void AppendSignificant(double value, int32_t significantDigits, uint16_t separat
     SinkPut(&sink, separator);
     PutZeros(&sink, -int64_t{exp10} - 1);
     PutDigits(&sink, &digits, 1 + kept);
-    FlushSink(&sink);
-    return;
+    return FlushSink(&sink);
   }
   PutDigits(&sink, &digits, 1);
   if (kept > 0) {
@@ -135,8 +134,7 @@ void AppendSignificant(double value, int32_t significantDigits, uint16_t separat
     PutDigits(&sink, &digits, kept);
   }
   SinkPut(&sink, 'E');
-  FlushSink(&sink);
-  AppendInteger(exp10, 1, 2, text);
+  return FlushSink(&sink) && AppendInteger(exp10, 1, 2, text);
 }
 
 }  // namespace numrt

@@ -2,35 +2,41 @@
 //
 // Characters go to the host as a one-unit UTF-16 text, so any code unit,
 // including a separator outside 7-bit ASCII, arrives unchanged.
+#include "frame/float_semantics.h"
+
 #include "text/digit_rendering.h"
 
 namespace numrt {
 
-void InsertChar(HostString* text, uint16_t character, int32_t index) {
-  host::Insert(text, index, &character, 0, 1, host::kWide);
+bool InsertChar(HostString* text, uint16_t character, int32_t index) {
+  return host::Insert(text, index, &character, 0, 1, host::kWide) >= 0;
 }
 
-void PrependChar(HostString* text, uint16_t character) {
-  host::Prepend(text, &character, 0, 1, host::kWide);
+bool PrependChar(HostString* text, uint16_t character) {
+  return host::Prepend(text, &character, 0, 1, host::kWide) >= 0;
 }
 
-void AppendChar(HostString* text, uint16_t character) {
-  host::Append(text, &character, 0, 1, host::kWide);
+bool AppendChar(HostString* text, uint16_t character) {
+  return host::Append(text, &character, 0, 1, host::kWide) >= 0;
 }
 
-bool TextDropLast(HostString* text, uint16_t character) {
+bool TextDropLast(HostString* text, uint16_t character, bool* dropped) {
+  *dropped = false;
   const int32_t length = host::Length(text);
   // An empty text has no last character (CharAt would report 0 for it).
-  if (length <= 0) return false;
-  if ((host::CharAt(text, length - 1) & 0xFFFFu) != character) return false;
-  host::Delete(text, length - 1, 1);
+  if (length <= 0) return true;
+  if ((host::CharAt(text, length - 1) & 0xFFFFu) != character) return true;
+  if (host::Delete(text, length - 1, 1) < 0) return false;
+  *dropped = true;
   return true;
 }
 
 bool TextTrimZeros(HostString* text, uint16_t separator) {
-  while (TextDropLast(text, '0')) {
+  bool dropped = true;
+  while (dropped) {
+    if (!TextDropLast(text, '0', &dropped)) return false;
   }
-  return TextDropLast(text, separator);
+  return TextDropLast(text, separator, &dropped);
 }
 
 }  // namespace numrt

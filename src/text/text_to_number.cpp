@@ -46,6 +46,8 @@
 //   parse (an infinite value), so integer digits wait only while that is
 //   impossible: the first 250 integer digits stay below 16^250 = 2^1000 in
 //   every base, and beyond them each step is done at once, as written.
+#include "frame/float_semantics.h"
+
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
 #include "text/double_bits.h"

@@ -1,6 +1,8 @@
 // The host's text-to-number slots: TextToNumber in its 8-byte (23) and
 // 4-byte (24) forms and TextIsNumber (64).  Currency results go through the
 // exact Currency grammar; every other result through the general grammar.
+#include "frame/float_semantics.h"
+
 #include <limits>
 
 #include "frame/numeric_types.h"

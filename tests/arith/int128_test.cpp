@@ -9,6 +9,7 @@
 
 #include "arith/int128.h"
 #include "exact_reference.h"
+#include "int128_divide.h"
 
 namespace numrt {
 namespace testing {

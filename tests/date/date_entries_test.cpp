@@ -108,9 +108,10 @@ TEST_F(DateEntries, NullDateToNumberReadsAsZero) {
   EXPECT_TRUE(host_.errors.empty());
 }
 
-// Should the host fail to make the substitute, a null date still reads as
-// 0.0 and nothing is released.
-TEST_F(DateEntries, NullDateWithoutSubstituteStillReadsAsZero) {
+// Should the host fail to make the substitute, the slot stops with its
+// placeholder 0 (which for slots 28 and 29 is also what the substitute would
+// have given) and releases nothing.
+TEST_F(DateEntries, NullDateWithoutSubstituteGivesThePlaceholder) {
   host_.fail.createDate = true;
   double d = -1;
   ToNumberWide()(inst(), nullptr, kToDouble, &d);
@@ -118,8 +119,10 @@ TEST_F(DateEntries, NullDateWithoutSubstituteStillReadsAsZero) {
   EXPECT_EQ(ToNumberNarrow()(inst(), nullptr, TypeWord(NUMRT_TYPE_DATE, 0, NUMRT_TYPE_LONG)), 0);
   NumrtHostDate* date = host_.NewDate({2000, 1, 2, 0, 0, 0});
   NumrtDateOrDouble out{};
+  out.value = -1;
   Subtract()(inst(), date, DateWord(nullptr), TypeWord(NUMRT_TYPE_DATE, NUMRT_TYPE_DATE, 0), &out);
-  EXPECT_EQ(Bits(out.value), Bits(36527.0));
+  EXPECT_EQ(Bits(out.value), Bits(0.0));
+  EXPECT_EQ(ReferenceHost::RefCount(date), 1);
   ReleaseDate(date);
   EXPECT_EQ(host_.LiveObjects(), 0);
   EXPECT_TRUE(host_.errors.empty());

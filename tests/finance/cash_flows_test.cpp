@@ -19,7 +19,6 @@ namespace {
 using finance::ArrayElementCount;
 using finance::DiscountedSignedSum;
 using finance::DiscountedSum;
-using finance::DiscountedSumSlope;
 using finance::IntegerPower;
 
 // The definitions, one IntegerPower per element.
@@ -74,17 +73,14 @@ TEST(DiscountedSums, RunningFactorGivesTheBitsOfTheDefinition) {
         const int32_t n = static_cast<int32_t>(count);
         double sum = 1.0, slope = 1.0;
         EXPECT_EQ(DiscountedSum(rate, n, array.data(), &sum), NUMRT_S_OK);
-        const int32_t slopeStatus = DiscountedSumSlope(rate, n, array.data(), &slope);
         const double expectedSlope = QuadraticSlope(rate, flows);
         ASSERT_EQ(Bits(sum), Bits(QuadraticSum(rate, flows)));
-        ASSERT_EQ(Bits(slope), Bits(expectedSlope));
-        EXPECT_EQ(slopeStatus, (count == 0 || expectedSlope == 0.0) ? NUMRT_E_FAIL : NUMRT_S_OK);
         // The one-pass form the rate search uses.
-        double pairedSum = 1.0, pairedSlope = 1.0;
-        EXPECT_EQ(finance::DiscountedSumAndSlope(rate, n, array.data(), &pairedSum, &pairedSlope),
-                  slopeStatus);
+        double pairedSum = 1.0;
+        EXPECT_EQ(finance::DiscountedSumAndSlope(rate, n, array.data(), &pairedSum, &slope),
+                  (count == 0 || expectedSlope == 0.0) ? NUMRT_E_FAIL : NUMRT_S_OK);
         ASSERT_EQ(Bits(pairedSum), Bits(sum));
-        ASSERT_EQ(Bits(pairedSlope), Bits(slope));
+        ASSERT_EQ(Bits(slope), Bits(expectedSlope));
         ++compared;
       }
     }

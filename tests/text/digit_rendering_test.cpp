@@ -262,14 +262,19 @@ TEST_F(DigitRendering, SeparatorsOutsideAsciiTravelWhole) {
 TEST_F(DigitRendering, TextEdits) {
   NumrtHostString* raw = host_.NewString(std::u16string_view(u"1.500"));
   HostString* t = reinterpret_cast<HostString*>(raw);
-  EXPECT_FALSE(TextTrimZeros(t, '.'));
+  bool dropped = false;
+  EXPECT_TRUE(TextTrimZeros(t, '.'));
   EXPECT_EQ(ReferenceHost::Utf8(raw), "1.5");
-  EXPECT_TRUE(TextDropLast(t, '5'));
+  EXPECT_TRUE(TextDropLast(t, '5', &dropped));
+  EXPECT_TRUE(dropped);
   EXPECT_TRUE(TextTrimZeros(t, '.'));
   EXPECT_EQ(ReferenceHost::Utf8(raw), "1");
-  EXPECT_TRUE(TextDropLast(t, '1'));
-  EXPECT_FALSE(TextDropLast(t, '1'));
-  EXPECT_FALSE(TextDropLast(t, 0));  // an empty text has no last character
+  EXPECT_TRUE(TextDropLast(t, '1', &dropped));
+  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(TextDropLast(t, '1', &dropped));
+  EXPECT_FALSE(dropped);
+  EXPECT_TRUE(TextDropLast(t, 0, &dropped));
+  EXPECT_FALSE(dropped);  // an empty text has no last character
   InsertChar(t, 'b', 0);
   PrependChar(t, 'a');
   AppendChar(t, 'c');

@@ -13,7 +13,7 @@
 //      quotient bit instead of at bit 127.
 //   4. The remainder takes the sign of n; the quotient is negated when
 //      exactly one of n and d is negative.
-#include "arith/int128.h"
+#include "int128_divide.h"
 
 #include <bit>
 
