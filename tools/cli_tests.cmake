@@ -1,14 +1,14 @@
 # End-to-end runs of the command: the output and the exit status a user sees.
 function(numrt_cli_test name expected)
-  add_test(NAME cli.${name} COMMAND numrt_cli --library $<TARGET_FILE:numrt> ${ARGN})
+  add_test(NAME cli.${name} COMMAND numrt_cli --library $<TARGET_FILE:${NUMRT_LOADABLE_TARGET}> ${ARGN})
   set_tests_properties(cli.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}" LABELS cli)
 endfunction()
 function(numrt_cli_failure name expected)
-  add_test(NAME cli.${name} COMMAND numrt_cli --library $<TARGET_FILE:numrt> ${ARGN})
+  add_test(NAME cli.${name} COMMAND numrt_cli --library $<TARGET_FILE:${NUMRT_LOADABLE_TARGET}> ${ARGN})
   # The message must appear and the exit status must be non-zero.
   set_tests_properties(cli.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}" WILL_FAIL FALSE
                                               LABELS cli)
-  add_test(NAME cli.${name}.status COMMAND numrt_cli --library $<TARGET_FILE:numrt> ${ARGN})
+  add_test(NAME cli.${name}.status COMMAND numrt_cli --library $<TARGET_FILE:${NUMRT_LOADABLE_TARGET}> ${ARGN})
   set_tests_properties(cli.${name}.status PROPERTIES WILL_FAIL TRUE LABELS cli)
 endfunction()
 
@@ -49,14 +49,14 @@ string(JOIN " " NUMRT_CLI_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR})
 # a failing line is reported with its number and the next line still runs.
 add_test(NAME cli.stdin_session
          COMMAND sh -c "printf 'SeedRandom(1)\\nNextRandom()\\n1 +\\nNextRandom()\\n' | ${NUMRT_CLI_EMULATOR} \"$0\" --library \"$1\" 2>&1; echo \"status $?\""
-                 $<TARGET_FILE:numrt_cli> $<TARGET_FILE:numrt>)
+                 $<TARGET_FILE:numrt_cli> $<TARGET_FILE:${NUMRT_LOADABLE_TARGET}>)
 set_tests_properties(cli.stdin_session PROPERTIES
   PASS_REGULAR_EXPRESSION "^7.826369E-06\nnumrt: line 3, column 4: expected a value, found end of expression\n  1 \\+\n     \\^\n0.1315378\nstatus 1\n$"
   LABELS cli)
 # Hostile input never crashes: every line is a clean failure.
 add_test(NAME cli.hostile_input
          COMMAND sh -c "${NUMRT_CLI_EMULATOR} \"$0\" --library \"$1\" < \"$2\" > /dev/null 2>&1; test $? -eq 1"
-                 $<TARGET_FILE:numrt_cli> $<TARGET_FILE:numrt> ${CMAKE_CURRENT_SOURCE_DIR}/hostile_input.txt)
+                 $<TARGET_FILE:numrt_cli> $<TARGET_FILE:${NUMRT_LOADABLE_TARGET}> ${CMAKE_CURRENT_SOURCE_DIR}/hostile_input.txt)
 set_tests_properties(cli.hostile_input PROPERTIES LABELS cli)
 # A vector file with mismatches: each is reported and the status is 1.
 numrt_cli_failure(check_reports_mismatches

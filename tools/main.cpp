@@ -14,6 +14,7 @@
 #include "cli/session.h"
 #include "cli/syntax.h"
 #include "cli/vectors.h"
+#include "numrt/library_loader.h"
 
 namespace {
 
@@ -133,6 +134,15 @@ bool TakeValue(int argc, char** argv, int* i, std::string* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Arguments as UTF-8 on every platform (on Windows the narrow argv would
+  // carry the console's code page).
+  std::vector<std::string> arguments = numrt::loader::Utf8Arguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& a : arguments) utf8Argv.push_back(a.data());
+  utf8Argv.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = utf8Argv.data();
+
   Options o;
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {

@@ -78,17 +78,6 @@ constexpr bool HasEveryRoutineItsMaskSelects(const BinaryOperator& op) {
   return true;
 }
 
-namespace dispatch_detail {
-
-inline bool IsInfiniteOrNaN(float v) {
-  return (std::bit_cast<uint32_t>(v) & 0x7F800000u) == 0x7F800000u;
-}
-inline bool IsInfiniteOrNaN(double v) {
-  return (std::bit_cast<uint64_t>(v) & 0x7FF0000000000000u) == 0x7FF0000000000000u;
-}
-
-}  // namespace dispatch_detail
-
 // Promotes the operands, runs the routine of the working type and leaves
 // its result in *result as an operand word of that type (a Double or
 // Currency in *area, which *result then points to).  A Single or Double
@@ -97,7 +86,6 @@ inline bool IsInfiniteOrNaN(double v) {
 inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord right,
                            uint32_t* typeWord, const BinaryOperator& op, uint64_t* area,
                            OperandWord* result) {
-  using dispatch_detail::IsInfiniteOrNaN;
   PromotionScratch scratch;
   if (!PromoteOperands(self, &left, &right, &scratch, typeWord, op.mask)) return false;
   *result = PointerOperand(area);
@@ -107,7 +95,7 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
       return true;
     case kSingle: {
       const float v = op.singleRoutine(self, OperandSingle(left), OperandSingle(right));
-      if (IsInfiniteOrNaN(v)) {
+      if (IsNonFinite(v)) {
         *result = LongOperand(0);
         RaiseError(self, ErrorNumber::kOverflow);
       } else {
@@ -117,7 +105,7 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
     }
     case kDouble: {
       StoreDouble(area, op.doubleRoutine(self, OperandDouble(left), OperandDouble(right)));
-      if (IsInfiniteOrNaN(LoadDouble(area))) {
+      if (IsNonFinite(LoadDouble(area))) {
         StoreDouble(area, 0.0);
         RaiseError(self, ErrorNumber::kOverflow);
       }

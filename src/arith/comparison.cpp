@@ -69,32 +69,32 @@ bool Rejected(LibInstance* self, uint32_t w) {
 }  // namespace
 
 // Slot 15
-NUMRT_BINARY_NARROW(Equal) {
+int32_t Equal(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : Same(self, left, right, typeWord);
 }
 
 // Slot 16
-NUMRT_BINARY_NARROW(NotEqual) {
+int32_t NotEqual(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : ~Same(self, left, right, typeWord);
 }
 
 // Slot 17
-NUMRT_BINARY_NARROW(LessThan) {
+int32_t LessThan(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : Less(self, left, right, typeWord);
 }
 
 // Slot 18
-NUMRT_BINARY_NARROW(LessOrEqual) {
+int32_t LessOrEqual(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : LessOrSame(self, left, right, typeWord);
 }
 
 // Slot 19
-NUMRT_BINARY_NARROW(GreaterThan) {
+int32_t GreaterThan(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : ~LessOrSame(self, left, right, typeWord);
 }
 
 // Slot 20
-NUMRT_BINARY_NARROW(GreaterOrEqual) {
+int32_t GreaterOrEqual(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return Rejected(self, typeWord) ? kFalse : ~Less(self, left, right, typeWord);
 }
 

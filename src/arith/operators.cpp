@@ -110,68 +110,74 @@ static_assert(HasEveryRoutineItsMaskSelects(kAdd) && HasEveryRoutineItsMaskSelec
 }  // namespace
 
 // Slot 1
-NUMRT_BINARY_WIDE(AddWide) {
+int32_t AddWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
+                void* out) {
   BinaryWide(self, left, right, &typeWord, kAdd, out);
   return 0;
 }
 
 // Slot 2
-NUMRT_BINARY_NARROW(AddNarrow) {
+int32_t AddNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return BinaryNarrow(self, left, right, &typeWord, kAdd);
 }
 
 // Slot 3
-NUMRT_BINARY_WIDE(SubtractWide) {
+int32_t SubtractWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
+                     void* out) {
   BinaryWide(self, left, right, &typeWord, kSubtract, out);
   return 0;
 }
 
 // Slot 4
-NUMRT_BINARY_NARROW(SubtractNarrow) {
+int32_t SubtractNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return BinaryNarrow(self, left, right, &typeWord, kSubtract);
 }
 
 // Slot 5
-NUMRT_BINARY_WIDE(MultiplyWide) {
+int32_t MultiplyWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
+                     void* out) {
   BinaryWide(self, left, right, &typeWord, kMultiply, out);
   return 0;
 }
 
 // Slot 6
-NUMRT_BINARY_NARROW(MultiplyNarrow) {
+int32_t MultiplyNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return BinaryNarrow(self, left, right, &typeWord, kMultiply);
 }
 
 // Slot 7
-NUMRT_BINARY_WIDE(DivideWide) {
+int32_t DivideWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
+                   void* out) {
   BinaryWide(self, left, right, &typeWord, kDivide, out);
   return 0;
 }
 
 // Slot 8
-NUMRT_BINARY_NARROW(DivideNarrow) {
+int32_t DivideNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return BinaryNarrow(self, left, right, &typeWord, kDivide);
 }
 
 // Slot 9
-NUMRT_BINARY_WIDE(IntDivideWide) {
+int32_t IntDivideWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
+                      void* out) {
   BinaryWide(self, left, right, &typeWord, kIntDivide, out);
   return 0;
 }
 
 // Slot 10
-NUMRT_BINARY_NARROW(IntDivideNarrow) {
+int32_t IntDivideNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return BinaryNarrow(self, left, right, &typeWord, kIntDivide);
 }
 
 // Slot 11
-NUMRT_BINARY_WIDE(ModuloWide) {
+int32_t ModuloWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
+                   void* out) {
   BinaryWide(self, left, right, &typeWord, kModulo, out);
   return 0;
 }
 
 // Slot 12
-NUMRT_BINARY_NARROW(ModuloNarrow) {
+int32_t ModuloNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {
   return BinaryNarrow(self, left, right, &typeWord, kModulo);
 }
 

@@ -173,7 +173,7 @@ constexpr uint32_t AsLongOperand(uint32_t typeWord) { return WithLeftType(typeWo
 }  // namespace
 
 // Slot 31
-NUMRT_UNARY_WIDE(AbsoluteWide) {
+int32_t AbsoluteWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = AbsoluteCore(self, operand, LeftType(typeWord), &temporary);
@@ -181,7 +181,7 @@ NUMRT_UNARY_WIDE(AbsoluteWide) {
 }
 
 // Slot 32
-NUMRT_UNARY_NARROW(AbsoluteNarrow) {
+int32_t AbsoluteNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = AbsoluteCore(self, operand, LeftType(typeWord), &temporary);
@@ -189,7 +189,7 @@ NUMRT_UNARY_NARROW(AbsoluteNarrow) {
 }
 
 // Slot 33
-NUMRT_UNARY_WIDE(NegateWide) {
+int32_t NegateWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = NegateCore(self, operand, LeftType(typeWord), &temporary);
@@ -197,7 +197,7 @@ NUMRT_UNARY_WIDE(NegateWide) {
 }
 
 // Slot 34
-NUMRT_UNARY_NARROW(NegateNarrow) {
+int32_t NegateNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = NegateCore(self, operand, LeftType(typeWord), &temporary);
@@ -205,21 +205,21 @@ NUMRT_UNARY_NARROW(NegateNarrow) {
 }
 
 // Slot 35
-NUMRT_UNARY_WIDE(SignWide) {
+int32_t SignWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   const int32_t s = SignOf(operand, LeftType(typeWord));
   return ConvertWide(self, LongOperand(s), AsLongOperand(typeWord), out);
 }
 
 // Slot 36
-NUMRT_UNARY_NARROW(SignNarrow) {
+int32_t SignNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   const int32_t s = SignOf(operand, LeftType(typeWord));
   return ConvertNarrow(self, LongOperand(s), AsLongOperand(typeWord));
 }
 
 // Slot 56
-NUMRT_UNARY_WIDE(FloorWide) {
+int32_t FloorWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = FloorCore(self, operand, &typeWord, &temporary);
@@ -227,7 +227,7 @@ NUMRT_UNARY_WIDE(FloorWide) {
 }
 
 // Slot 57
-NUMRT_UNARY_NARROW(FloorNarrow) {
+int32_t FloorNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   uint64_t temporary = 0;
   const OperandWord r = FloorCore(self, operand, &typeWord, &temporary);
@@ -249,7 +249,7 @@ NUMRT_UNARY_NARROW(FloorNarrow) {
 // -922337203685477.5808 with a Currency result raises error 6 in Absolute
 // and in Floor, each passing it on unchanged, and then in the product
 // -1 * -922337203685477.5808, which gives 0.
-NUMRT_UNARY_WIDE(TruncateWide) {
+int32_t TruncateWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   if (!AcceptWide(self, typeWord, out)) return 0;
   if (LeftType(typeWord) == kLong) return ConvertWide(self, operand, typeWord, out);
   const uint32_t w = UniformTypeWord(ResultType(typeWord));
@@ -270,7 +270,7 @@ NUMRT_UNARY_WIDE(TruncateWide) {
 // (Double for Single and Double operands, Currency for Currency), converted
 // to Long; that whole value converts exactly, and beyond the Long range the
 // conversion is not checked, like every conversion.
-NUMRT_UNARY_NARROW(TruncateNarrow) {
+int32_t TruncateNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (!AcceptNarrow(self, typeWord)) return 0;
   if (LeftType(typeWord) == kLong) return ConvertNarrow(self, operand, typeWord);
   if (ResultType(typeWord) == kLong) {

@@ -58,10 +58,6 @@ constexpr bool IsLeapYear(uint32_t year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-double Magnitude(double x) {
-  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & ~uint64_t{0x8000000000000000});
-}
-
 struct Calendar {
   int32_t year, month, day, hour, minute, second;
 };

@@ -21,6 +21,7 @@
 #include <bit>
 
 #include "finance/cash_flows.h"
+#include "frame/double_bits.h"
 #include "frame/error_numbers.h"
 #include "math/elementary.h"
 
@@ -33,8 +34,6 @@ constexpr double kNearlyConverged = std::bit_cast<double>(0x3EB0C6F7A0B5ED8Dull)
 static_assert(kConverged == 1e-10 && kNearlyConverged == 1e-6);
 constexpr int kStepsPerRound = 20;
 constexpr int kRounds = 2;
-
-double Magnitude(double f) { return f < 0.0 ? f * -1.0 : f; }
 
 // One search.  value(x, &f) and slope(x, &s) evaluate F and F' and return
 // their status.

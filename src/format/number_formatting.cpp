@@ -71,10 +71,6 @@ constexpr int32_t kSingleDigitLimit = 7;
 constexpr char kZeros[] = "0000000000000000000000000000000000000000000000000000000000000000";
 constexpr int32_t kZeroRun = sizeof kZeros - 1;
 
-bool IsFinite(double x) {
-  return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
-}
-
 bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 // Long runs of zeros go to the host in slices of one constant run.
@@ -87,13 +83,8 @@ bool AppendZeros(HostString* text, int32_t count) {
   return true;
 }
 
-bool AppendCodeUnit(HostString* text, uint16_t unit) {
-  const uint16_t one[1] = {unit};
-  return host::Append(text, one, 0, 1, host::kWide) >= 0;
-}
-
 bool AppendSeparatorAndZeros(HostString* text, uint16_t separator, int32_t count) {
-  return AppendCodeUnit(text, separator) && AppendZeros(text, count);
+  return AppendChar(text, separator) && AppendZeros(text, count);
 }
 
 // Long: digits, "00" for percent, then zeros for the decimals.
@@ -144,7 +135,7 @@ bool BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits,
     if (!AppendChar(text, '0')) return false;
   }
   if (decimalDigits > 0) {
-    if (!AppendCodeUnit(text, decimalSeparator)) return false;
+    if (!AppendChar(text, decimalSeparator)) return false;
     if (kept > 0 && host::Append(text, decimals, 0, kept, host::kNarrow) < 0) return false;
     return AppendZeros(text, decimalDigits - kept);
   }
@@ -184,7 +175,7 @@ int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalD
   double x = 0.0;
   if (type == kSingle) x = static_cast<double>(OperandSingle(operand) * multiplier);
   if (type == kDouble) x = OperandDouble(operand) * static_cast<double>(multiplier);
-  if (!IsFinite(x)) {
+  if (IsNonFinite(x)) {
     RaiseError(self, ErrorNumber::kOverflow);
     return kNotRendered;
   }

@@ -29,19 +29,6 @@ int64_t TruncateSingleToInt64(float x) {
 // FractionalPart and FloorValue
 // ---------------------------------------------------------------------------
 
-namespace {
-
-constexpr uint64_t kSignBit = 0x8000000000000000u;
-constexpr uint64_t kMantissaMask = 0x000FFFFFFFFFFFFFu;
-
-bool IsFinite(double x) {
-  return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000u) != 0x7FF0000000000000u;
-}
-
-double Magnitude(double x) { return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & ~kSignBit); }
-
-}  // namespace
-
 // Method: with e the unbiased exponent,
 //   1. e >= 52: x is whole, infinite or NaN; the fraction is +0.
 //   2. e < 0: |x| < 1 (zero and subnormals included); x is its own fraction,
@@ -57,7 +44,7 @@ double FractionalPart(double x, int keepSign) {
   const int16_t e = static_cast<int16_t>(static_cast<int32_t>((bits >> 52) & 0x7FF) - 1023);
   if (e >= 52) return +0.0;
   if (e < 0) return x;
-  const uint64_t fractionBits = kMantissaMask >> e;
+  const uint64_t fractionBits = kFractionMask >> e;
   const double integerPart = std::bit_cast<double>(bits & ~fractionBits);
   const double fraction = x - integerPart;
   return keepSign != 0 ? fraction : Magnitude(fraction);
@@ -227,10 +214,10 @@ double RoundDouble(double x, int32_t digits) {
   // 1. Scale up.  Zero, infinities and NaN are fixed points of the scaling.
   //    Any other finite value overflows within about 632 steps; rounding to
   //    more decimals than a Double carries leaves the operand as it is.
-  if (digits > 0 && x != 0.0 && IsFinite(x)) {
+  if (digits > 0 && x != 0.0 && !IsNonFinite(x)) {
     for (int32_t i = 0; i < digits; ++i) {
       x = x * 10.0;
-      if (!IsFinite(x)) return operand;
+      if (!!IsNonFinite(x)) return operand;
     }
   }
   // 2. f is the fraction of x / 2: 0.25 for x = 2k + 0.5 and -0.75 for
@@ -241,7 +228,7 @@ double RoundDouble(double x, int32_t digits) {
   double r = (f == 0.25 || f == -0.75) ? x - 0.5 : FloorOfHalfUp(x);
   // 4. Scale back.  Once r reaches zero (or was never finite) it stays put.
   if (digits > 0) {
-    for (int32_t i = 0; i < digits && r != 0.0 && IsFinite(r); ++i) r = r * kOneTenth;
+    for (int32_t i = 0; i < digits && r != 0.0 && !IsNonFinite(r); ++i) r = r * kOneTenth;
   }
   return r;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "frame/double_bits.h"
 #include "frame/lib_instance.h"
 #include "frame/type_word.h"
 

@@ -11,37 +11,31 @@ namespace numrt {
 
 using DateOrDouble = ::NumrtDateOrDouble;
 
+// One declaration a line, in slot order, the slot number beside each.
 // clang-format off
-#define NUMRT_BINARY_WIDE(Name)  int32_t Name(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord, void* out)
-#define NUMRT_BINARY_NARROW(Name) int32_t Name(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord)
-#define NUMRT_UNARY_WIDE(Name)   int32_t Name(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out)
-#define NUMRT_UNARY_NARROW(Name) int32_t Name(LibInstance* self, OperandWord operand, uint32_t typeWord)
-#define NUMRT_RENDER(Name)       int32_t Name(LibInstance* self, OperandWord operand, int32_t decimalDigits, int32_t leadingZero, int32_t negativeParentheses, int32_t grouping, uint32_t typeWord, HostString** out)
-// clang-format on
-
 // 0 Destroy: frame/lib_instance.h
-NUMRT_BINARY_WIDE(AddWide);             // 1
-NUMRT_BINARY_NARROW(AddNarrow);         // 2
-NUMRT_BINARY_WIDE(SubtractWide);        // 3
-NUMRT_BINARY_NARROW(SubtractNarrow);    // 4
-NUMRT_BINARY_WIDE(MultiplyWide);        // 5
-NUMRT_BINARY_NARROW(MultiplyNarrow);    // 6
-NUMRT_BINARY_WIDE(DivideWide);          // 7
-NUMRT_BINARY_NARROW(DivideNarrow);      // 8
-NUMRT_BINARY_WIDE(IntDivideWide);       // 9
-NUMRT_BINARY_NARROW(IntDivideNarrow);   // 10
-NUMRT_BINARY_WIDE(ModuloWide);          // 11
-NUMRT_BINARY_NARROW(ModuloNarrow);      // 12
-NUMRT_BINARY_WIDE(PowerWide);           // 13
-NUMRT_BINARY_NARROW(PowerNarrow);       // 14
-NUMRT_BINARY_NARROW(Equal);             // 15
-NUMRT_BINARY_NARROW(NotEqual);          // 16
-NUMRT_BINARY_NARROW(LessThan);          // 17
-NUMRT_BINARY_NARROW(LessOrEqual);       // 18
-NUMRT_BINARY_NARROW(GreaterThan);       // 19
-NUMRT_BINARY_NARROW(GreaterOrEqual);    // 20
-NUMRT_UNARY_WIDE(ConvertWide);          // 21
-NUMRT_UNARY_NARROW(ConvertNarrow);      // 22
+int32_t AddWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord, void* out);  // 1
+int32_t AddNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 2
+int32_t SubtractWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord, void* out);  // 3
+int32_t SubtractNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 4
+int32_t MultiplyWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord, void* out);  // 5
+int32_t MultiplyNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 6
+int32_t DivideWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord, void* out);  // 7
+int32_t DivideNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 8
+int32_t IntDivideWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord, void* out);  // 9
+int32_t IntDivideNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 10
+int32_t ModuloWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord, void* out);  // 11
+int32_t ModuloNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 12
+int32_t PowerWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord, void* out);  // 13
+int32_t PowerNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 14
+int32_t Equal(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 15
+int32_t NotEqual(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 16
+int32_t LessThan(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 17
+int32_t LessOrEqual(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 18
+int32_t GreaterThan(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 19
+int32_t GreaterOrEqual(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord);  // 20
+int32_t ConvertWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 21
+int32_t ConvertNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 22
 int32_t TextToNumberWide(LibInstance* self, HostString* text, uint32_t typeWord, void* out);  // 23
 int32_t TextToNumberNarrow(LibInstance* self, HostString* text, uint32_t typeWord);           // 24
 int32_t NumberToText(LibInstance* self, OperandWord operand, uint32_t typeWord, HostString** out);  // 25
@@ -50,39 +44,39 @@ int32_t BooleanToNumberNarrow(LibInstance* self, int32_t boolean);              
 int32_t DateToNumberWide(LibInstance* self, HostDate* date, uint32_t typeWord, void* out);     // 28
 int32_t DateToNumberNarrow(LibInstance* self, HostDate* date, uint32_t typeWord);              // 29
 int32_t NumberToDate(LibInstance* self, OperandWord operand, uint32_t typeWord, HostDate** out);  // 30
-NUMRT_UNARY_WIDE(AbsoluteWide);         // 31
-NUMRT_UNARY_NARROW(AbsoluteNarrow);     // 32
-NUMRT_UNARY_WIDE(NegateWide);           // 33
-NUMRT_UNARY_NARROW(NegateNarrow);       // 34
-NUMRT_UNARY_WIDE(SignWide);             // 35
-NUMRT_UNARY_NARROW(SignNarrow);         // 36
-NUMRT_UNARY_WIDE(SineWide);             // 37
-NUMRT_UNARY_NARROW(SineNarrow);         // 38
-NUMRT_UNARY_WIDE(CosineWide);           // 39
-NUMRT_UNARY_NARROW(CosineNarrow);       // 40
-NUMRT_UNARY_WIDE(TangentWide);          // 41
-NUMRT_UNARY_NARROW(TangentNarrow);      // 42
-NUMRT_UNARY_WIDE(ArcTangentWide);       // 43
-NUMRT_UNARY_NARROW(ArcTangentNarrow);   // 44
-NUMRT_UNARY_WIDE(NaturalLogWide);       // 45
-NUMRT_UNARY_NARROW(NaturalLogNarrow);   // 46
-NUMRT_UNARY_WIDE(ExponentialWide);      // 47
-NUMRT_UNARY_NARROW(ExponentialNarrow);  // 48
-NUMRT_UNARY_WIDE(SquareRootWide);       // 49
-NUMRT_UNARY_NARROW(SquareRootNarrow);   // 50
+int32_t AbsoluteWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 31
+int32_t AbsoluteNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 32
+int32_t NegateWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 33
+int32_t NegateNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 34
+int32_t SignWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 35
+int32_t SignNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 36
+int32_t SineWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 37
+int32_t SineNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 38
+int32_t CosineWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 39
+int32_t CosineNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 40
+int32_t TangentWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 41
+int32_t TangentNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 42
+int32_t ArcTangentWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 43
+int32_t ArcTangentNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 44
+int32_t NaturalLogWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 45
+int32_t NaturalLogNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 46
+int32_t ExponentialWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 47
+int32_t ExponentialNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 48
+int32_t SquareRootWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 49
+int32_t SquareRootNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 50
 int32_t NextRandom(LibInstance* self);             // 51
 uint32_t SeedRandomFromClock(LibInstance* self);   // 52
 int32_t SeedRandom(LibInstance* self, int32_t seed);  // 53
-NUMRT_UNARY_WIDE(TruncateWide);         // 54
-NUMRT_UNARY_NARROW(TruncateNarrow);     // 55
-NUMRT_UNARY_WIDE(FloorWide);            // 56
-NUMRT_UNARY_NARROW(FloorNarrow);        // 57
+int32_t TruncateWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 54
+int32_t TruncateNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 55
+int32_t FloorWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out);  // 56
+int32_t FloorNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 57
 int32_t RoundWide(LibInstance* self, OperandWord operand, int32_t digits, uint32_t typeWord, void* out);  // 58
 int32_t RoundNarrow(LibInstance* self, OperandWord operand, int32_t digits, uint32_t typeWord);           // 59
-NUMRT_RENDER(RenderCurrency);           // 60
-NUMRT_RENDER(RenderPercent);            // 61
-NUMRT_UNARY_NARROW(NumberToBoolean);    // 62
-NUMRT_RENDER(RenderNumber);             // 63
+int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDigits, int32_t leadingZero, int32_t negativeParentheses, int32_t grouping, uint32_t typeWord, HostString** out);  // 60
+int32_t RenderPercent(LibInstance* self, OperandWord operand, int32_t decimalDigits, int32_t leadingZero, int32_t negativeParentheses, int32_t grouping, uint32_t typeWord, HostString** out);  // 61
+int32_t NumberToBoolean(LibInstance* self, OperandWord operand, uint32_t typeWord);  // 62
+int32_t RenderNumber(LibInstance* self, OperandWord operand, int32_t decimalDigits, int32_t leadingZero, int32_t negativeParentheses, int32_t grouping, uint32_t typeWord, HostString** out);  // 63
 int32_t TextIsNumber(LibInstance* self, HostString* text);  // 64
 int32_t AddToDate(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord, HostDate** out);  // 65
 int32_t SubtractFromDate(LibInstance* self, HostDate* left, OperandWord right, uint32_t typeWord, DateOrDouble* out);  // 66
@@ -100,5 +94,6 @@ int32_t RatePerPeriod(LibInstance* self, const double* nper, const double* pmt, 
 int32_t StraightLineDepreciation(LibInstance* self, const double* cost, const double* salvage, const double* life, double* out);  // 78
 int32_t SumOfYearsDepreciation(LibInstance* self, const double* cost, const double* salvage, const double* life, const double* period, double* out);  // 79
 int32_t IsDigitOfBaseEntry(LibInstance* self, uint32_t character, int32_t base);  // 80
+// clang-format on
 
 }  // namespace numrt

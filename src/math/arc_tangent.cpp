@@ -45,14 +45,13 @@
 //   4          = 0x4010000000000000
 #include "frame/float_semantics.h"
 
-#include "math/double_bits.h"
+#include "math/math_constants.h"
 #include "math/elementary.h"
 
 namespace numrt {
 
 namespace {
 
-using math::FromBits;
 
 constexpr double kPiOver6 = FromBits(0x3FE0C152382D7366u);
 constexpr double kHalfPi = FromBits(0x3FF921FB54442D18u);
@@ -60,7 +59,6 @@ constexpr double kTwoMinusSqrt3 = FromBits(0x3FD126145E9ECD56u);
 constexpr double kSqrt3 = FromBits(0x3FFBB67AE8584CAAu);
 constexpr double kFour = FromBits(0x4010000000000000u);
 
-double Magnitude(double x) { return FromBits(math::BitsOf(x) & ~math::kSignMask); }
 
 // atan x for x in [0, 2 - sqrt 3] (and a few ulps above it).
 double ArcTangentSeries(double x) {
@@ -84,7 +82,7 @@ double ArcTangentSeries(double x) {
 }  // namespace
 
 double ArcTangent(double x) {
-  if (math::IsNaN(x)) return x;
+  if (IsNaN(x)) return x;
   if (x < 0.0) return -ArcTangent(-x);
   if (x > 1.0) return kHalfPi - ArcTangent(1.0 / x);
   if (x > kTwoMinusSqrt3) {

@@ -31,14 +31,13 @@
 #include "frame/float_semantics.h"
 
 #include "frame/numeric_types.h"
-#include "math/double_bits.h"
+#include "math/math_constants.h"
 #include "math/elementary.h"
 
 namespace numrt {
 
 namespace {
 
-using math::FromBits;
 
 constexpr double kLog2E = FromBits(0x3FF71547652B82FEu);
 constexpr double kUpperExponentLimit = FromBits(0x408FF80000000000u);
@@ -50,7 +49,7 @@ double ExponentialSeries(double u) {
   double term = 1.0;
   int32_t k = 0;
   for (;;) {
-    if (math::IsNonFinite(sum)) break;
+    if (IsNonFinite(sum)) break;
     k = k + 1;
     term = (term * u) / static_cast<double>(k);
     const double old = sum;
@@ -63,7 +62,7 @@ double ExponentialSeries(double u) {
 }  // namespace
 
 double Exponential(double x) {
-  if (math::IsNaN(x)) return x;
+  if (IsNaN(x)) return x;
   const double y = x * kLog2E;
   double u = x;
   double scale = 1.0;

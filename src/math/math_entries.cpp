@@ -12,7 +12,7 @@
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
-#include "math/double_bits.h"
+#include "math/math_constants.h"
 #include "math/elementary.h"
 #include "math/math_entries.h"
 
@@ -73,7 +73,7 @@ inline void DeliverDouble(LibInstance* self, double r, uint32_t typeWord, void* 
 template <MathCore kCore>
 int32_t ApplyMathWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   double r = kCore(OperandAsDouble(self, operand, typeWord));
-  if (math::IsNonFinite(r)) {
+  if (IsNonFinite(r)) {
     RaiseError(self, ErrorNumber::kInvalidArgument);
     r = +0.0;
   }
@@ -161,7 +161,7 @@ int32_t PowerWide(LibInstance* self, OperandWord left, OperandWord right, uint32
   const double a = OperandAsDouble(self, left, typeWord);
   const double b = OperandAsDouble(self, right, RightOperandToDouble(typeWord));
   double r = Power(a, b);
-  if (math::IsNaN(r)) {
+  if (IsNaN(r)) {
     RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }

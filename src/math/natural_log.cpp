@@ -38,15 +38,13 @@
 //   ln 2  = 0x3FE62E42FEFA39EF = 0.6931471805599453
 #include "frame/float_semantics.h"
 
-#include "math/double_bits.h"
+#include "math/math_constants.h"
 #include "math/elementary.h"
 
 namespace numrt {
 
 namespace {
 
-using math::BitsOf;
-using math::FromBits;
 
 // 2 artanh t for t in [0, 1/3).
 double TwiceArtanhSeries(double t) {
@@ -56,7 +54,7 @@ double TwiceArtanhSeries(double t) {
   int32_t k = 1;
   if (t != 0.0) {
     for (;;) {
-      if (math::IsNonFinite(sum)) break;
+      if (IsNonFinite(sum)) break;
       const double p = (static_cast<double>(k) * term) * t2;
       k = k + 2;
       term = p / static_cast<double>(k);
@@ -71,10 +69,10 @@ double TwiceArtanhSeries(double t) {
 }  // namespace
 
 double NaturalLog(double x) {
-  if (math::IsNaN(x)) return x;
+  if (IsNaN(x)) return x;
   if (x <= 0.0) return math::kDomainNaN;
-  const int32_t e = static_cast<int32_t>(math::ExponentField(x)) - 1023;
-  const double m = FromBits((BitsOf(x) & ~math::kExponentMask) | (uint64_t{1023} << 52));
+  const int32_t e = static_cast<int32_t>(ExponentField(x)) - 1023;
+  const double m = FromBits((BitsOf(x) & ~kExponentMask) | (uint64_t{1023} << 52));
 
   const double s = m + 1.0;
   const double q = 2.0 / s;

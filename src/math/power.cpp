@@ -28,7 +28,7 @@
 #include "frame/float_semantics.h"
 
 #include "frame/numeric_types.h"
-#include "math/double_bits.h"
+#include "math/math_constants.h"
 #include "math/elementary.h"
 
 namespace numrt {
@@ -43,7 +43,7 @@ double Power(double x, double y) {
     negativeBase = true;
   }
   double r = Exponential(NaturalLog(x) * y);
-  if (negativeBase && !math::IsNonFinite(r) && FractionalPart(y * 0.5, 0) != 0.0) r = -r;
+  if (negativeBase && !IsNonFinite(r) && FractionalPart(y * 0.5, 0) != 0.0) r = -r;
   return r;
 }
 

@@ -34,14 +34,13 @@
 #include "frame/float_semantics.h"
 
 #include "frame/numeric_types.h"
-#include "math/double_bits.h"
+#include "math/math_constants.h"
 #include "math/elementary.h"
 
 namespace numrt {
 
 namespace {
 
-using math::FromBits;
 
 constexpr double kHalfPi = FromBits(0x3FF921FB54442D18u);
 constexpr double kPi = FromBits(0x400921FB54442D18u);
@@ -69,7 +68,7 @@ double SineSeries(double x) {
 }  // namespace
 
 double Sine(double x) {
-  if (math::IsNaN(x)) return x;
+  if (IsNaN(x)) return x;
   if (x < 0.0) return -Sine(-x);
   if (x > kTwoPi) x = FractionalPart(x * kInverseTwoPi, 1) * kTwoPi;
   if (x > kPi) return -Sine(kTwoPi - x);

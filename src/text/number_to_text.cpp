@@ -23,7 +23,7 @@
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
 #include "text/digit_rendering.h"
-#include "text/double_bits.h"
+#include "frame/double_bits.h"
 #include "text/locale_separators.h"
 
 namespace numrt {

@@ -34,7 +34,7 @@
 
 #include "text/digit_rendering.h"
 #include "text/digit_sink.h"
-#include "text/double_bits.h"
+#include "frame/double_bits.h"
 
 namespace numrt {
 namespace {

@@ -50,7 +50,7 @@
 
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
-#include "text/double_bits.h"
+#include "frame/double_bits.h"
 #include "text/locale_separators.h"
 #include "text/number_parsing.h"
 #include "text/powers_of_ten.h"

@@ -1,8 +1,5 @@
 #include "cli/session.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -12,61 +9,37 @@
 
 namespace numrt::cli {
 
-Library::~Library() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
-
-static std::string Directory(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-static std::string ExecutableDirectory(const std::string& argv0) {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) {
-    buf[n] = 0;
-    return Directory(buf);
-  }
-  return Directory(argv0);
-}
+Library::~Library() = default;
 
 bool Library::Load(const std::string& path, const std::string& argv0, std::string* message) {
   std::vector<std::string> candidates;
   if (!path.empty()) {
     candidates.push_back(path);
   } else {
-    const std::string here = ExecutableDirectory(argv0);
-    candidates.push_back(here + "/libnumrt.so");
-    candidates.push_back(here + "/../src/libnumrt.so");
+    const std::string here = loader::DirectoryOf(loader::ExecutablePath(argv0.c_str()));
+    const std::string file = loader::LibraryFileName();
+    candidates.push_back(here + "/" + file);
+    candidates.push_back(here + "/../src/" + file);
 #ifdef NUMRT_LIBRARY_PATH
     candidates.push_back(NUMRT_LIBRARY_PATH);
 #endif
 #ifdef NUMRT_INSTALL_LIBDIR
-    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so");
-    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/libnumrt.so." NUMRT_SOVERSION);
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file);
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file + "." NUMRT_SOVERSION);
 #endif
-    candidates.push_back(here + "/../lib/libnumrt.so");
+    candidates.push_back(here + "/../lib/" + file);
   }
   std::string tried;
   for (const std::string& candidate : candidates) {
-    if (access(candidate.c_str(), F_OK) != 0) {
+    if (!loader::FileExists(candidate)) {
       tried += "\n  " + candidate + ": not found";
       continue;
     }
-    void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      tried += "\n  " + candidate + ": " + dlerror();
+    std::string why;
+    if (!library_.Open(candidate, &why)) {
+      tried += "\n  " + why;
       continue;
     }
-    void* entry = dlsym(handle, NUMRT_CONSTRUCTOR_NAME);
-    if (entry == nullptr) {
-      tried += "\n  " + candidate + ": no " NUMRT_CONSTRUCTOR_NAME " entry";
-      dlclose(handle);
-      continue;
-    }
-    handle_ = handle;
-    std::memcpy(&constructor_, &entry, sizeof entry);
     path_ = candidate;
     return true;
   }
@@ -90,9 +63,9 @@ std::string Hex32(uint32_t v) {
   return buf;
 }
 
-Session::Session(Library& library, refhost::ReferenceHost& host) : library_(library), host_(host) {
+Session::Session(NumrtConstructorFn constructor, refhost::ReferenceHost& host) : host_(host) {
   NumrtLibInstance* out = nullptr;
-  instance_ = library_.constructor()(host_.context(), &out);
+  instance_ = constructor(host_.context(), &out);
   if (instance_ != out) instance_ = nullptr;
 }
 

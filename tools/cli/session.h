@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "cli/value.h"
+#include "numrt/library_loader.h"
 
 namespace numrt::cli {
 
-// The loaded shared library: dlopen, then the one entry.
+// The loaded shared library and its one entry (see numrt/library_loader.h).
 class Library {
  public:
   ~Library();
@@ -21,12 +22,11 @@ class Library {
   // executable, the build tree's library directory, the path the command was
   // built with, the installed library directory beside bin/.  Returns false with a message.
   bool Load(const std::string& path, const std::string& argv0, std::string* message);
-  NumrtConstructorFn constructor() const { return constructor_; }
+  NumrtConstructorFn constructor() const { return library_.constructor(); }
   const std::string& path() const { return path_; }
 
  private:
-  void* handle_ = nullptr;
-  NumrtConstructorFn constructor_ = nullptr;
+  loader::SharedLibrary library_;
   std::string path_;
 };
 
@@ -41,7 +41,9 @@ const char* ErrorDescription(int32_t number);
 
 class Session {
  public:
-  Session(Library& library, refhost::ReferenceHost& host);
+  Session(Library& library, refhost::ReferenceHost& host) : Session(library.constructor(), host) {}
+  // A host that links the library rather than loading it passes the entry.
+  Session(NumrtConstructorFn constructor, refhost::ReferenceHost& host);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -78,7 +80,6 @@ class Session {
   std::ostream* explain = nullptr;
 
  private:
-  Library& library_;
   refhost::ReferenceHost& host_;
   NumrtLibInstance* instance_ = nullptr;
 };

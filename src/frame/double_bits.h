@@ -1,15 +1,17 @@
-// Bit tests and constants shared by the elementary functions.  The library
-// links no maths library, so classification is done on the bits.
+// Bit tests on Double and Single values, shared by every subsystem.  The
+// library links no maths library, and a compiler may not assume NaNs away
+// from a test on the bits, so classification is done on the bits.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
-namespace numrt::math {
+namespace numrt {
 
+constexpr uint64_t kSignMask = 0x8000000000000000u;
 constexpr uint64_t kExponentMask = 0x7FF0000000000000u;
 constexpr uint64_t kFractionMask = 0x000FFFFFFFFFFFFFu;
-constexpr uint64_t kSignMask = 0x8000000000000000u;
+constexpr uint32_t kSingleExponentMask = 0x7F800000u;
 
 constexpr uint64_t BitsOf(double x) { return std::bit_cast<uint64_t>(x); }
 constexpr double FromBits(uint64_t b) { return std::bit_cast<double>(b); }
@@ -21,15 +23,13 @@ constexpr uint32_t ExponentField(double x) {
 
 // Exponent field all ones: an infinity or a NaN.
 constexpr bool IsNonFinite(double x) { return (BitsOf(x) & kExponentMask) == kExponentMask; }
+constexpr bool IsNonFinite(float x) {
+  return (std::bit_cast<uint32_t>(x) & kSingleExponentMask) == kSingleExponentMask;
+}
 
 constexpr bool IsNaN(double x) { return IsNonFinite(x) && (BitsOf(x) & kFractionMask) != 0; }
 
-constexpr double kPlusInfinity = FromBits(0x7FF0000000000000u);
+// |x| by clearing the sign bit: exact, and NaNs keep their payload.
+constexpr double Magnitude(double x) { return FromBits(BitsOf(x) & ~kSignMask); }
 
-// The NaN that NaturalLog and Power return outside their domain: exponent
-// field all ones and the lowest fraction bit of the high word set.
-constexpr double kDomainNaN = FromBits(0x7FF0000100000000u);
-
-constexpr double kLn2 = FromBits(0x3FE62E42FEFA39EFu);  // 0.6931471805599453
-
-}  // namespace numrt::math
+}  // namespace numrt

@@ -1,0 +1,159 @@
+"""numrt: the library's exact numbers in Python.
+
+Every operation is one call of the library's function table, through the
+instance that ``_libConstructor`` creates for the reference host, exactly as
+a language runtime calls it::
+
+    >>> import numrt
+    >>> rt = numrt.Runtime()
+    >>> rt.eval('3 + 0.5')
+    3.5
+    >>> rt.render_currency(numrt.Currency("-1234.5"))
+    '($1,234.50)'
+
+Values keep their types: ``int`` is a ``Long`` (32 bits), ``float`` a
+``Double``, :class:`Single` and :class:`Currency` the other two, ``bool`` the
+host's -1/0 and ``datetime`` a date.  Runtime errors raise a subclass of
+:class:`NumrtError` that is also the matching built-in exception.
+"""
+
+from __future__ import annotations
+
+import decimal as _decimal_module
+import threading as _threading
+
+__all__ = [
+    "Runtime",
+    "Single",
+    "Currency",
+    "NumrtError",
+    "InvalidArgumentError",
+    "NumrtOverflowError",
+    "DivisionByZeroError",
+    "TypeMismatchError",
+    "ExpressionError",
+    "ERROR_CLASSES",
+    "default_runtime",
+]
+
+
+class NumrtError(Exception):
+    """A runtime error the library raised.
+
+    ``number`` is the first error number a call raised (the one this
+    exception stands for), ``errors`` every number the call raised, in order
+    (a long text can raise 6 more than once), and ``index`` the flat index of
+    the array element whose call raised them (None for a scalar call).
+    """
+
+    number: int = 0
+    description = "runtime error"
+
+    def __init__(self, number: int, errors=None, index=None):
+        self.number = number
+        self.errors = list(errors) if errors is not None else [number]
+        self.index = index
+        where = "" if index is None else f" at element {index}"
+        shown = ", ".join(map(str, self.errors[:8])) + (", ..." if len(self.errors) > 8 else "")
+        more = "" if len(self.errors) == 1 else f" ({len(self.errors)} errors raised: {shown})"
+        super().__init__(f"error {number}: {self.description}{where}{more}")
+
+    def __reduce__(self):
+        return (type(self), (self.number, self.errors, self.index))
+
+
+class InvalidArgumentError(NumrtError, ValueError):
+    """Error 5: an invalid argument, or a mathematical result that is infinite or NaN."""
+
+    description = "invalid argument"
+
+
+class NumrtOverflowError(NumrtError, OverflowError):
+    """Error 6: overflow, a date out of range, or a non-finite number to render."""
+
+    description = "overflow"
+
+
+class DivisionByZeroError(NumrtError, ZeroDivisionError):
+    """Error 11: division by zero."""
+
+    description = "division by zero"
+
+
+class TypeMismatchError(NumrtError, ValueError):
+    """Error 13: a text that is not a number."""
+
+    description = "type mismatch"
+
+
+ERROR_CLASSES = {5: InvalidArgumentError, 6: NumrtOverflowError, 11: DivisionByZeroError, 13: TypeMismatchError}
+
+
+class ExpressionError(SyntaxError):
+    """A fault in an expression given to Runtime.eval (not a runtime error)."""
+
+    def __init__(self, message: str, expression: str, column: int):
+        super().__init__(message, ("<numrt>", 1, column, expression))
+        self.column = column
+
+
+def _runtime_error(errors, index):
+    # Built by the extension for the first error number of a call.
+    first = errors[0]
+    cls = ERROR_CLASSES.get(first, NumrtError)
+    return cls(first, errors, None if index < 0 else index)
+
+
+def _decimal(text: str) -> _decimal_module.Decimal:
+    # From the exact text: no context rounding.
+    return _decimal_module.Decimal(text)
+
+
+_CURRENCY_MAX = 2**63 - 1
+
+
+def _currency_raw(value) -> int:
+    """The raw count of a Currency given as int (whole units), str or Decimal, exactly."""
+    if isinstance(value, int):
+        raw = value * 10000
+    else:
+        if isinstance(value, str):
+            try:
+                value = _decimal_module.Decimal(value.strip())
+            except _decimal_module.InvalidOperation:
+                raise ValueError(f"not a Currency amount: {value!r}") from None
+        if not isinstance(value, _decimal_module.Decimal):
+            raise TypeError(
+                f"numrt.Currency takes a str, a decimal.Decimal or an int (whole units), not {type(value).__name__}"
+            )
+        if not value.is_finite():
+            raise ValueError(f"a Currency is finite, not {value}")
+        sign, digits, exponent = value.as_tuple()
+        magnitude = int("".join(map(str, digits)) or "0")
+        shift = exponent + 4
+        if shift >= 0:
+            magnitude *= 10**shift
+        else:
+            magnitude, rest = divmod(magnitude, 10**-shift)
+            if rest:
+                raise ValueError(f"a Currency has at most four decimals, not {value}")
+        raw = -magnitude if sign else magnitude
+    if not -_CURRENCY_MAX - 1 <= raw <= _CURRENCY_MAX:
+        raise NumrtOverflowError(6)
+    return raw
+
+
+from ._numrt import Currency, Runtime, Single  # noqa: E402
+
+_default = None
+_default_lock = _threading.Lock()
+
+
+def default_runtime() -> Runtime:
+    """The runtime that the operators of Single and Currency use (created on first use)."""
+    global _default
+    if _default is None:
+        with _default_lock:
+            if _default is None:
+                _default = Runtime()
+    return _default

@@ -1,0 +1,180 @@
+// The Python package's host: one library instance created through
+// _libConstructor with the reference host, every operation a slot call
+// through the instance's table, and the runtime errors of each call turned
+// into one Python exception.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/type_word.h"
+#include "cli/session.h"
+#include "numrt/numrt.h"
+#include "numrt/reference_host.h"
+
+namespace numrt::python {
+
+namespace py = pybind11;
+
+// The operand type codes (kLong ... kDateObject) are the library's own.
+inline bool IsWide(uint32_t type) { return type == kDouble || type == kCurrency; }
+
+// The result an operator gives by default: its working type.
+inline uint32_t DefaultResult(PromotionMask mask, uint32_t left, uint32_t right) {
+  return numrt::WorkingType(mask, left, right);
+}
+
+// One number as the library sees it: a Long or Boolean word, Single bits,
+// Double bits or the raw Currency count.
+struct Number {
+  uint32_t type = kDouble;
+  uint64_t bits = 0;
+  int32_t Long() const { return static_cast<int32_t>(static_cast<uint32_t>(bits)); }
+  // The operand word: a 32-bit value by value, an 8-byte one by address.
+  NumrtOperandWord Word() const {
+    return IsWide(type) ? reinterpret_cast<NumrtOperandWord>(&bits)
+                        : static_cast<NumrtOperandWord>(static_cast<uint32_t>(bits));
+  }
+  static Number OfLong(int32_t v) { return {kLong, static_cast<uint32_t>(v)}; }
+  static Number OfDouble(double v);
+};
+
+// The operators: the Runtime method, the Python operator methods of Single
+// and Currency, the wide slot, and the promotion table whose working type is
+// the result a host asks for by default.
+struct OperatorSlot {
+  const char* method;
+  const char* dunder;
+  const char* reflected;
+  int wideSlot;
+  PromotionMask mask;
+  const char* doc;
+};
+inline constexpr OperatorSlot kOperators[] = {
+    {"add", "__add__", "__radd__", NUMRT_SLOT_ADD_WIDE, kAddSubtractMask, "a + b (slots 1, 2)."},
+    {"subtract", "__sub__", "__rsub__", NUMRT_SLOT_SUBTRACT_WIDE, kAddSubtractMask, "a - b (slots 3, 4)."},
+    {"multiply", "__mul__", "__rmul__", NUMRT_SLOT_MULTIPLY_WIDE, kMultiplyMask, "a * b (slots 5, 6)."},
+    {"divide", "__truediv__", "__rtruediv__", NUMRT_SLOT_DIVIDE_WIDE, kDivideMask, "a / b (slots 7, 8)."},
+    {"int_divide", "__floordiv__", "__rfloordiv__", NUMRT_SLOT_INT_DIVIDE_WIDE, kIntegerDivideMask,
+     "The host's integer division a \\ b (slots 9, 10): operands rounded half to even, then truncated."},
+    {"modulo", "__mod__", "__rmod__", NUMRT_SLOT_MODULO_WIDE, kIntegerDivideMask,
+     "The host's a mod b (slots 11, 12): the remainder with the sign of a."},
+    {"power", "__pow__", "__rpow__", NUMRT_SLOT_POWER_WIDE, kPowerMask, "a ^ b (slots 13, 14)."},
+};
+
+// The comparisons: the Runtime method, the Python operator method, the slot.
+struct ComparisonSlot {
+  const char* method;
+  const char* dunder;
+  int slot;
+};
+inline constexpr ComparisonSlot kComparisons[] = {
+    {"equal", "__eq__", NUMRT_SLOT_EQUAL},
+    {"not_equal", "__ne__", NUMRT_SLOT_NOT_EQUAL},
+    {"less_than", "__lt__", NUMRT_SLOT_LESS_THAN},
+    {"less_or_equal", "__le__", NUMRT_SLOT_LESS_OR_EQUAL},
+    {"greater_than", "__gt__", NUMRT_SLOT_GREATER_THAN},
+    {"greater_or_equal", "__ge__", NUMRT_SLOT_GREATER_OR_EQUAL},
+};
+
+// The Python values numrt.Single and numrt.Currency.
+struct SingleValue {
+  uint32_t bits = 0;
+};
+struct CurrencyValue {
+  int64_t raw = 0;
+};
+
+// One element of an elementwise operation: a number, a truth value, a text
+// or a date (absent: the null date).
+struct Cell {
+  enum class Kind { kNumber, kBoolean, kText, kDate, kNone } kind = Kind::kNone;
+  Number number;
+  bool boolean = false;
+  std::u16string text;
+  std::optional<refhost::DateParts> date;
+};
+
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  void Close();
+  bool closed() const { return session_ == nullptr; }
+
+  NumrtLibInstance* instance();  // raises when closed
+  refhost::ReferenceHost& host() { return host_; }
+  cli::Session& session();
+
+  template <typename Fn>
+  Fn Slot(int slot) {
+    return NUMRT_SLOT(instance(), slot, Fn);
+  }
+
+  // A call starts with no errors noted; Check raises the first error the
+  // call raised, carrying every one (index: the array element, or -1).
+  void Begin() { host_.ClearErrors(); }
+  void Check(py::ssize_t index = -1);
+
+  // The slot families.
+  Number Binary(int wideSlot, const Number& l, const Number& r, uint32_t result);
+  bool Compare(int slot, const Number& l, const Number& r);
+  Number Unary(int wideSlot, const Number& x, uint32_t result);
+  Number Convert(const Number& x, uint32_t result) {
+    return x.type == result ? x : Unary(NUMRT_SLOT_CONVERT_WIDE, x, result);
+  }
+  Number RoundTo(const Number& x, int32_t digits, uint32_t result);
+  std::u16string NumberToText(const Number& x, bool padded);
+  std::u16string Render(int slot, const Number& x, const int32_t flags[4]);
+  Number TextToNumber(const std::u16string& text, uint32_t result);
+  bool TextIsNumber(const std::u16string& text);
+  bool NumberToBoolean(const Number& x);
+  Number BooleanToNumber(int32_t word, uint32_t result);
+  Number DateToNumber(const std::optional<refhost::DateParts>& date, uint32_t result);
+  std::optional<refhost::DateParts> NumberToDate(const Number& x);
+  double ToDouble(const Number& x);
+
+  // Takes the text a slot handed over (and releases it).
+  static std::u16string TakeText(NumrtHostString* s);
+  // Takes the date a slot handed over (and releases it).
+  static std::optional<refhost::DateParts> TakeDate(NumrtHostDate* d);
+
+ private:
+  refhost::ReferenceHost host_;
+  std::unique_ptr<cli::Session> session_;
+};
+
+// Raises the exception class of the first number, with the whole list.
+[[noreturn]] void RaiseRuntimeErrors(const std::vector<int32_t>& errors, py::ssize_t index = -1);
+
+// Python values to numbers and back.  Python bool is the host's -1/0 as a
+// Long (or as a Boolean where a Boolean operand is taken); int is a Long
+// (out of range: overflow, error 6).
+Number ToNumber(py::handle value, bool boolAsBoolean = false);
+py::object FromNumber(const Number& n);
+// A result type given as int, float, numrt.Single, numrt.Currency or a name.
+uint32_t ResultType(py::handle type);
+std::optional<uint32_t> OptionalResultType(py::handle type);
+// A datetime (or date) to date parts: years 100-9999, whole seconds; None is
+// the null date.
+std::optional<refhost::DateParts> ToDateParts(py::handle value);
+py::object FromDateParts(const std::optional<refhost::DateParts>& parts);
+std::u16string ToText(py::handle value);
+py::str FromText(const std::u16string& text);
+bool IsDate(py::handle value);  // datetime.date or datetime.datetime
+
+Cell ToCell(py::handle value);
+py::object FromCell(const Cell& cell);
+
+void DefineRuntime(py::module_& m);
+void DefineValues(py::module_& m);
+
+}  // namespace numrt::python

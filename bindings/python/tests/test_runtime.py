@@ -1,0 +1,43 @@
+"""One Runtime is one instance: its locale settings, its random generator,
+its host objects."""
+
+import numrt
+from numrt import Currency
+
+
+def test_locale_settings_apply_from_the_next_call(rt):
+    assert rt.render_number(1234.5) == "1,234.50"
+    rt.decimal, rt.grouping = ",", "."
+    assert rt.render_number(1234.5) == "1.234,50"
+    assert rt.parse("1.234,5") == 1234.5
+    rt.currency_symbol, rt.currency_digits = "\u20ac", 0
+    assert rt.render_currency(Currency("1234.5")) == "\u20ac1.235"
+    assert (rt.decimal, rt.grouping, rt.currency_symbol, rt.currency_digits) == (",", ".", "\u20ac", 0)
+    with numrt.Runtime(decimal=",", grouping=" ") as other:
+        assert other.render_number(1234.5) == "1 234,50"
+        # The settings reach eval's evaluations too: the same instance.
+        assert other.eval("RenderNumber(1234.5)") == "1 234,50"
+
+
+def test_each_runtime_has_its_own_generator():
+    with numrt.Runtime() as a, numrt.Runtime() as b:
+        a.seed_random(7)
+        b.seed_random(7)
+        first = [a.next_random().bits for _ in range(5)]
+        assert first == [b.next_random().bits for _ in range(5)]
+        a.seed_random(7)
+        # eval continues the same generator.
+        assert a.eval("NextRandom()").bits == first[0]
+        assert 0 <= float(a.next_random()) < 1
+
+
+def test_released_host_objects_do_not_accumulate(rt):
+    rt.render_number(1.0)
+    alive = rt._live_host_objects()
+    for i in range(2000):
+        rt.to_text(i + 0.5)
+        rt.parse("12.5")
+        rt.number_to_date(float(i))
+        rt.eval("#2000-01-01# + 1")
+    assert rt._live_host_objects() == alive <= 2
+    assert rt._host_faults() == []
