@@ -11,7 +11,9 @@ if(NUMRT_PROJECT_FP_FLAGS)
   add_compile_options(-ffp-contract=off -fno-fast-math)
 endif()
 add_compile_options(-Wall -Wextra)
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+# (Emscripten's platform calls itself x86 too; its target is wasm, whose
+# arithmetic has no excess precision, and the flags do not apply there.)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" AND NOT EMSCRIPTEN)
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
 # (g++ 12 accepts -fexcess-precision=standard for C only; with SSE2

@@ -2,7 +2,11 @@
 // date slots 28, 29, 30, 65 and 66.  Invariants: input dates keep their one
 // reference; a result date carries exactly one; AddToDate releases a date
 // it finds in its out location; only error 6 (and 5, 13 where the
-// conversions raise them) is raised.
+// conversions raise them) is raised.  Values: a Double serial in range
+// becomes the date a plain day count gives (the proleptic Gregorian
+// calendar, worked from days since 1970 by eras of 400 years), rounded to
+// the second, and that date converts back to the serial of its day and
+// second; a whole serial comes back unchanged.
 #include "fuzz_support.h"
 
 using namespace numrt::fuzz;
@@ -94,16 +98,84 @@ Operand TakeNumber(FuzzedDataProvider& in, uint32_t type) {
   return op;
 }
 
+// The civil date of a day count from 1970-01-01, by eras of 400 years
+// that begin on March 1 (so the leap day ends a year).
+refhost::DateParts CivilFromDays(int64_t z) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  refhost::DateParts p;
+  p.day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
+  p.month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
+  p.year = static_cast<int32_t>(yoe + era * 400 + (p.month <= 2));
+  return p;
+}
+
+std::string Shown(const refhost::DateParts& p) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                p.minute, p.second);
+  return text;
+}
+
+// Serial to date to serial.  The serial is a day from 0100-01-01 to
+// 9999-12-31 and a time of day (whole days half the time).
+void SerialRoundTrip(Harness& h, FuzzedDataProvider& in) {
+  auto* self = h.self();
+  const int32_t day = in.ConsumeIntegralInRange<int32_t>(-657434, 2958465);
+  const bool whole = in.ConsumeBool() || day == 2958465 || day == -657434;
+  double serial = static_cast<double>(day);
+  if (!whole) {
+    const double t = static_cast<double>(in.ConsumeIntegral<uint32_t>()) / 4294967296.0;
+    serial = day < 0 ? serial - t : serial + t;
+  }
+  // Rounded to the nearest second, away from zero, as the conversion does.
+  const double half = std::bit_cast<double>(0x3ED845C8A0CE5129u);
+  const double x = serial > 0 ? serial + half : serial - half;
+  const int32_t days = static_cast<int32_t>(x);
+  const double a = x < 0 ? -x : x;
+  const int32_t seconds = static_cast<int32_t>((a - static_cast<int32_t>(a)) * 86400.0);
+  refhost::DateParts want = CivilFromDays(static_cast<int64_t>(days) - 25569);
+  want.hour = seconds / 3600;
+  want.minute = seconds / 60 % 60;
+  want.second = seconds % 60;
+
+  NumrtHostDate* date = nullptr;
+  h.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(
+      self, reinterpret_cast<NumrtOperandWord>(&serial), NUMRT_TYPEWORD(kDouble, 0, kDate), &date);
+  Check(date != nullptr && h.host().errors.empty(), "a serial in range gives a date");
+  h.Hold(1);
+  h.AfterCall("NumberToDate", kAllowed);
+  const refhost::DateParts got = ReferenceHost::Parts(date);
+  Check(got == want, "a serial gives its calendar date", Shown(got) + ", want " + Shown(want));
+
+  uint64_t back = 0;
+  h.Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(self, date, NUMRT_TYPEWORD(kDate, 0, kDouble), &back);
+  h.AfterCall("DateToNumber", kAllowed);
+  double t = static_cast<double>(seconds) * std::bit_cast<double>(0x3EE845C8A0CE5129u);
+  if (days < 0) t = -t;
+  const double wantBack = static_cast<double>(days) + t;
+  Check(std::bit_cast<double>(back) == wantBack, "a date converts back to its serial", Shown(got));
+  if (whole) Check(std::bit_cast<double>(back) == serial, "a whole serial comes back unchanged", Shown(got));
+  date->methods->Release(date);
+  h.Hold(-1);
+  h.AfterCall("release", kAllowed);
+  h.host().ClearErrors();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  Harness h(in.ConsumeIntegral<uint8_t>());
+  Harness h(TakeLocale(in));
   auto* self = h.self();
 
   while (in.remaining_bytes() > 0) {
     const uint8_t pick = in.ConsumeIntegral<uint8_t>();
-    switch (pick % 4) {
+    switch (pick % 5) {
       case 0: {  // DateToNumber
         NumrtHostDate* d = TakeDate(h, in);
         const uint32_t result = (pick >> 2) % 4;
@@ -158,6 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Drop(h, db, "AddToDate");
         break;
       }
+      case 4:
+        SerialRoundTrip(h, in);
+        break;
       default: {  // SubtractFromDate: a date minus a number or a date
         const uint32_t types[] = {kLong, kSingle, kDouble, kCurrency, kDate};
         const uint32_t right = types[(pick >> 2) % 5];

@@ -3,13 +3,67 @@
 // exactly one new text with one reference (or, for a digit count below -1,
 // error 5 and an untouched out location); only errors 5 and 6 are raised;
 // a Currency text parses back to the same Currency where the locale's
-// decimal separator is a plain 8-bit character.
+// decimal separator is a plain 8-bit character.  Values: the Single,
+// Double and Currency texts of slot 25 are the digits written out step by
+// step (tests/text/written_steps.h: 7 and 15 significant digits, four
+// decimals), with the separator the instance loaded as its whole code unit;
+// Booleans give True and False; other type codes an empty text.
+#include <bit>
+
+#include "frame/lib_instance.h"
 #include "fuzz_support.h"
+#include "text/written_steps.h"
 
 using namespace numrt::fuzz;
 namespace refhost = numrt::refhost;
+namespace written = numrt::written;
 
 namespace {
+
+std::string Ascii(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// The steps work in 8-bit characters ending in a NUL; a separator outside
+// 7-bit ASCII travels as its whole code unit, so it (and a NUL separator)
+// stands in as DEL, which no rendering otherwise contains.
+std::u16string Widened(const std::string& text, uint16_t separator) {
+  std::u16string out;
+  for (char c : text) out += c == '\x7F' ? static_cast<char16_t>(separator) : static_cast<char16_t>(c);
+  return out;
+}
+
+// What slot 25 writes for an operand that raised nothing.
+std::u16string ExpectedText(uint32_t type, uint32_t mode, const Operand& op, uint16_t separator) {
+  const bool padded = mode != 0;
+  const char stand = separator != 0 && separator < 0x80 ? static_cast<char>(separator) : '\x7F';
+  bool negative = false;
+  std::string text;
+  switch (type) {
+    case kBoolean:
+      return static_cast<uint32_t>(op.bits) != 0 ? u"True" : u"False";
+    case kCurrency: {
+      const int64_t raw = static_cast<int64_t>(op.bits);
+      text = written::CurrencySteps(raw, !padded, stand);
+      negative = raw < 0;
+      break;
+    }
+    case kDouble:
+    case kSingle: {
+      const double v = type == kDouble ? std::bit_cast<double>(op.bits)
+                                       : static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(op.bits)));
+      text = written::SignificantSteps(v, type == kDouble ? 15 : 7, stand, !padded);
+      negative = v < 0.0;
+      break;
+    }
+    default:  // Long and the codes without a rendering: an empty text
+      return u"";
+  }
+  if (padded && !negative) text = " " + text;
+  return Widened(text, separator);
+}
 
 // Takes the result text, checks it and releases it.
 void TakeText(Harness& h, NumrtHostString* out, NumrtHostString* sentinel, const char* what) {
@@ -44,8 +98,7 @@ bool PlainSeparator(const refhost::LocaleSettings& l) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  const uint8_t localeChoice = in.ConsumeIntegral<uint8_t>();
-  Harness h(localeChoice);
+  Harness h(TakeLocale(in));
   auto* self = h.self();
   // A pointer the library must overwrite (NumberToText does not release it).
   NumrtHostString* const sentinel = reinterpret_cast<NumrtHostString*>(&h);
@@ -66,6 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::u16string text = out != nullptr && out != sentinel ? ReferenceHost::Text(out) : u"";
       TakeText(h, out, sentinel, "NumberToText");
       h.host().ClearErrors();
+      // A digit as the separator: the steps' trim of a separator left last
+      // would take a digit of the same character; the renderer takes only
+      // the separator it put there.  Such a locale is left out.
+      const uint16_t separator = self->decimalSeparator;
+      if (!raised && !(separator >= '0' && separator <= '9')) {
+        const std::u16string want = ExpectedText(type, mode, op, separator);
+        Check(text == want, "NumberToText gives the digits of its steps",
+              "got [" + Ascii(text) + "], want [" + Ascii(want) + "]");
+      }
 
       if (type == kCurrency && !raised && PlainSeparator(h.host().locale)) {
         NumrtHostString* s = h.host().NewString(text);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,41 @@ inline refhost::LocaleSettings PickLocale(uint8_t which) {
     case 6: return {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     default: return {u",,", u"''", u"Fr.", 4};
   }
+}
+
+// A locale setting text drawn from the input: missing, empty, or up to
+// three characters, mostly ASCII punctuation, digits, letters and blanks
+// (the characters that collide with the grammar), now and then any unit.
+inline std::optional<std::u16string> TakeLocaleText(FuzzedDataProvider& in) {
+  const uint8_t shape = in.ConsumeIntegral<uint8_t>();
+  if (shape % 8 == 0) return std::nullopt;
+  std::u16string text;
+  for (int n = (shape >> 3) % 4; n > 0; --n) {
+    text.push_back(in.ConsumeBool() ? static_cast<char16_t>(in.ConsumeIntegralInRange<uint16_t>(1, 0x7F))
+                                    : static_cast<char16_t>(in.ConsumeIntegral<uint16_t>()));
+  }
+  return text;
+}
+
+// The locale of an input: one of the fixed set above for most first bytes
+// (a seed's zero byte picks the default locale), otherwise separators,
+// symbol and currency digits drawn from the input.
+inline refhost::LocaleSettings TakeLocale(FuzzedDataProvider& in) {
+  const uint8_t which = in.ConsumeIntegral<uint8_t>();
+  if (which < 160) return PickLocale(which);
+  refhost::LocaleSettings l;
+  l.decimalSeparator = TakeLocaleText(in);
+  l.thousandsSeparator = TakeLocaleText(in);
+  l.currencySymbol = TakeLocaleText(in);
+  if (in.ConsumeBool()) {
+    l.currencyDigits = std::nullopt;
+  } else {
+    // Renderings take time in proportion to their digits: up to 2000, as
+    // the digit counts the targets pass.
+    l.currencyDigits = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(-3, 12)
+                                        : in.ConsumeIntegralInRange<int32_t>(-1000000, 2000);
+  }
+  return l;
 }
 
 // A value of one of the four numeric types with its operand word.  Double
@@ -88,8 +124,9 @@ inline bool OnlyNotBuilt(const ReferenceHost& host) {
 // those the caller holds.
 class Harness {
  public:
-  explicit Harness(uint8_t locale) : instance_(host_, &_libConstructor) {
-    host_.locale = PickLocale(locale);
+  explicit Harness(uint8_t locale) : Harness(PickLocale(locale)) {}
+  explicit Harness(const refhost::LocaleSettings& locale) : instance_(host_, &_libConstructor) {
+    host_.locale = locale;
     Check(static_cast<bool>(instance_), "instance created");
   }
   ~Harness() {

@@ -2,20 +2,51 @@
 // and 80.  Invariants: the text is neither changed nor kept; TextIsNumber
 // is -1 or 0 and agrees with the Double parse (a number parses without
 // error 13, a text that raises nothing is a number); IsDigitOfBase is 1 or
-// 0; only errors 6 and 13 are raised.
+// 0; only errors 6 and 13 are raised.  Values: the Double and Currency
+// results and their errors are those of the grammar written out rule by rule
+// (tests/text/written_steps.h) with the separators the instance loaded.
 #include <string>
 #include <vector>
 
+#include "frame/lib_instance.h"
 #include "fuzz_support.h"
+#include "text/written_steps.h"
 
 using namespace numrt::fuzz;
+namespace written = numrt::written;
+
+namespace {
+
+std::string Shown(const std::u16string& text) {
+  std::string shown;
+  for (char16_t c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      char hex[12];
+      std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
+      shown += hex;
+    }
+  }
+  return "[" + shown + "]";
+}
+
+// The Currency steps hold their value, scaled by 10^4, in 64 bits: texts of
+// up to 14 digits.
+bool FewDigits(const std::u16string& text) {
+  int digits = 0;
+  for (char16_t c : text) digits += c >= '0' && c <= '9';
+  return digits <= 14;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The last byte picks the locale, the one before it says whether the
   // text is 8-bit or UTF-16; the text is the rest, in order, so that a seed
   // is the text itself followed by two bytes.
   FuzzedDataProvider in(data, size);
-  Harness h(in.ConsumeIntegral<uint8_t>());
+  Harness h(TakeLocale(in));
   const bool wide = in.ConsumeBool();
   const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(1024);
   std::u16string text;
@@ -35,6 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool raised13 = false, raisedAny = !h.host().errors.empty();
   const bool parserBuilt = !OnlyNotBuilt(h.host());
   for (int32_t e : h.host().errors) raised13 |= e == 13;
+  if (parserBuilt) {
+    const written::Expected want = written::WideDoubleSteps(
+        self, text, self->decimalSeparator, self->thousandsSeparator);
+    Check(value == want.bits, "the Double parse follows the grammar", Shown(text));
+    Check(h.host().errors == want.errors, "the Double parse raises what the grammar says", Shown(text));
+  }
   h.AfterCall("TextToNumber Double", parseErrors);
   h.host().ClearErrors();
 
@@ -51,6 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint64_t currency = 0;
   h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, kCurrency), &currency);
+  if (FewDigits(text) && !OnlyNotBuilt(h.host())) {
+    const written::Expected want =
+        written::CurrencyParseSteps(text, self->decimalSeparator, self->thousandsSeparator);
+    Check(currency == want.bits, "the Currency parse follows the grammar", Shown(text));
+    Check(h.host().errors == want.errors, "the Currency parse raises what the grammar says", Shown(text));
+  }
   h.AfterCall("TextToNumber Currency", parseErrors);
   h.host().ClearErrors();
   for (uint32_t result : {kLong, kSingle}) {

@@ -150,6 +150,7 @@ class ReferenceHost {
   // Reading objects (no reference is taken).
   static std::u16string Text(NumrtHostString* s);
   static std::string Utf8(NumrtHostString* s);
+  static std::string Utf8(std::u16string_view text);  // lone surrogates kept as they are
   static DateParts Parts(NumrtHostDate* d);
   static int32_t RefCount(const void* object);
 

@@ -201,6 +201,11 @@ struct NumrtHostServices {
   const NumrtHostServicesMethods* methods;
 };
 
+/* RaiseError must return: the library goes on with the instance after the
+ * callback (it writes the placeholder result and may release the objects it
+ * made), so a host must not destroy the instance (slot 0) from inside its
+ * RaiseError callback, nor call any other slot of that instance there.  It
+ * may record the error, or arrange to unwind once the slot has returned. */
 typedef int32_t (*NumrtRaiseErrorFn)(NumrtHostContext* context, int32_t zero,
                                      int32_t errorNumber, int32_t zero2);
 
@@ -301,6 +306,49 @@ enum NumrtSlot {
   NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION = 79,
   NUMRT_SLOT_IS_DIGIT_OF_BASE = 80
 };
+
+/* When a host call fails.
+ *
+ * A call that makes an object (CreateString, CreateDate, CreateObject,
+ * GetLocaleInfo, the LocaleInfo text getters, Substring; Allocate for the
+ * instance) is judged by the pointer the library finds in the out location
+ * afterwards: it puts null there before the call, so a failure status that
+ * leaves the location as it was, and a success status with null written, are
+ * both "nothing made".  A text edit (Assign, Append, Prepend, Insert, Delete,
+ * SetCharAt) and a Find or GetChars fail only on a negative status; a
+ * positive status is success.  A host failure never raises a runtime error
+ * (the host knows its own failure); the library ends the operation, releases
+ * every object it made on the way, and leaves, by slot kind:
+ *
+ *  - _libConstructor: null in *out and as the result (failed Allocate, or
+ *    a null block).
+ *  - Text slots (25 NumberToText, 60 RenderCurrency, 61 RenderPercent,
+ *    63 RenderNumber): the caller's variable null when CreateString makes
+ *    nothing, an edit is refused, or the search for the minus sign or the
+ *    decimal separator fails; a half-built text is never handed back.  What
+ *    the variable held before is never edited, released or returned: it is
+ *    overwritten (with the new text or null), except where a slot creates no
+ *    text at all (60, 61, 63 with runtime error 5 or 6 leave it as it was).
+ *  - Date slots (30 NumberToDate, 65 AddToDate, 66 SubtractFromDate with a
+ *    date result): the out location null when CreateDate makes nothing (for
+ *    the result or for the substitute of a null date operand) or a date
+ *    operand cannot be read (GetDate or GetTime with a negative status); the
+ *    slot returns the status of that call unchanged, which is 0 when the
+ *    host reported success and wrote null.  Slots 65 and 66 release the date
+ *    the location held before in every case; slot 30 never touches it.
+ *  - Number results read from dates (28, 29 DateToNumber, 66 with a date on
+ *    the right): the placeholder 0.
+ *  - Text to number (23, 24, 64): an exponent whose text cannot be taken
+ *    (Substring makes nothing, GetChars fails) reads as an overflow, runtime
+ *    error 6; a locale service or info the host cannot supply makes the
+ *    Double parse fail the same way.  These are outcomes of the parse, not
+ *    of the host call.
+ *  - Locale calls for separators, symbol and digits: the defaults ".", ","
+ *    and "$", and the currency digits of the previous call (2 at first).  A
+ *    locale object the host cannot supply is asked for again at the next
+ *    operation that needs it.
+ *  - Slot 0 returns the status of Free unchanged.
+ */
 
 /* Slot shapes.  "Wide" slots write 8 bytes through the last argument and
  * return nothing meaningful; "narrow" slots return the 32-bit result (a

@@ -1,5 +1,7 @@
+// The POSIX tick counter (Windows has its own, in tick_count_windows.cpp).
 #include "frame/float_semantics.h"
 
+#ifndef _WIN32
 #include "frame/tick_count.h"
 
 #include <time.h>
@@ -18,3 +20,4 @@ uint32_t GetTickCount() {
 }
 
 }  // namespace numrt
+#endif

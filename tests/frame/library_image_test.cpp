@@ -3,6 +3,9 @@
 // basics — no maths library, no heap, no environment or file access, no
 // C++ runtime.  Read directly from the ELF tables so it works for every
 // target the tests run on.
+// Windows and WebAssembly images are not ELF files: pe_image_test.cpp reads
+// the DLL, and the side module is checked by its own stage.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -158,3 +161,4 @@ TEST(LibraryImage, ReaderSeesTheDynamicTable) {
 }
 
 }  // namespace
+#endif

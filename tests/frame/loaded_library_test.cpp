@@ -1,10 +1,11 @@
-// The shared library loaded the way a host loads it: dlopen, look up the
-// one entry, make an instance, call slots through the table.
-#include <dlfcn.h>
+// The shared library loaded the way a host loads it: open the file (dlopen,
+// or LoadLibrary on Windows), look up the one entry, make an instance, call
+// slots through the table.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <string>
 
+#include "numrt/library_loader.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
@@ -13,16 +14,11 @@ namespace {
 class LoadedLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(NUMRT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    void* entry = dlsym(handle_, NUMRT_CONSTRUCTOR_NAME);
-    ASSERT_NE(entry, nullptr);
-    std::memcpy(&constructor_, &entry, sizeof entry);
+    std::string message;
+    ASSERT_TRUE(library_.Open(NUMRT_LIBRARY_PATH, &message)) << message;
+    constructor_ = library_.constructor();
   }
-  void TearDown() override {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-  void* handle_ = nullptr;
+  numrt::loader::SharedLibrary library_;
   NumrtConstructorFn constructor_ = nullptr;
 };
 

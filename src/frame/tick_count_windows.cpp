@@ -1,0 +1,16 @@
+// The Windows tick counter: kernel32's own millisecond count since the
+// system started, which wraps after about 49.7 days like the device counter,
+// so the library imports nothing beyond kernel32 for it.
+#include "frame/float_semantics.h"
+
+#ifdef _WIN32
+#include "frame/tick_count.h"
+
+#include <windows.h>
+
+namespace numrt {
+
+uint32_t GetTickCount() { return static_cast<uint32_t>(::GetTickCount()); }
+
+}  // namespace numrt
+#endif
