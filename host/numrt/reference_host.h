@@ -56,7 +56,8 @@ struct FailureSwitches {
 // fail only text edits; calls of other kinds then neither count nor fail.  A
 // fuzzer draws all four fields from its input.  `callsByKind` counts every
 // call, scheduled or not, so a walk can check that its workload reaches every
-// kind.  The old FailureSwitches below still work beside the schedule.
+// kind, and `injectedByKind` what failed.  The FailureSwitches above still
+// work beside the schedule.
 enum class HostCall : int32_t {
   kAllocate,       // HostServices.Allocate
   kCreateString,   // HostServices.CreateString
