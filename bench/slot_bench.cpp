@@ -22,6 +22,7 @@
 
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
+#include "frame/processor_features.h"
 #include "text/digit_rendering.h"
 
 
@@ -202,9 +203,12 @@ void BM_FixedDigits_numrt(benchmark::State& state) {
   const int32_t decimals = static_cast<int32_t>(state.range(0));
   NumrtHostString* text = host.NewString(std::u16string_view());
   auto* hostText = reinterpret_cast<numrt::HostString*>(text);
+  // As the formatting entries call it: with the instance's choice of digit
+  // step, which is the processor's.
+  const bool rounding = numrt::ProcessorRounds();
   size_t i = 0;
   for (auto _ : state) {
-    numrt::AppendFixed(values[i++ & 1023], decimals, 15, 1, '.', hostText);
+    numrt::AppendFixed(values[i++ & 1023], decimals, 15, 1, '.', hostText, rounding);
     benchmark::DoNotOptimize(text);
   }
   text->methods->Release(text);

@@ -194,10 +194,12 @@ int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalD
           BuildLongText(OperandLong(operand), percent, decimalDigits, leadingZero, separator, text);
       break;
     case kSingle:
-      edited = AppendFixed(x, decimalDigits, kSingleDigitLimit, leadingZeroOn, separator, text);
+      edited = AppendFixed(x, decimalDigits, kSingleDigitLimit, leadingZeroOn, separator, text,
+                           self->roundingInstruction != 0);
       break;
     case kDouble:
-      edited = AppendFixed(x, decimalDigits, kDoubleDigitLimit, leadingZeroOn, separator, text);
+      edited = AppendFixed(x, decimalDigits, kDoubleDigitLimit, leadingZeroOn, separator, text,
+                           self->roundingInstruction != 0);
       break;
     case kCurrency:
       edited = BuildCurrencyText(OperandCurrency(operand), percent, decimalDigits, leadingZero,
