@@ -138,6 +138,31 @@ using numrt::testing::ReferenceSum;
 Int128 Widen(int64_t v) { return Int128{v < 0 ? -1 : 0, static_cast<uint64_t>(v)}; }
 bool Fits(const Int128& v) { return v.high == (static_cast<int64_t>(v.low) < 0 ? -1 : 0); }
 
+// A Currency operand: raw bits, a short decimal (whose products end in
+// ties of half a unit often), or a magnitude of any size (products near the
+// range limits).
+Operand TakeCurrency(FuzzedDataProvider& in) {
+  Operand op;
+  op.type = kCurrency;
+  const uint8_t shape = in.ConsumeIntegral<uint8_t>();
+  int64_t v = 0;
+  switch (shape % 3) {
+    case 0:
+      v = static_cast<int64_t>(in.ConsumeIntegral<uint64_t>());
+      break;
+    case 1:
+      v = in.ConsumeIntegral<int16_t>();
+      for (int k = (shape >> 2) % 12; k > 0; --k) v *= 10;
+      break;
+    default:
+      v = static_cast<int64_t>(in.ConsumeIntegral<uint64_t>() >> ((shape >> 2) % 64));
+      if ((shape & 0x80) != 0) v = static_cast<int64_t>(0 - static_cast<uint64_t>(v));
+      break;
+  }
+  op.bits = static_cast<uint64_t>(v);
+  return op;
+}
+
 // Currency Add, Subtract and Multiply against the exact reference.
 void CurrencySteps(Harness& h, int op, Operand& a, Operand& b) {
   const int64_t x = static_cast<int64_t>(a.bits), y = static_cast<int64_t>(b.bits);
@@ -287,7 +312,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 7: {  // the operators against their steps
         const uint32_t types[] = {kSingle, kDouble, kCurrency};
         const uint32_t type = types[(pick >> 2) % 3];
-        Operand a = TakeOperand(in, type), b = TakeOperand(in, type);
+        Operand a = type == kCurrency ? TakeCurrency(in) : TakeOperand(in, type);
+        Operand b = type == kCurrency ? TakeCurrency(in) : TakeOperand(in, type);
         if (type == kSingle) FloatingSteps<float, uint32_t>(h, pick % 4, a, b);
         if (type == kDouble) FloatingSteps<double, uint64_t>(h, pick % 4, a, b);
         if (type == kCurrency) CurrencySteps(h, pick % 3, a, b);

@@ -76,5 +76,24 @@ TEST_F(CurrencyArithTest, SumsOverflowExactlyAtTheRangeLimits) {
   EXPECT_EQ(host_.errors, (std::vector<int32_t>{6, 6, 6}));
 }
 
+// Products whose truncated quotient is the limit itself and whose rounding
+// would step past it: 15338 * 6013412463720677929 is (2^63 - 1) * 10^4 +
+// 5002 and -13254 * 6958934689040875063 is -(2^63 * 10^4 + 5002).  Rounding
+// half to even would take them one unit beyond the range: error 6.  The
+// limits themselves, reached without rounding, stay.
+TEST_F(CurrencyArithTest, RoundingPastTheLimitOverflows) {
+  EXPECT_EQ(CurrencyMultiply(inst(), 15338, 6013412463720677929), 0);
+  EXPECT_EQ(CurrencyMultiply(inst(), -13254, 6958934689040875063), 0);
+  EXPECT_EQ(host_.errors, (std::vector<int32_t>{6, 6}));
+  host_.ClearErrors();
+  EXPECT_EQ(CurrencyMultiply(inst(), 10000, std::numeric_limits<int64_t>::max()),
+            std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(CurrencyMultiply(inst(), -10000, std::numeric_limits<int64_t>::max()),
+            -std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(CurrencyMultiply(inst(), 10000, std::numeric_limits<int64_t>::min()),
+            std::numeric_limits<int64_t>::min());
+  EXPECT_TRUE(host_.errors.empty());
+}
+
 }  // namespace
 }  // namespace numrt::testing
