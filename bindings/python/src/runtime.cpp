@@ -344,7 +344,13 @@ py::object BuildArray(const std::vector<Cell>& cells, const py::array& input) {
     return out.attr("reshape")(shape);
   }
   py::array out = np.attr("empty")(n, "object");
-  for (py::ssize_t i = 0; i < n; ++i) out.attr("__setitem__")(i, FromCell(cells[i]));
+  // The new object array holds None everywhere: replace each reference.
+  PyObject** items = static_cast<PyObject**>(out.mutable_data());
+  for (py::ssize_t i = 0; i < n; ++i) {
+    PyObject* item = FromCell(cells[i]).release().ptr();
+    Py_XDECREF(items[i]);
+    items[i] = item;
+  }
   if (same && first.kind == Cell::Kind::kDate) return out.attr("astype")("datetime64[s]").attr("reshape")(shape);
   return out.attr("reshape")(shape);
 }
@@ -459,8 +465,7 @@ py::object Evaluate(Runtime& rt, const std::string& text) {
     case cli::Kind::kBoolean: return py::bool_(v.i32 != 0);
     case cli::Kind::kText: return FromText(v.text);
     case cli::Kind::kDate:
-      // The null date reads as the serial 0.
-      return FromDateParts(v.date ? ReferenceHost::Parts(v.date) : DateParts{1899, 12, 30, 0, 0, 0});
+      return FromDateParts(v.date ? std::optional<DateParts>(ReferenceHost::Parts(v.date)) : std::nullopt);
     case cli::Kind::kArray: return py::cast(v.array);
     default: return py::none();
   }

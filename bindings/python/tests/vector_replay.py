@@ -183,13 +183,8 @@ class Parser:
         return self.binary(("*", "/"), self.unary)
 
     def unary(self):
+        # A sign is always the negation operator, before a literal too.
         if self.is_op("-"):
-            kind, value = self.peek(1)
-            # A sign directly before a number belongs to it, unless a power follows.
-            if kind in ("number", "radix") and not (self.peek(2)[0] == "op" and self.peek(2)[1] == "^"):
-                self.take()
-                self.take()
-                return self.power_of(Node("literal", value=number_literal("-" + value)))
             self.take()
             return Node("unary", op="-", args=[self.unary()])
         return self.power()
@@ -197,7 +192,7 @@ class Parser:
     def power(self):
         return self.power_of(self.primary())
 
-    def power_of(self, base: Node) -> Node:
+    def power_of(self, base: Node) -> Node:  # -2^2 is -(2^2)
         if self.is_op("^"):
             self.take()
             return Node("binary", op="^", args=[base, self.unary()])
