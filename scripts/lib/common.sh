@@ -23,9 +23,10 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The packages every build needs.
+# The packages every build needs (libedit-dev: the numrt command's line
+# editing).
 ensure_build_packages() {
-  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils pkg-config
+  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils pkg-config libedit-dev
 }
 
 # stage_timer NAME: prints how long the stage took when its script ends.

@@ -203,6 +203,7 @@ Value Evaluator::Operate(const Node& n, size_t i, const Value& l, const Value& r
   if (op == "-" && r.kind == Kind::kDate) {
     throw ExpressionError{n.args[i + 1]->column, "a date can only be subtracted from a date"};
   }
+  if (l.IsNumber() && r.IsNumber()) return Arithmetic(op, l, r, wanted, usedWanted, column);
   const Value lv = Numeric(l, n.args[i]->column, "'" + op + "'");
   const Value rv = Numeric(r, n.args[i + 1]->column, "'" + op + "'");
   return Arithmetic(op, lv, rv, wanted, usedWanted, column);
@@ -238,8 +239,8 @@ Value Evaluator::Arithmetic(const std::string& op, const Value& l, const Value& 
 }
 
 Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value& rIn, int column) {
-  const Value l = Numeric(lIn, column, "'" + op + "'");
-  const Value r = Numeric(rIn, column, "'" + op + "'");
+  const Value l = lIn.IsNumber() ? lIn : Numeric(lIn, column, "'" + op + "'");
+  const Value r = rIn.IsNumber() ? rIn : Numeric(rIn, column, "'" + op + "'");
   const auto& [slot, name] = Comparisons().at(op);
   // The result field is not read by the comparisons; the host names Boolean.
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), NUMRT_TYPE_BOOLEAN);

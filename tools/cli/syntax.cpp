@@ -371,7 +371,17 @@ class Parser {
  private:
   const Token& Peek() const { return t_[i_]; }
   bool IsOp(const char* op) const { return Peek().kind == Tok::kOp && Peek().text == op; }
-  bool IsWord(const char* w) const { return Peek().kind == Tok::kIdent && Lower(Peek().text) == w; }
+  // Words are matched without case and without a copy: this runs for every
+  // operator position of every line.
+  bool IsWord(const char* w) const {
+    if (Peek().kind != Tok::kIdent) return false;
+    const std::string& t = Peek().text;
+    size_t i = 0;
+    for (; i < t.size() && w[i] != 0; ++i) {
+      if (std::tolower(static_cast<unsigned char>(t[i])) != w[i]) return false;
+    }
+    return i == t.size() && w[i] == 0;
+  }
   static std::string Show(const Token& t) {
     switch (t.kind) {
       case Tok::kEnd: return "end of expression";
@@ -624,6 +634,9 @@ int CharacterColumn(const std::string& text, size_t pos) {
 }
 
 std::string EscapeForDisplay(const std::string& text) {
+  bool plain = true;
+  for (char c : text) plain = plain && c >= 0x20 && c < 0x7F;
+  if (plain) return text;
   std::vector<int> columns;
   return EscapeForDisplay(text, &columns);
 }

@@ -423,29 +423,29 @@ void SkipRestOfLine(std::istream& in) {
 }
 
 int CheckFile(const std::string& path, Session& session, std::ostream& out) {
-  std::ifstream in;
-  std::istream* source = &std::cin;
-  if (path != "-") {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-      out << path << ": cannot read the file: " << std::strerror(errno) << "\n";
-      return 1;
-    }
-    if (S_ISDIR(info.st_mode)) {
-      out << path << ": is a directory, not a vector file\n";
-      return 1;
-    }
-    in.open(path, std::ios::binary);
-    if (!in) {
-      out << path << ": cannot read the file: " << std::strerror(errno) << "\n";
-      return 1;
-    }
-    source = &in;
+  if (path == "-") return CheckStream(std::cin, path, session, out);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    out << path << ": cannot read the file: " << std::strerror(errno) << "\n";
+    return 1;
   }
+  if (S_ISDIR(info.st_mode)) {
+    out << path << ": is a directory, not a vector file\n";
+    return 1;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    out << path << ": cannot read the file: " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  return CheckStream(in, path, session, out);
+}
+
+int CheckStream(std::istream& source, const std::string& path, Session& session, std::ostream& out) {
   std::string line;
   int number = 0, checked = 0, mismatches = 0;
   for (;;) {
-    const ReadStatus status = ReadLine(*source, &line, kMaxLineLength);
+    const ReadStatus status = ReadLine(source, &line, kMaxLineLength);
     if (status == ReadStatus::kEnd) break;
     ++number;
     if (status == ReadStatus::kTooLong) {
@@ -483,7 +483,7 @@ int CheckFile(const std::string& path, Session& session, std::ostream& out) {
       ++mismatches;
     }
   }
-  if (source->bad()) {
+  if (source.bad()) {
     out << path << ": a read error after line " << number << "\n";
     ++mismatches;
   }

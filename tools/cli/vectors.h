@@ -38,6 +38,8 @@ void SkipRestOfLine(std::istream& in);
 // mismatch and a summary to out.  Returns the number of failures: each
 // mismatch, a file that cannot be read, and a file with no vectors at all.
 int CheckFile(const std::string& path, Session& session, std::ostream& out);
+// The same for lines read from a stream, named path in the messages.
+int CheckStream(std::istream& in, const std::string& path, Session& session, std::ostream& out);
 
 // Checks one "EXPRESSION => EXPECTED" line; returns an empty string when it
 // holds, else what differs.
