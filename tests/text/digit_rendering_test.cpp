@@ -374,5 +374,30 @@ TEST_F(DigitRendering, RoundingInstructionRendersTheSameDigits) {
   }
 }
 
+// A host that refuses a hand-over of digit text ends the rendering there:
+// the text keeps what it took, and the digits that follow are dropped
+// without overrunning the staging area (the 301 integer digits of 10^300
+// fill it twice over before the loop looks at the refusal).
+TEST_F(DigitRendering, RefusedHandOverDropsTheRestSafely) {
+  using refhost::FailureSchedule;
+  using refhost::FailureStyle;
+  using refhost::HostCall;
+  using refhost::HostCallBit;
+  auto render = [&] {
+    return Rendered([&](NumrtHostString* t) {
+      AppendFixed(1e300, 2, 15, 1, '.', reinterpret_cast<HostString*>(t));
+    });
+  };
+  const string full = render();
+  ASSERT_EQ(full.size(), 304u);
+  for (int64_t failAt : {1, 2}) {
+    host_.Arm(FailureSchedule{failAt, true, FailureStyle::kStatusNullOut,
+                              HostCallBit(HostCall::kTextEdit)});
+    EXPECT_EQ(render(), failAt == 1 ? string() : full.substr(0, 128)) << "failing from edit " << failAt;
+    EXPECT_GT(host_.injectedFailures, 0);
+  }
+  host_.Arm(FailureSchedule{});
+}
+
 }  // namespace
 }  // namespace numrt::testing
