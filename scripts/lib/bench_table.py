@@ -25,7 +25,7 @@ import sys
 # An argument limit applies the target to the rows up to that argument only.
 TARGETS = {
     ("Parse", "strtod"): (1.0, 17),
-    ("Parse", "hostcalls"): (1.3, None),
+    ("ParseExponent", "strtod"): (1.0, None),
     ("ToText", "snprintf"): (0.5, None),
     ("CurrencyMultiply", "int128"): (1.1, None),
     ("SerialToDate", "civil"): (1.3, None),
@@ -36,6 +36,8 @@ TARGETS = {
 # group -> (the highest ratio numrt / bound that meets the target, the
 # arguments it applies to, or None for all).
 BOUND_TARGETS = {
+    "Parse": (1.3, None),
+    "ParseExponent": (1.3, None),
     "ToText": (1.5, None),
     "FixedDigits": (1.5, {"2", "10"}),
     "InternalRateOfReturn": (1.2, None),
