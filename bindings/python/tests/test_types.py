@@ -164,6 +164,8 @@ def test_dates_outside_the_librarys_years_raise_value_error(rt):
 
 def test_date_arithmetic(rt):
     noon = datetime.datetime(2000, 1, 1, 12)
+    assert rt.add_to_date(np.datetime64("2000-01-01T12:00"), 1) == datetime.datetime(2000, 1, 2, 12)
+    assert rt.date_to_number(np.datetime64("NaT")) == 0.0  # the null date
     assert rt.add_to_date(noon, Currency("1.5")) == datetime.datetime(2000, 1, 2, 12)
     assert rt.add_to_date(1, noon) == datetime.datetime(2000, 1, 2, 12)
     assert rt.subtract_from_date(noon, 0.5) == datetime.datetime(2000, 1, 1)
