@@ -213,6 +213,25 @@ void BM_Parse_chain(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse_chain)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
 
+// The exponent texts of slot_bench.cpp: their digits as above, then one
+// multiplication by the table's power.
+const char* const kExponentTexts[8] = {"1.5E10",  "-2.25e-7", "3E300",   "6.02D23",
+                                       "7.5e-300", "12e5",    "9.99E-99", "4E0"};
+void BM_ParseExponent_chain(benchmark::State& state) {
+  Count c;
+  for (const char* t : kExponentTexts) {
+    bool fraction = false;
+    for (const char* p = t; *p != 0 && *p != 'e' && *p != 'E' && *p != 'D'; ++p) {
+      if (*p == '.') fraction = true;
+      else if (fraction) c.muls += 1;
+    }
+    if (fraction) c.adds += 1;
+    c.muls += 1;
+  }
+  Report(state, c, 8);
+}
+BENCHMARK(BM_ParseExponent_chain);
+
 // InternalRateOfReturn on the flows of finance_scaling.cpp: per evaluation
 // the running factor is a chain of one multiply per flow (the sums' adds
 // run beside it, 2 cycles to its 3), then the last term's division and
@@ -296,6 +315,42 @@ void BM_Parse_hostcalls(benchmark::State& state) {
   text->methods->Release(text);
 }
 BENCHMARK(BM_Parse_hostcalls)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
+
+// An exponent text: as above up to the letter, then the rest of the text as
+// a substring (made, measured, read at once, released).
+void BM_ParseExponent_hostcalls(benchmark::State& state) {
+  ReferenceHost host;
+  host.keepReleasedObjects = false;
+  HostObjects objects(host);
+  NumrtHostString* texts[8];
+  int32_t letters[8];
+  for (int k = 0; k < 8; ++k) {
+    const std::string t = kExponentTexts[k];
+    texts[k] = host.NewString(t);
+    letters[k] = static_cast<int32_t>(t.find_first_of("eED"));
+  }
+  size_t k = 0;
+  for (auto _ : state) {
+    NumrtHostString* text = texts[k & 7];
+    const int32_t letter = letters[k++ & 7];
+    uint32_t sum = objects.Separator(objects.localeInfo->methods->GetThousandsSeparator);
+    sum += objects.Separator(objects.localeInfo->methods->GetDecimalSeparator);
+    sum += static_cast<uint32_t>(text->methods->Length(text));
+    sum += text->methods->CharAt(text, 0);
+    sum += text->methods->CharAt(text, 0);
+    for (int32_t i = 0; i <= letter; ++i) sum += text->methods->CharAt(text, i);
+    NumrtHostString* rest = nullptr;
+    text->methods->Substring(text, letter + 1, -1, &rest);
+    const uint16_t* chars = nullptr;
+    sum += static_cast<uint32_t>(rest->methods->Length(rest));
+    rest->methods->GetChars(rest, &chars, -1);
+    sum += chars[0];
+    rest->methods->Release(rest);
+    benchmark::DoNotOptimize(sum);
+  }
+  for (NumrtHostString* t : texts) t->methods->Release(t);
+}
+BENCHMARK(BM_ParseExponent_hostcalls);
 
 // NumberToText: the decimal separator, the empty result text, one append
 // of the digits; the benchmark releases the text as the numrt one does.

@@ -57,6 +57,11 @@ elseif(NUMRT_TSAN)
 elseif(NUMRT_COVERAGE)
   set(NUMRT_SANITIZER_FLAGS -fprofile-instr-generate -fcoverage-mapping)
 endif()
+if(NUMRT_SANITIZE)
+  # GCC's null sanitizer makes a function address's test against null a
+  # run-time check, so such a test is no constant expression there.
+  add_compile_definitions(NUMRT_NULL_SANITIZER=1)
+endif()
 if(NUMRT_SANITIZER_FLAGS)
   add_compile_options(${NUMRT_SANITIZER_FLAGS})
   add_link_options(${NUMRT_SANITIZER_FLAGS})

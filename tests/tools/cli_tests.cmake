@@ -127,9 +127,9 @@ numrt_cli_shell(help_fits_and_agrees "^status 0\n$"
   "$NUMRT --help > help.txt && awk 'length > 80 { print; bad = 1 } END { exit bad }' help.txt && for o in $(grep -o -- '--[a-z][a-z-]*' help.txt | sort -u) $(grep -o -- ' -[a-zA-Z],' help.txt | tr -d ' ,'); do grep -q -- \"$o\" ${PROJECT_SOURCE_DIR}/docs/cli.md || { echo \"docs/cli.md lacks $o\"; exit 1; }; done")
 
 # An installed numrt loads the library installed beside it, even with the
-# build tree still there.
+# build tree still there (through the emulator in a cross build).
 add_test(NAME cli.installed_loads_installed_library
-         COMMAND sh -c "rm -rf \"$1\" && cmake --install \"$0\" --prefix \"$1\" > /dev/null && \"$1/bin/numrt\" --version"
+         COMMAND sh -c "rm -rf \"$1\" && cmake --install \"$0\" --prefix \"$1\" > /dev/null && ${NUMRT_CLI_EMULATOR} \"$1/bin/numrt\" --version"
                  ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/cli_installed)
 set_tests_properties(cli.installed_loads_installed_library PROPERTIES
   PASS_REGULAR_EXPRESSION "library [^\n]*/cli_installed/lib[^/]*/libnumrt.so" LABELS cli)

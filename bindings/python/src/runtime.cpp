@@ -887,6 +887,16 @@ One Runtime serves one call at a time; use one per thread.)");
     else if (name == "createDate") f.createDate = on;
     else throw py::value_error("no such host failure: " + name);
   });
+  // The reference host's failure schedule: the fail_at-th host call with a
+  // failure path fails (and every later one, from_then_on) in a style (0: a
+  // failure status and null out, 1: a failure status and the out kept, 2: a
+  // success status and null out).  Returns nothing; _injected_host_failures
+  // says how many calls it made fail since.
+  c.def("_arm_host_failure", [](Runtime& rt, int64_t failAt, bool fromThenOn, int32_t style) {
+    if (style < 0 || style > 2) throw py::value_error("a failure style is 0, 1 or 2");
+    rt.host().Arm({failAt, fromThenOn, static_cast<refhost::FailureStyle>(style), refhost::kEveryHostCall});
+  }, py::arg("fail_at"), py::arg("from_then_on") = false, py::arg("style") = 0);
+  c.def("_injected_host_failures", [](Runtime& rt) { return rt.host().injectedFailures; });
   c.def("_live_host_objects", [](Runtime& rt) { return rt.host().LiveObjects(); },
         "Host texts, dates and locale objects alive (the locale's two, once used, until close).");
   c.def("_host_faults", [](Runtime& rt) { return rt.host().faults; });
