@@ -16,9 +16,7 @@ namespace {
 
 class CurrencyArithTest : public SlotTest {};
 
-bool InInt64Range(const Int128& x) {
-  return x.high == (static_cast<int64_t>(x.low) < 0 ? -1 : 0);
-}
+bool InInt64Range(const Int128& x) { return x.high == (static_cast<int64_t>(x.low) < 0 ? -1 : 0); }
 
 // The rounded quotient, or nothing when it leaves 64 bits.
 bool ExpectedProduct(int64_t a, int64_t b, int64_t* out) {
@@ -37,9 +35,24 @@ bool ExpectedProduct(int64_t a, int64_t b, int64_t* out) {
 TEST_F(CurrencyArithTest, MultiplyMatchesExactRoundedProduct) {
   std::mt19937_64 random(4242);
   // 9999, 10000 and 10001 times the extremes straddle the range limits.
-  std::vector<int64_t> values = {0, 1, -1, 4999, 5000, 5001, -5000, 10000, -10000, 9999, 10001,
-                                 -9999, -10001, 3037000499, 3037000500,
-                                 INT32_MAX, INT32_MIN, int64_t{INT32_MAX} + 1,
+  std::vector<int64_t> values = {0,
+                                 1,
+                                 -1,
+                                 4999,
+                                 5000,
+                                 5001,
+                                 -5000,
+                                 10000,
+                                 -10000,
+                                 9999,
+                                 10001,
+                                 -9999,
+                                 -10001,
+                                 3037000499,
+                                 3037000500,
+                                 INT32_MAX,
+                                 INT32_MIN,
+                                 int64_t{INT32_MAX} + 1,
                                  int64_t{INT32_MIN} - 1,
                                  std::numeric_limits<int64_t>::max(),
                                  std::numeric_limits<int64_t>::min()};
