@@ -52,7 +52,7 @@ def test_currency_refuses_what_it_cannot_hold_exactly(bad, error):
         Currency(bad)
 
 
-@settings(max_examples=300, derandomize=True, database=None)
+@settings(max_examples=300)
 @given(INT64)
 def test_currency_decimal_round_trip_is_exact(raw):
     c = Currency.from_raw(raw)
@@ -76,7 +76,7 @@ def test_currency_to_decimal_ignores_the_decimal_context():
         assert Currency.from_raw(2**63 - 1).to_decimal() == D("922337203685477.5807")
 
 
-@settings(max_examples=300, derandomize=True, database=None)
+@settings(max_examples=300)
 @given(st.integers(0, 2**32 - 1))
 def test_single_bits_and_repr_round_trip(bits):
     s = Single.from_bits(bits)
