@@ -111,6 +111,8 @@ TEST_F(TextToNumber, Exponents) {
       {u"1E3  ", 1000.0000000000001, 0},
       {u"1E", 0.0, 6},
       {u"1E5x", 0.0, 6},
+      // The exponent text is read up to a NUL: what follows it is not looked at.
+      {std::u16string_view(u"1E3\0x", 5), 1000.0000000000001, 0},
       // The exponent range is -324..308, both ends accepted: 10^-324 comes
       // back from the power entry as 0.
       {u"1E308", 9.999999999998894e+307, 0},
