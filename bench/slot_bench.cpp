@@ -22,6 +22,7 @@
 
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
+#include "frame/processor_features.h"
 #include "text/digit_rendering.h"
 
 
@@ -120,6 +121,36 @@ void BM_ParseFixedCost_numrt(benchmark::State& state) {
   text->methods->Release(text);
 }
 BENCHMARK(BM_Parse_numrt)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
+// Short texts with exponents: each scales by a power of ten of the
+// parser's table (the power entry's bits).  The texts cycle through eight.
+const char* const kExponentTexts[8] = {"1.5E10",  "-2.25e-7", "3E300",   "6.02D23",
+                                       "7.5e-300", "12e5",    "9.99E-99", "4E0"};
+void BM_ParseExponent_numrt(benchmark::State& state) {
+  Session s(state);
+  NumrtHostString* texts[8];
+  for (int k = 0; k < 8; ++k) texts[k] = s.host.NewString(std::string(kExponentTexts[k]));
+  auto parse = s.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE);
+  double out = 0;
+  size_t i = 0;
+  for (auto _ : state) {
+    parse(s.instance.get(), texts[i++ & 7], NUMRT_TYPEWORD(0, 0, kD), &out);
+    benchmark::DoNotOptimize(out);
+  }
+  for (NumrtHostString* t : texts) t->methods->Release(t);
+}
+void BM_ParseExponent_strtod(benchmark::State& state) {
+  // strtod reads no "D" exponent; the same digits with an "E" stand in.
+  const char* const texts[8] = {"1.5E10",  "-2.25e-7", "3E300",   "6.02E23",
+                                "7.5e-300", "12e5",    "9.99E-99", "4E0"};
+  size_t i = 0;
+  for (auto _ : state) {
+    double v = std::strtod(texts[i++ & 7], nullptr);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_ParseExponent_numrt);
+BENCHMARK(BM_ParseExponent_strtod);
+
 BENCHMARK(BM_ParseFixedCost_numrt);
 BENCHMARK(BM_Parse_strtod)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
 BENCHMARK(BM_Parse_fromchars)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
@@ -202,9 +233,12 @@ void BM_FixedDigits_numrt(benchmark::State& state) {
   const int32_t decimals = static_cast<int32_t>(state.range(0));
   NumrtHostString* text = host.NewString(std::u16string_view());
   auto* hostText = reinterpret_cast<numrt::HostString*>(text);
+  // As the formatting entries call it: with the instance's choice of digit
+  // step, which is the processor's.
+  const bool rounding = numrt::ProcessorRounds();
   size_t i = 0;
   for (auto _ : state) {
-    numrt::AppendFixed(values[i++ & 1023], decimals, 15, 1, '.', hostText);
+    numrt::AppendFixed(values[i++ & 1023], decimals, 15, 1, '.', hostText, rounding);
     benchmark::DoNotOptimize(text);
   }
   text->methods->Release(text);

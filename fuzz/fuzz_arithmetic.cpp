@@ -172,7 +172,7 @@ void CurrencySteps(Harness& h, int op, Operand& a, Operand& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  Harness h(TakeLocale(in));
+  Harness h(in);
   auto* self = h.self();
 
   while (in.remaining_bytes() > 0) {

@@ -40,12 +40,15 @@ refhost::DateParts TakeParts(FuzzedDataProvider& in) {
 NumrtHostDate* TakeDate(Harness& h, FuzzedDataProvider& in) {
   if (in.ConsumeIntegral<uint8_t>() < 16) return nullptr;
   h.Hold(1);
-  return h.host().NewDate(TakeParts(in));
+  NumrtHostDate* d = h.host().NewDate(TakeParts(in));
+  h.host().Guard(d);  // lent to the call: an edit or a release of it is a fault
+  return d;
 }
 
 void Drop(Harness& h, NumrtHostDate* d, const char* what) {
   if (d == nullptr) return;
   Check(ReferenceHost::RefCount(d) == 1, what, "an input date lost or gained a reference");
+  h.host().Unguard(d);
   d->methods->Release(d);
   h.Hold(-1);
 }
@@ -54,7 +57,7 @@ void Drop(Harness& h, NumrtHostDate* d, const char* what) {
 // date (one reference), and releases it.
 void AfterDateCall(Harness& h, NumrtHostDate* out, const char* what) {
   if (out == nullptr) {
-    Check(!h.host().errors.empty(), what, "no date and no error");
+    Check(!h.host().errors.empty() || !h.HostSucceeded(), what, "no date and no error");
     h.AfterCall(what, kAllowed);
     return;
   }
@@ -74,8 +77,9 @@ NumrtHostDate* Prefill(Harness& h, FuzzedDataProvider& in) {
 
 void CheckReleased(Harness& h, NumrtHostDate* previous, const char* what) {
   if (previous == nullptr) return;
-  if (OnlyNotBuilt(h.host())) {
-    // Not built: the date stayed where it was; it is ours to release.
+  if (OnlyNotBuilt(h.host()) || !h.HostSucceeded()) {
+    // Not built, or the host failed before the call took the date over: it
+    // stayed where it was and is ours to release.
     if (ReferenceHost::RefCount(previous) == 1) previous->methods->Release(previous);
   }
   Check(ReferenceHost::RefCount(previous) == 0, what, "the date in the out location is released");
@@ -146,6 +150,18 @@ void SerialRoundTrip(Harness& h, FuzzedDataProvider& in) {
   NumrtHostDate* date = nullptr;
   h.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(
       self, reinterpret_cast<NumrtOperandWord>(&serial), NUMRT_TYPEWORD(kDouble, 0, kDate), &date);
+  if (!h.HostSucceeded()) {
+    // A failure path: whatever date came back is ours.
+    if (date != nullptr) {
+      h.Hold(1);
+      h.AfterCall("NumberToDate", kAllowed);
+      date->methods->Release(date);
+      h.Hold(-1);
+    }
+    h.AfterCall("NumberToDate", kAllowed);
+    h.host().ClearErrors();
+    return;
+  }
   Check(date != nullptr && h.host().errors.empty(), "a serial in range gives a date");
   h.Hold(1);
   h.AfterCall("NumberToDate", kAllowed);
@@ -158,8 +174,10 @@ void SerialRoundTrip(Harness& h, FuzzedDataProvider& in) {
   double t = static_cast<double>(seconds) * std::bit_cast<double>(0x3EE845C8A0CE5129u);
   if (days < 0) t = -t;
   const double wantBack = static_cast<double>(days) + t;
-  Check(std::bit_cast<double>(back) == wantBack, "a date converts back to its serial", Shown(got));
-  if (whole) Check(std::bit_cast<double>(back) == serial, "a whole serial comes back unchanged", Shown(got));
+  if (h.HostSucceeded()) {
+    Check(std::bit_cast<double>(back) == wantBack, "a date converts back to its serial", Shown(got));
+  }
+  if (whole && h.HostSucceeded()) Check(std::bit_cast<double>(back) == serial, "a whole serial comes back unchanged", Shown(got));
   date->methods->Release(date);
   h.Hold(-1);
   h.AfterCall("release", kAllowed);
@@ -170,7 +188,7 @@ void SerialRoundTrip(Harness& h, FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  Harness h(TakeLocale(in));
+  Harness h(in);
   auto* self = h.self();
 
   while (in.remaining_bytes() > 0) {

@@ -72,7 +72,7 @@ void TakeFlows(FuzzedDataProvider& in, CashFlows& flows) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  Harness h(TakeLocale(in));
+  Harness h(in);
   auto* self = h.self();
   const int32_t types[] = {0, 1, -1, 2, INT32_MIN};
 

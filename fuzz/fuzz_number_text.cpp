@@ -68,8 +68,9 @@ std::u16string ExpectedText(uint32_t type, uint32_t mode, const Operand& op, uin
 // Takes the result text, checks it and releases it.
 void TakeText(Harness& h, NumrtHostString* out, NumrtHostString* sentinel, const char* what) {
   if (out == nullptr || out == sentinel) {
-    // Only a call that reported an error may hand back no text.
-    Check(!h.host().errors.empty(), what, "no new text in the out location");
+    // Only a call that reported an error, or whose host failed, may hand
+    // back no text.
+    Check(!h.host().errors.empty() || !h.HostSucceeded(), what, "no new text in the out location");
     h.AfterCall(what, Errors({5, 6}));
     return;
   }
@@ -98,7 +99,7 @@ bool PlainSeparator(const refhost::LocaleSettings& l) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  Harness h(TakeLocale(in));
+  Harness h(in);
   auto* self = h.self();
   // A pointer the library must overwrite (NumberToText does not release it).
   NumrtHostString* const sentinel = reinterpret_cast<NumrtHostString*>(&h);
@@ -123,25 +124,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // would take a digit of the same character; the renderer takes only
       // the separator it put there.  Such a locale is left out.
       const uint16_t separator = self->decimalSeparator;
-      if (!raised && !(separator >= '0' && separator <= '9')) {
+      if (!raised && h.HostSucceeded() && !(separator >= '0' && separator <= '9')) {
         const std::u16string want = ExpectedText(type, mode, op, separator);
         Check(text == want, "NumberToText gives the digits of its steps",
               "got [" + Ascii(text) + "], want [" + Ascii(want) + "]");
       }
 
-      if (type == kCurrency && !raised && PlainSeparator(h.host().locale)) {
+      if (type == kCurrency && !raised && h.HostSucceeded() && PlainSeparator(h.host().locale)) {
         NumrtHostString* s = h.host().NewString(text);
         h.Hold(1);
         uint64_t back = ~op.bits;
         h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, kCurrency), &back);
         std::string shown(text.begin(), text.end());
-        if (!OnlyNotBuilt(h.host())) {
+        if (!OnlyNotBuilt(h.host()) && h.HostSucceeded()) {
           Check(h.host().errors.empty(), "a Currency text parses back without error", shown);
           Check(back == op.bits, "a Currency text parses back to the same value", shown);
         }
         s->methods->Release(s);
         h.Hold(-1);
-        h.AfterCall("Currency round trip", Errors({5}));
+        // Under a host failure the text may read as no number, or with the
+        // default separators as another one.
+        h.AfterCall("Currency round trip", h.HostSucceeded() ? Errors({5}) : Errors({5, 6, 13}));
         h.host().ClearErrors();
       }
     } else {

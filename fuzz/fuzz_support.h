@@ -84,6 +84,20 @@ inline refhost::LocaleSettings TakeLocale(FuzzedDataProvider& in) {
   return l;
 }
 
+// The host's failure schedule of an input: none for most first bytes, so
+// that most runs check values; otherwise the call to fail (from 1), whether
+// every later call fails too, the style of the failure and the kinds of call
+// that count, all drawn from the input.
+inline refhost::FailureSchedule TakeSchedule(FuzzedDataProvider& in) {
+  refhost::FailureSchedule s;
+  if (in.ConsumeIntegral<uint8_t>() < 192) return s;
+  s.failAt = in.ConsumeIntegralInRange<int64_t>(1, 256);
+  s.fromThenOn = in.ConsumeBool();
+  s.style = static_cast<refhost::FailureStyle>(in.ConsumeIntegralInRange<int32_t>(0, 2));
+  if (in.ConsumeBool()) s.calls = in.ConsumeIntegral<uint16_t>() & refhost::kEveryHostCall;
+  return s;
+}
+
 // A value of one of the four numeric types with its operand word.  Double
 // and Currency words point at the value's own storage.
 struct Operand {
@@ -129,6 +143,14 @@ class Harness {
     host_.locale = locale;
     Check(static_cast<bool>(instance_), "instance created");
   }
+  // The locale and then the failure schedule from the input; the schedule
+  // starts counting after the instance is made.
+  explicit Harness(FuzzedDataProvider& in) : Harness(TakeLocale(in)) { host_.Arm(TakeSchedule(in)); }
+
+  // False once the schedule has made a host call fail: the results are
+  // then those of a failure path, and only the structural checks apply
+  // (no misuse, nothing leaked, only documented errors).
+  bool HostSucceeded() const { return host_.injectedFailures == 0; }
   ~Harness() {
     instance_.Destroy();
     Check(host_.faults.empty(), "host misuse at destroy", Faults());

@@ -42,11 +42,12 @@ bool FewDigits(const std::u16string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The last byte picks the locale, the one before it says whether the
-  // text is 8-bit or UTF-16; the text is the rest, in order, so that a seed
-  // is the text itself followed by two bytes.
+  // The last byte picks the locale, the one before it the host's failure
+  // schedule (none for a zero), the one before that says whether the text
+  // is 8-bit or UTF-16; the text is the rest, in order, so that a seed is
+  // the text itself followed by three bytes.
   FuzzedDataProvider in(data, size);
-  Harness h(TakeLocale(in));
+  Harness h(in);
   const bool wide = in.ConsumeBool();
   const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(1024);
   std::u16string text;
@@ -58,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   NumrtHostString* s = h.host().NewString(text);
   h.Hold(1);
+  // The text is lent: an edit or a release of it is a fault.
+  h.host().Guard(s);
   auto* self = h.self();
   const uint32_t parseErrors = Errors({5, 6, 13});
 
@@ -66,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool raised13 = false, raisedAny = !h.host().errors.empty();
   const bool parserBuilt = !OnlyNotBuilt(h.host());
   for (int32_t e : h.host().errors) raised13 |= e == 13;
-  if (parserBuilt) {
+  if (parserBuilt && h.HostSucceeded()) {
     const written::Expected want = written::WideDoubleSteps(
         self, text, self->decimalSeparator, self->thousandsSeparator);
     Check(value == want.bits, "the Double parse follows the grammar", Shown(text));
@@ -79,16 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(IsBoolean(isNumber), "TextIsNumber is -1 or 0");
   const bool testBuilt = !OnlyNotBuilt(h.host());
   if (testBuilt) Check(h.host().errors.empty(), "TextIsNumber raises nothing");
+  const bool succeeded = h.HostSucceeded();
   h.AfterCall("TextIsNumber", Errors({5}));
   h.host().ClearErrors();
-  if (parserBuilt && testBuilt) {
+  if (parserBuilt && testBuilt && succeeded) {
     if (isNumber == -1) Check(!raised13, "a number parses without error 13");
     if (!raisedAny) Check(isNumber == -1, "a text that parses without error is a number");
   }
 
   uint64_t currency = 0;
   h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, kCurrency), &currency);
-  if (FewDigits(text) && !OnlyNotBuilt(h.host())) {
+  if (FewDigits(text) && !OnlyNotBuilt(h.host()) && h.HostSucceeded()) {
     const written::Expected want =
         written::CurrencyParseSteps(text, self->decimalSeparator, self->thousandsSeparator);
     Check(currency == want.bits, "the Currency parse follows the grammar", Shown(text));
@@ -120,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(ReferenceHost::Text(s) == text, "the input text is unchanged");
   Check(ReferenceHost::RefCount(s) == 1, "the input text keeps its one reference");
+  h.host().Unguard(s);
   s->methods->Release(s);
   h.Hold(-1);
   h.AfterCall("release", 0);

@@ -623,8 +623,9 @@ std::u16string ReferenceHost::Text(NumrtHostString* s) {
   return reinterpret_cast<Object*>(s)->text();
 }
 
-std::string ReferenceHost::Utf8(NumrtHostString* s) {
-  const std::u16string& t = reinterpret_cast<Object*>(s)->text();
+std::string ReferenceHost::Utf8(NumrtHostString* s) { return Utf8(std::u16string_view(reinterpret_cast<Object*>(s)->text())); }
+
+std::string ReferenceHost::Utf8(std::u16string_view t) {
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {
     uint32_t c = t[i];

@@ -2,6 +2,14 @@
 // libnumrt.so as any host does (_libConstructor, then the table), with the
 // reference host as its host, and evaluates expressions in the host
 // language's numeric model; see docs/cli.md.
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define STDIN_FILENO 0
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +19,10 @@
 #include <vector>
 
 #include "cli/evaluator.h"
+#include "cli/interactive.h"
 #include "cli/session.h"
 #include "cli/syntax.h"
+#include "cli/usage.h"
 #include "cli/vectors.h"
 #include "numrt/library_loader.h"
 
@@ -20,109 +30,119 @@ namespace {
 
 using namespace numrt::cli;
 
-const char kUsage[] =
-    "usage: numrt [options] EXPRESSION      evaluate one expression\n"
-    "       numrt [options]                 evaluate one expression per line of standard input\n"
-    "       numrt [options] check FILE...   check vector files\n"
-    "options:\n"
-    "  -x, --explain            show every slot call (slot, operands, TypeWord, result, errors)\n"
-    "  -t, --type               print the type after the value\n"
-    "  -b, --bits               print the bit pattern instead of the rendered text\n"
-    "  --library PATH           the libnumrt.so to load\n"
-    "  --decimal C              the locale's decimal separator (default .)\n"
-    "  --grouping C             the locale's grouping separator (default ,)\n"
-    "  --currency-symbol S      the locale's currency symbol (default $)\n"
-    "  --currency-digits N      the locale's currency decimals (default 2)\n"
-    "  --no-locale              the host offers no locale service\n"
-    "  -h, --help               this text and the list of operations\n"
-    "exit status: 0 when every expression or vector holds, 1 on an error or mismatch, 2 on a bad\n"
-    "command line or a library that cannot be loaded; '--' ends the options (numrt -- -x)\n";
-
-const char kOperations[] =
-    "operators: + - * / \\ (integer divide) mod ^ = <> < <= > >=, 'expr as Type' asks for a result type\n"
-    "literals: 42 (Long), 2.5 (Double), 2.5! (Single), 2.5@ (Currency), 7& (Long), 7# (Double),\n"
-    "  &hFF &o17 (Long), &h3FF0000000000000# (Double bits), &h3F800000! (Single bits), &h3A98@ (Currency raw),\n"
-    "  \"text\", #2000-01-01 12:00:00#, #null#, True, False, [1, -2.5, 3] (cash flows)\n"
-    "types: Long Single Double Currency Boolean Text Date\n"
-    "conversions: Long(x) Single(x) Double(x) Currency(x) Boolean(x) Text(x) Date(x) Convert(x)\n"
-    "slots by name: Add Subtract Multiply Divide IntDivide Modulo Power Equal NotEqual LessThan\n"
-    "  LessOrEqual GreaterThan GreaterOrEqual TextToNumber NumberToText(x[, padded]) BooleanToNumber\n"
-    "  DateToNumber NumberToDate Absolute Negate Sign Sine Cosine Tangent ArcTangent NaturalLog\n"
-    "  Exponential SquareRoot NextRandom() SeedRandomFromClock() SeedRandom(n) Truncate Floor\n"
-    "  Round(x[, digits]) RenderCurrency RenderPercent RenderNumber (x[, digits[, leadingZero[,\n"
-    "  parentheses[, grouping]]]]) NumberToBoolean TextIsNumber AddToDate SubtractFromDate\n"
-    "  DoubleDecliningBalance(cost, salvage, life, period[, factor]) FutureValue(rate, nper, pmt[, pv[, type]])\n"
-    "  InterestPayment(rate, per, nper, pv[, fv[, type]]) InternalRateOfReturn([flows][, estimate])\n"
-    "  ModifiedInternalRateOfReturn([flows], financeRate, reinvestRate) PeriodCount(rate, pmt, pv[, fv[, type]])\n"
-    "  NetPresentValue(rate, [flows]) Payment(rate, nper, pv[, fv[, type]])\n"
-    "  PrincipalPayment(rate, per, nper, pv[, fv[, type]]) PresentValue(rate, nper, pmt[, fv[, type]])\n"
-    "  RatePerPeriod(nper, pmt, pv[, fv[, type[, estimate]]]) StraightLineDepreciation(cost, salvage, life)\n"
-    "  SumOfYearsDepreciation(cost, salvage, life, period) IsDigitOfBase(character, base)\n"
-    "short names: abs sgn sin cos tan atan ln exp sqrt trunc rnd seed fv pv pmt ipmt ppmt nper rate\n"
-    "  npv irr mirr ddb sln syd\n";
-
 struct Options {
-  bool explain = false, type = false, bits = false, noLocale = false;
+  bool explain = false, type = false, bits = false, noLocale = false, lines = false, fromStdin = false;
+  bool localeSeparatorsGiven = false;
   std::string library;
   std::vector<std::string> words;
   numrt::refhost::LocaleSettings locale;
 };
 
-void ShowExpressionError(const std::string& where, const std::string& text, const ExpressionError& e) {
-  std::cerr << "numrt: " << where << "column " << e.column << ": " << e.message << "\n";
-  // The expression with a caret under the column; a long one is cut to a
-  // window around it.
-  const size_t at = static_cast<size_t>(e.column > 0 ? e.column - 1 : 0);
-  size_t from = at > 40 ? at - 40 : 0;
-  std::string shown = text.substr(from, 80);
-  std::string prefix = from > 0 ? "..." : "";
-  if (from + 80 < text.size()) shown += "...";
-  std::cerr << "  " << prefix << shown << "\n  " << std::string(prefix.size() + at - from, ' ') << "^\n";
+// The one shape of every message about a line: the place, the message, and
+// the line with a caret under the part concerned (control characters
+// escaped, a long line cut to a window around the caret).
+void ShowError(const std::string& where, const std::string& text, int column, const std::string& message) {
+  std::cout.flush();
+  std::cerr << "numrt: " << where;
+  if (column > 0) std::cerr << (where.empty() ? "" : ", ") << "column " << column;
+  std::cerr << (where.empty() && column <= 0 ? "" : ": ") << message << "\n";
+  if (column <= 0) return;
+  // Each character as shown, with its width.
+  std::vector<std::string> pieces;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    const size_t length = std::max<size_t>(1, DecodeUtf8(text, i, &cp));
+    pieces.push_back(EscapeForDisplay(text.substr(i, length)));
+    i += length;
+  }
+  const auto width = [&](size_t k) { return pieces[k].size() == 4 && pieces[k][0] == '\\' ? 4 : 1; };
+  const size_t target = std::min(static_cast<size_t>(column - 1), pieces.size());
+  size_t first = 0;
+  int before = 0;  // display columns from the first piece shown to the caret
+  for (size_t k = 0; k < target; ++k) before += width(k);
+  while (before > 40) before -= width(first++);
+  std::string shown;
+  int used = 0;
+  size_t k = first;
+  for (; k < pieces.size() && used + width(k) <= 80; ++k) {
+    shown += pieces[k];
+    used += width(k);
+  }
+  const std::string lead = first > 0 ? "..." : "";
+  std::cerr << "  " << lead << shown << (k < pieces.size() ? "..." : "") << "\n  "
+            << std::string(lead.size() + static_cast<size_t>(before), ' ') << "^\n";
 }
 
-void ShowRuntimeError(const std::string& where, const RuntimeError& e) {
-  std::cerr << "error " << e.number << ": " << ErrorDescription(e.number);
-  std::cerr << " (" << where << e.context;
-  if (e.column > 0) std::cerr << ", column " << e.column;
-  std::cerr << ")\n";
+// Evaluates one line and prints its value; false on any error.
+bool RunLine(Session& session, const Options& o, const std::string& text, const std::string& where) {
+  LineOptions lo;
+  lo.bits = o.bits;
+  lo.type = o.type;
+  const LineResult r = EvaluateLine(session, text, lo);
+  switch (r.status) {
+    case LineResult::Status::kValue:
+      std::cout << EscapeForDisplay(r.shown) << "\n";
+      return true;
+    case LineResult::Status::kNothing:
+      if (o.lines) std::cout << "\n";
+      return true;
+    default:
+      if (o.lines) std::cout << kFailedLineMarker << "\n";
+      ShowError(where, text, r.column, r.message);
+      return false;
+  }
 }
 
-// Evaluates one expression and prints its value; false on any error.
-bool RunExpression(Session& session, const Options& o, const std::string& text, const std::string& where) {
-  Evaluator evaluator(session);
-  try {
-    const NodePtr tree = ParseExpression(text);
-    const Value v = evaluator.Evaluate(*tree);
-    std::string shown;
-    if (o.bits && v.kind != Kind::kText && v.kind != Kind::kDate && v.kind != Kind::kEmpty &&
-        v.kind != Kind::kArray) {
-      shown = BitsText(v);
-    } else {
-      shown = evaluator.Render(v);
-    }
-    if (o.type) shown += (shown.empty() ? "" : " ") + std::string("as ") + KindName(v.kind);
-    // A call without a value (SeedRandom) prints nothing.
-    if (v.kind != Kind::kEmpty || o.type) std::cout << shown << "\n";
-  } catch (const ExpressionError& e) {
-    ShowExpressionError(where, text, e);
-    return false;
-  } catch (const RuntimeError& e) {
-    std::cout.flush();
-    ShowRuntimeError(where, e);
-    return false;
-  } catch (const std::exception& e) {
-    std::cout.flush();
-    std::cerr << "numrt: " << where << "cannot evaluate: " << e.what() << "\n";
+// The vector-file format's comment and directive lines work on standard
+// input too; false on a malformed directive.
+bool RunInputLine(Session& session, const Options& o, std::string line, const std::string& where) {
+  const size_t lead = line.find_first_not_of(" \t\r");
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  if (lead == std::string::npos || IsCommentLine(line.substr(lead))) {
+    if (o.lines) std::cout << "\n";
+    return true;
+  }
+  if (line[lead] == '@') {
+    const auto fault = ApplyDirective(line.substr(lead), session.host());
+    if (o.lines) std::cout << (fault ? kFailedLineMarker : "") << "\n";
+    if (!fault) return true;
+    ShowError(where, line, fault->column + CharacterColumn(line, lead) - 1, fault->message);
     return false;
   }
-  std::cout.flush();
-  return true;
+  const bool ok = RunLine(session, o, line, where);
+  session.host().Collect();
+  return ok;
+}
+
+bool RunStream(Session& session, const Options& o) {
+  bool ok = true;
+  std::string line;
+  int number = 0;
+  for (;;) {
+    const ReadStatus status = ReadLine(std::cin, &line, kMaxLineLength);
+    if (status == ReadStatus::kEnd) break;
+    ++number;
+    const std::string where = "line " + std::to_string(number);
+    if (status == ReadStatus::kTooLong) {
+      SkipRestOfLine(std::cin);
+      if (o.lines) std::cout << kFailedLineMarker << "\n";
+      ShowError(where, "", 0, "a line longer than " + std::to_string(kMaxLineLength) + " bytes is skipped");
+      ok = false;
+      continue;
+    }
+    if (!RunInputLine(session, o, line, where)) ok = false;
+  }
+  if (std::cin.bad()) {
+    ShowError("", "", 0, "a read error on standard input after line " + std::to_string(number));
+    ok = false;
+  }
+  return ok;
 }
 
 bool TakeValue(int argc, char** argv, int* i, std::string* value) {
   const std::string arg = argv[*i];
   const size_t eq = arg.find('=');
-  if (eq != std::string::npos) {
+  if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
     *value = arg.substr(eq + 1);
     return true;
   }
@@ -131,9 +151,106 @@ bool TakeValue(int argc, char** argv, int* i, std::string* value) {
   return true;
 }
 
+int Usage(const std::string& problem) {
+  std::cerr << "numrt: " << problem << "\n" << kUsage << "(numrt --help tells more)\n";
+  return 2;
+}
+
+bool IsNegativeNumber(const std::string& arg) {
+  return arg.size() > 1 && arg[0] == '-' && (std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.' ||
+                                             arg[1] == '&' || arg[1] == '(' || arg[1] == ' ');
+}
+
+// Parses the command line; returns -1 to go on, else the exit status.
+int ParseOptions(int argc, char** argv, Options* o) {
+  bool optionsDone = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsDone || arg.size() < 2 || arg[0] != '-' || IsNegativeNumber(arg)) {
+      if (arg == "-" && !optionsDone) {
+        o->fromStdin = true;
+      } else {
+        o->words.push_back(arg);
+      }
+      continue;
+    }
+    if (arg == "--") {
+      optionsDone = true;
+      continue;
+    }
+    if (arg[1] != '-') {
+      // Short options combine: -xt is -x -t.
+      for (size_t k = 1; k < arg.size(); ++k) {
+        switch (arg[k]) {
+          case 'x': o->explain = true; break;
+          case 't': o->type = true; break;
+          case 'b': o->bits = true; break;
+          case 'l': o->lines = true; break;
+          case 'h': std::cout << kHelp; return 0;
+          case 'V': return 3;
+          default: return Usage("unknown option -" + std::string(1, arg[k]) + " in " + arg);
+        }
+      }
+      continue;
+    }
+    const std::string name = arg.substr(0, arg.find('='));
+    std::string value;
+    if (name == "--explain") {
+      o->explain = true;
+    } else if (name == "--type") {
+      o->type = true;
+    } else if (name == "--bits") {
+      o->bits = true;
+    } else if (name == "--lines") {
+      o->lines = true;
+    } else if (name == "--help") {
+      std::cout << kHelp;
+      return 0;
+    } else if (name == "--version") {
+      return 3;
+    } else if (name == "--no-locale") {
+      o->noLocale = true;
+    } else if (name == "--library" || name == "--decimal" || name == "--grouping" ||
+               name == "--currency-symbol" || name == "--currency-digits") {
+      if (!TakeValue(argc, argv, &i, &value)) return Usage(name + " needs a value");
+      if (name == "--library") {
+        o->library = value;
+      } else if (name == "--decimal") {
+        o->locale.decimalSeparator = FromUtf8(value);
+        o->localeSeparatorsGiven = true;
+      } else if (name == "--grouping") {
+        o->locale.thousandsSeparator = FromUtf8(value);
+        o->localeSeparatorsGiven = true;
+      } else if (name == "--currency-symbol") {
+        o->locale.currencySymbol = FromUtf8(value);
+      } else {
+        const auto n = ParseWholeNumber(value);
+        if (!n) return Usage("--currency-digits needs a whole number, not '" + EscapeForDisplay(value) + "'");
+        o->locale.currencyDigits = *n;
+      }
+    } else {
+      return Usage("unknown option " + EscapeForDisplay(arg));
+    }
+  }
+  return -1;
+}
+
+// The library defines a result for colliding separators, but on the
+// command line they are most likely a slip: say so, and how to set both.
+void WarnAboutSeparators(const Options& o) {
+  if (!o.localeSeparatorsGiven || o.locale.decimalSeparator != o.locale.thousandsSeparator ||
+      !o.locale.decimalSeparator) {
+    return;
+  }
+  const std::string s = ToUtf8(*o.locale.decimalSeparator);
+  std::cerr << "numrt: warning: the decimal and the grouping separator are both '" << EscapeForDisplay(s)
+            << "', so renderings mix them up; set both, e.g. --decimal , --grouping .\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
   // Arguments as UTF-8 on every platform (on Windows the narrow argv would
   // carry the console's code page).
   std::vector<std::string> arguments = numrt::loader::Utf8Arguments(argc, argv);
@@ -144,67 +261,20 @@ int main(int argc, char** argv) {
   argv = utf8Argv.data();
 
   Options o;
-  bool optionsDone = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const std::string name = arg.substr(0, arg.find('='));
-    if (optionsDone || arg.size() < 2 || arg[0] != '-' || (arg[1] != '-' && !std::isalpha(static_cast<unsigned char>(arg[1])))) {
-      o.words.push_back(arg);
-      continue;
-    }
-    std::string value;
-    if (arg == "--") {
-      optionsDone = true;
-    } else if (arg == "-x" || arg == "--explain") {
-      o.explain = true;
-    } else if (arg == "-t" || arg == "--type") {
-      o.type = true;
-    } else if (arg == "-b" || arg == "--bits") {
-      o.bits = true;
-    } else if (arg == "-h" || arg == "--help") {
-      std::cout << kUsage << "\n" << kOperations;
-      return 0;
-    } else if (arg == "--no-locale") {
-      o.noLocale = true;
-    } else if (name == "--library" || name == "--decimal" || name == "--grouping" ||
-               name == "--currency-symbol" || name == "--currency-digits") {
-      if (!TakeValue(argc, argv, &i, &value)) {
-        std::cerr << "numrt: " << name << " needs a value\n";
-        return 2;
-      }
-      if (name == "--library") {
-        o.library = value;
-      } else if (name == "--decimal") {
-        o.locale.decimalSeparator = FromUtf8(value);
-      } else if (name == "--grouping") {
-        o.locale.thousandsSeparator = FromUtf8(value);
-      } else if (name == "--currency-symbol") {
-        o.locale.currencySymbol = FromUtf8(value);
-      } else {
-        char* end = nullptr;
-        const long n = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end != 0) {
-          std::cerr << "numrt: --currency-digits needs a number\n";
-          return 2;
-        }
-        o.locale.currencyDigits = static_cast<int32_t>(n);
-      }
-    } else {
-      // A negative number as the expression ("numrt -5 + 2") is not an option.
-      if (std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.') {
-        o.words.push_back(arg);
-        continue;
-      }
-      std::cerr << "numrt: unknown option " << arg << "\n" << kUsage;
-      return 2;
-    }
-  }
+  int status = ParseOptions(argc, argv, &o);
+  const bool version = status == 3;
+  if (status >= 0 && !version) return status;
+  WarnAboutSeparators(o);
 
   Library library;
   std::string message;
   if (!library.Load(o.library, argv[0], &message)) {
     std::cerr << "numrt: " << message << "\n";
     return 2;
+  }
+  if (version) {
+    std::cout << "numrt " << kVersion << "\nlibrary " << library.path() << "\n";
+    return 0;
   }
   auto makeHost = [&] {
     auto host = std::make_unique<numrt::refhost::ReferenceHost>();
@@ -214,15 +284,13 @@ int main(int argc, char** argv) {
   };
 
   if (!o.words.empty() && o.words[0] == "check") {
-    if (o.words.size() < 2) {
-      std::cerr << "numrt: check needs a vector file\n";
-      return 2;
-    }
+    if (o.fromStdin) o.words.push_back("-");
+    if (o.words.size() < 2) return Usage("check needs a vector file");
     int failed = 0;
     for (size_t f = 1; f < o.words.size(); ++f) {
       // Each file gets a host and an instance of its own.
       auto host = makeHost();
-      int mismatches;
+      int failures;
       {
         Session session(library, *host);
         if (!session.ok()) {
@@ -230,9 +298,9 @@ int main(int argc, char** argv) {
           return 2;
         }
         if (o.explain) session.explain = &std::cout;
-        mismatches = CheckFile(o.words[f], session, std::cout);
+        failures = CheckFile(o.words[f], session, std::cout);
       }
-      if (mismatches != 0) ++failed;
+      if (failures != 0) ++failed;
       if (!host->faults.empty()) {
         std::cout << o.words[f] << ": host fault: " << host->faults.front() << "\n";
         ++failed;
@@ -240,6 +308,7 @@ int main(int argc, char** argv) {
     }
     return failed == 0 ? 0 : 1;
   }
+  if (o.fromStdin && !o.words.empty()) return Usage("give an expression or '-', not both");
 
   auto host = makeHost();
   bool ok = true;
@@ -253,33 +322,18 @@ int main(int argc, char** argv) {
     if (!o.words.empty()) {
       std::string text;
       for (const std::string& w : o.words) text += (text.empty() ? "" : " ") + w;
-      ok = RunExpression(session, o, text, "");
-    } else {
+      ok = RunLine(session, o, text, "");
+    } else if (isatty(STDIN_FILENO) && !o.lines) {
       // One session for all lines: the random generator and the locale
       // objects live on from line to line as in a host program.
-      std::string line;
-      int number = 0;
-      while (std::getline(std::cin, line)) {
-        ++number;
-        size_t a = line.find_first_not_of(" \t\r");
-        if (a == std::string::npos) continue;
-        line = line.substr(a);
-        if (IsCommentLine(line)) continue;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        const std::string where = "line " + std::to_string(number) + ", ";
-        if (line[0] == '@') {
-          std::string problem;
-          if (!ApplyDirective(line, *host, &problem)) {
-            std::cerr << "numrt: " << where << problem << "\n";
-            ok = false;
-          }
-          continue;
-        }
-        if (!RunExpression(session, o, line, where)) ok = false;
-        host->Collect();
-      }
+      ok = RunInteractive(library.path(), [&](const std::string& line, int number) {
+        return RunInputLine(session, o, line, "line " + std::to_string(number));
+      });
+    } else {
+      ok = RunStream(session, o);
     }
   }
+  std::cout.flush();
   if (!host->faults.empty()) {
     std::cerr << "numrt: the host saw a misuse of its objects: " << host->faults.front() << "\n";
     ok = false;

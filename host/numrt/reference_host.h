@@ -56,7 +56,8 @@ struct FailureSwitches {
 // fail only text edits; calls of other kinds then neither count nor fail.  A
 // fuzzer draws all four fields from its input.  `callsByKind` counts every
 // call, scheduled or not, so a walk can check that its workload reaches every
-// kind.  The old FailureSwitches below still work beside the schedule.
+// kind, and `injectedByKind` what failed.  The FailureSwitches above still
+// work beside the schedule.
 enum class HostCall : int32_t {
   kAllocate,       // HostServices.Allocate
   kCreateString,   // HostServices.CreateString
@@ -150,6 +151,7 @@ class ReferenceHost {
   // Reading objects (no reference is taken).
   static std::u16string Text(NumrtHostString* s);
   static std::string Utf8(NumrtHostString* s);
+  static std::string Utf8(std::u16string_view text);  // lone surrogates kept as they are
   static DateParts Parts(NumrtHostDate* d);
   static int32_t RefCount(const void* object);
 

@@ -13,6 +13,14 @@
  * or an operand word is a 32-bit integer; no slot takes or returns float or
  * double by value.
  *
+ * Byte order: the device is little-endian (GUID integers little-endian,
+ * 8-byte values least significant word first).  On a big-endian machine
+ * (s390x, powerpc) a host stores its values in the machine's own order, and
+ * the library reads and writes every integer, every 8-byte Double and
+ * Currency and the GUID's Data1, Data2 and Data3 in that order too; a
+ * GUID's Data4 bytes stand as written everywhere.  The bits of each value
+ * are the same on every machine.
+ *
  * This header is valid C11 and C++; it declares layouts and constants only.
  *
  * Building the library's sources into another build: every source includes

@@ -23,9 +23,10 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The packages every build needs.
+# The packages every build needs (libedit-dev: the numrt command's line
+# editing).
 ensure_build_packages() {
-  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils pkg-config
+  ensure_packages cmake make g++ libgtest-dev libgmock-dev binutils pkg-config libedit-dev
 }
 
 # stage_timer NAME: prints how long the stage took when its script ends.
@@ -35,5 +36,18 @@ stage_timer() {
   trap 'echo "=== $NUMRT_STAGE_NAME took $(( $(date +%s) - NUMRT_STAGE_START )) s"' EXIT
 }
 
-# The cross targets: toolchain file name, Debian compiler package.
-numrt_cross_targets="arm-linux-gnueabi:g++-arm-linux-gnueabi aarch64-linux-gnu:g++-aarch64-linux-gnu i686-linux-gnu:g++-i686-linux-gnu"
+# The cross targets: toolchain file name, Debian compiler package, and
+# optionally "core" for the targets that run the core suite (see
+# numrt_core_suite_exclude) instead of the whole one.
+numrt_cross_targets="arm-linux-gnueabi:g++-arm-linux-gnueabi
+  aarch64-linux-gnu:g++-aarch64-linux-gnu
+  i686-linux-gnu:g++-i686-linux-gnu
+  s390x-linux-gnu:g++-s390x-linux-gnu:core
+  powerpc-linux-gnu:g++-powerpc-linux-gnu:core
+  riscv64-linux-gnu:g++-riscv64-linux-gnu:core
+  arm-linux-gnueabihf:g++-arm-linux-gnueabihf:core"
+# The core suite is every test but these long ones (two thirds of the suite's
+# processor time under qemu): the stress run of parallel instances, the round
+# trip of every day, and the accuracy report against long double.  The
+# conformance sweep is always in it.
+numrt_core_suite_exclude='^(Stress\.|DateSlotTest\.EveryDay|AccuracyReport\.)'

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# The whole ctest suite on 32-bit ARM with software floating point (armel),
-# aarch64 and i686 (SSE2), under qemu-user.  The conformance sweep of each
-# target must print exactly what the native build of this revision prints
-# (stage 10 writes it; it is built here when that stage did not run).
-# NUMRT_CROSS_TARGETS="i686-linux-gnu:g++-i686-linux-gnu" picks targets.
+# The test suite on other machines under qemu-user: 32-bit ARM with software
+# floating point (armel), aarch64 and i686 (SSE2) run the whole suite;
+# s390x and powerpc (both big-endian), riscv64 and armhf run the core suite
+# (every test but the few long ones named in scripts/lib/common.sh).  The
+# conformance sweep of each target must print exactly what the native build
+# of this revision prints (stage 10 writes it; it is built here when that
+# stage did not run) and the golden hash.
+# NUMRT_CROSS_TARGETS="i686-linux-gnu:g++-i686-linux-gnu s390x-linux-gnu:g++-s390x-linux-gnu:core"
+# picks targets.
 set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
 stage_timer 30-cross
 ensure_build_packages
+targets=${NUMRT_CROSS_TARGETS:-$numrt_cross_targets}
 packages=(qemu-user googletest)
-for target in $numrt_cross_targets; do packages+=("${target#*:}"); done
+for target in $targets; do
+  IFS=: read -r _ package _ <<<"$target"
+  packages+=("$package")
+done
 ensure_packages "${packages[@]}"
 
 native="$root/build/native"
@@ -22,16 +30,18 @@ fi
 echo "native sweep hash: $(cat "$reference.hash")"
 
 status=0
-for target in ${NUMRT_CROSS_TARGETS:-$numrt_cross_targets}; do
-  triplet=${target%%:*}
+for target in $targets; do
+  IFS=: read -r triplet _ suite <<<"$target"
   build="$root/build/$triplet"
+  exclude=()
+  [ "$suite" = core ] && exclude=(-E "$numrt_core_suite_exclude")
   start=$(date +%s)
-  echo "--- $triplet"
+  echo "--- $triplet (${suite:-whole} suite)"
   if cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triplet.cmake" \
        -DNUMRT_SWEEP_REFERENCE="$reference" >/dev/null &&
      cmake --build "$build" -j "$jobs" &&
-     ctest --test-dir "$build" -j "$jobs" --output-on-failure; then
+     ctest --test-dir "$build" -j "$jobs" --output-on-failure "${exclude[@]}"; then
     echo "--- $triplet passed in $(( $(date +%s) - start )) s, sweep hash $(cat "$build/tests/conformance/sweep.txt.hash")"
   else
     echo "--- $triplet FAILED after $(( $(date +%s) - start )) s"

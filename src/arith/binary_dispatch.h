@@ -89,6 +89,11 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
   PromotionScratch scratch;
   if (!PromoteOperands(self, &left, &right, &scratch, typeWord, op.mask)) return false;
   *result = PointerOperand(area);
+  // The analyzer cannot follow the mask to the working type, so it tries
+  // every routine of every operator; the routines a mask selects are never
+  // null (HasEveryRoutineItsMaskSelects, checked where each operator is
+  // defined).
+  // NOLINTBEGIN(clang-analyzer-core.CallAndMessage)
   switch (LeftType(*typeWord)) {
     case kLong:
       *result = LongOperand(op.longRoutine(self, OperandLong(left), OperandLong(right)));
@@ -115,6 +120,7 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
       StoreCurrency(area, op.currencyRoutine(self, OperandCurrency(left), OperandCurrency(right)));
       return true;
   }
+  // NOLINTEND(clang-analyzer-core.CallAndMessage)
 }
 
 // The wide frame writes the result as the Double or Currency of the result

@@ -76,8 +76,10 @@ OperandValue Contribution(LibInstance* self, OperandWord operand, uint32_t type)
     case kLong: return {static_cast<double>(OperandLong(operand)), true, 0};
     case kSingle: return {static_cast<double>(OperandSingle(operand)), true, 0};
     case kDouble: return {OperandDouble(operand), true, 0};
-    case kCurrency:
-      return {static_cast<double>(OperandCurrency(operand) / kCurrencyScale), true, 0};
+    case kCurrency: {
+      const int64_t wholeUnits = OperandCurrency(operand) / kCurrencyScale;
+      return {static_cast<double>(wholeUnits), true, 0};
+    }
     case kDateObject:
       return ReadDateOperand(self, reinterpret_cast<HostDate*>(operand), Reference::kHoldOwn);
     default: return {0.0, true, 0};

@@ -44,21 +44,6 @@ namespace {
 
 constexpr int32_t kDefaultDecimals = 2;
 
-bool InsertCodeUnit(HostString* text, int32_t index, uint16_t unit) {
-  const uint16_t one[1] = {unit};
-  return host::Insert(text, index, one, 0, 1, host::kWide) >= 0;
-}
-
-bool PrependCodeUnit(HostString* text, uint16_t unit) {
-  const uint16_t one[1] = {unit};
-  return host::Prepend(text, one, 0, 1, host::kWide) >= 0;
-}
-
-bool AppendCodeUnit(HostString* text, uint16_t unit) {
-  const uint16_t one[1] = {unit};
-  return host::Append(text, one, 0, 1, host::kWide) >= 0;
-}
-
 // The index of the first "-" in the text into *index (-1: none); false
 // when the host's search failed (a negative status), which ends the slot
 // like a refused edit.  An index outside the text counts as none.
@@ -75,6 +60,15 @@ bool FindMinus(HostString* text, int32_t* index) {
 bool Dressed(bool edited, HostString** out) {
   if (!edited) DiscardText(out);
   return edited;
+}
+
+// The decimal count of a number or percent rendering: -1 asks for the
+// default of two; a count below -1 is refused with error 5 (false).
+bool TakeDecimalCount(LibInstance* self, int32_t* decimalDigits) {
+  if (*decimalDigits == -1) *decimalDigits = kDefaultDecimals;
+  if (*decimalDigits >= 0) return true;
+  RaiseError(self, ErrorNumber::kInvalidArgument);
+  return false;
 }
 
 }  // namespace
@@ -106,7 +100,7 @@ int32_t BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalD
     int32_t minus = -1;
     if (!Dressed(FindMinus(text, &minus), out)) return kNoText;
     if (minus >= 0 &&
-        !Dressed(host::SetCharAt(text, minus, '(') >= 0 && AppendCodeUnit(text, ')'), out)) {
+        !Dressed(host::SetCharAt(text, minus, '(') >= 0 && AppendChar(text, ')'), out)) {
       return kNoText;
     }
   }
@@ -116,11 +110,7 @@ int32_t BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalD
 int32_t RenderNumber(LibInstance* self, OperandWord operand, int32_t decimalDigits,
                      int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
                      uint32_t typeWord, HostString** out) {
-  if (decimalDigits == -1) decimalDigits = kDefaultDecimals;
-  if (decimalDigits < -1) {
-    RaiseError(self, ErrorNumber::kInvalidArgument);
-    return 0;
-  }
+  if (!TakeDecimalCount(self, &decimalDigits)) return 0;
   if (negativeParentheses == -2) negativeParentheses = 0;
   BuildSignedText(self, operand, decimalDigits, leadingZero, negativeParentheses, grouping,
                   typeWord, out);
@@ -148,9 +138,9 @@ int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDi
   HostString* text = *out;
   const uint32_t first = host::CharAt(text, 0);  // 0 for an empty text
   if (first == '(' || first == '-') {
-    Dressed(InsertCodeUnit(text, 1, self->currencySymbol), out);
+    Dressed(InsertChar(text, self->currencySymbol, 1), out);
   } else {
-    Dressed(PrependCodeUnit(text, self->currencySymbol), out);
+    Dressed(PrependChar(text, self->currencySymbol), out);
   }
   return 0;
 }
@@ -158,11 +148,7 @@ int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDi
 int32_t RenderPercent(LibInstance* self, OperandWord operand, int32_t decimalDigits,
                       int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
                       uint32_t typeWord, HostString** out) {
-  if (decimalDigits == -1) decimalDigits = kDefaultDecimals;
-  if (decimalDigits < -1) {
-    RaiseError(self, ErrorNumber::kInvalidArgument);
-    return 0;
-  }
+  if (!TakeDecimalCount(self, &decimalDigits)) return 0;
   if (negativeParentheses == -2) negativeParentheses = 0;
   if (BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, -1, typeWord, out) !=
       kTextBuilt) {

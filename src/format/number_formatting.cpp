@@ -83,13 +83,8 @@ bool AppendZeros(HostString* text, int32_t count) {
   return true;
 }
 
-bool AppendCodeUnit(HostString* text, uint16_t unit) {
-  const uint16_t one[1] = {unit};
-  return host::Append(text, one, 0, 1, host::kWide) >= 0;
-}
-
 bool AppendSeparatorAndZeros(HostString* text, uint16_t separator, int32_t count) {
-  return AppendCodeUnit(text, separator) && AppendZeros(text, count);
+  return AppendChar(text, separator) && AppendZeros(text, count);
 }
 
 // Long: digits, "00" for percent, then zeros for the decimals.
@@ -140,7 +135,7 @@ bool BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits,
     if (!AppendChar(text, '0')) return false;
   }
   if (decimalDigits > 0) {
-    if (!AppendCodeUnit(text, decimalSeparator)) return false;
+    if (!AppendChar(text, decimalSeparator)) return false;
     if (kept > 0 && host::Append(text, decimals, 0, kept, host::kNarrow) < 0) return false;
     return AppendZeros(text, decimalDigits - kept);
   }
@@ -199,10 +194,12 @@ int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalD
           BuildLongText(OperandLong(operand), percent, decimalDigits, leadingZero, separator, text);
       break;
     case kSingle:
-      edited = AppendFixed(x, decimalDigits, kSingleDigitLimit, leadingZeroOn, separator, text);
+      edited = AppendFixed(x, decimalDigits, kSingleDigitLimit, leadingZeroOn, separator, text,
+                           self->roundingInstruction != 0);
       break;
     case kDouble:
-      edited = AppendFixed(x, decimalDigits, kDoubleDigitLimit, leadingZeroOn, separator, text);
+      edited = AppendFixed(x, decimalDigits, kDoubleDigitLimit, leadingZeroOn, separator, text,
+                           self->roundingInstruction != 0);
       break;
     case kCurrency:
       edited = BuildCurrencyText(OperandCurrency(operand), percent, decimalDigits, leadingZero,

@@ -18,7 +18,7 @@ uintptr_t Address(Fn fn) {
   return reinterpret_cast<uintptr_t>(fn);
 }
 
-#define NUMRT_ENTRY(fn, Type) Address<Type>(&fn)
+#define NUMRT_ENTRY(fn, Type) Address<Type>(&(fn))
 
 int32_t gTable[NUMRT_SLOT_COUNT];
 

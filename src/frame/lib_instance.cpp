@@ -4,6 +4,7 @@
 #include "frame/lib_instance.h"
 
 #include "frame/host_interface.h"
+#include "frame/processor_features.h"
 
 namespace numrt {
 
@@ -24,6 +25,7 @@ void InitializeInstance(LibInstance* self, HostContext* context) {
   self->decimalSeparator = 0;
   self->currencySymbol = 0;
   self->currencyDigits = -1;
+  self->roundingInstruction = ProcessorRounds() ? 1 : 0;
 }
 
 }  // namespace

@@ -317,6 +317,11 @@ int32_t RoundNarrow(LibInstance* self, OperandWord operand, int32_t digits, uint
       }
       return TruncateToInt32(LoadDouble(&temporary));
     case kSingle:
+      // The analyzer takes the word's operand as possibly still a Single,
+      // whose conversion would hand back the pointer's bits; RoundToDigits
+      // has rewritten a Single to Double, so the word names the Double or
+      // Currency the temporary holds.
+      // NOLINTNEXTLINE(clang-analyzer-core.StackAddressEscape)
       return ConvertNarrow(self, PointerOperand(&temporary), word);
     default:
       return 0;

@@ -43,6 +43,13 @@
 //   2 - sqrt 3 = 0x3FD126145E9ECD56 = 0.2679491924311227
 //   sqrt 3     = 0x3FFBB67AE8584CAA = 1.7320508075688772
 //   4          = 0x4010000000000000
+//
+// Measured accuracy: the worst and mean error in ulps of the true value
+// over deterministic sweeps of 400,000 points against long double
+// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// table):
+//   [-4, 4]                           7.0 worst, 0.81 mean
+//   all positive doubles              8.1 worst, 0.15 mean
 #include "frame/float_semantics.h"
 
 #include "math/math_constants.h"

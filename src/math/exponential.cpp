@@ -28,6 +28,14 @@
 //   ln 2   = 0x3FE62E42FEFA39EF = 0.6931471805599453
 //   1023.0 = 0x408FF80000000000   upper exponent limit
 //  -1022.0 = 0xC08FF00000000000   lower exponent limit
+//
+// Measured accuracy: the worst and mean error in ulps of the true value
+// over deterministic sweeps of 400,000 points against long double
+// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// table):
+//   [-1, 1]                           5.1 worst, 0.79 mean
+//   [-708, 709]                       441 worst, 88.6 mean: the error of
+//                                     y = x log2 e grows with |x|
 #include "frame/float_semantics.h"
 
 #include "frame/numeric_types.h"

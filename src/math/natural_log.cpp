@@ -36,6 +36,15 @@
 //                    -1074 ln 2
 // Constants:
 //   ln 2  = 0x3FE62E42FEFA39EF = 0.6931471805599453
+//
+// Measured accuracy: the worst and mean error in ulps of the true value
+// over deterministic sweeps of 400,000 points against long double
+// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// table):
+//   [0.5, 0.9] and [1.1, 100]         42.8 worst, 1.43 mean
+//   all positive normal doubles       369 worst, 0.38 mean
+//   [0.9, 1.1]                        1.2e7 worst, 155 mean: cancellation
+//                                     near 1; worst absolute error 6.4e-16
 #include "frame/float_semantics.h"
 
 #include "math/math_constants.h"

@@ -25,6 +25,14 @@
 //   x = +inf -> NaturalLog(+inf) is 1024 ln 2, so +inf^y is 2^(1024 y):
 //            +inf for y >= 1, 2^512 for y = 0.5, +0 for y = -2
 //   x = 1, y infinite -> a NaN (0 * inf in step 4)
+//
+// Measured accuracy: the worst and mean error in ulps of the true value
+// over deterministic sweeps of 400,000 points against long double
+// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// table):
+//   x in (0, 100], y in [-20, 20]     279 worst, 22.5 mean
+//   10^n for n in [-307, 308]         1340 worst, 268 mean (the parser's
+//                                     powers of ten)
 #include "frame/float_semantics.h"
 
 #include "frame/numeric_types.h"

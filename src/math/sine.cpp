@@ -31,6 +31,17 @@
 //   pi       = 0x400921FB54442D18 = 3.141592653589793
 //   2 pi     = 0x401921FB54442D18 = 6.283185307179586
 //   1/(2 pi) = 0x3FC45F306DC9C883 = 0.15915494309189535
+//
+// Measured accuracy: the worst and mean error in ulps of the true value
+// over deterministic sweeps of 400,000 points against long double
+// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// table):
+//   Sine, [0.1, 3.0]                  33.3 worst, 1.33 mean
+//   Sine, [-100, 100]                 1.9e7 worst, 179 mean: near its zeros;
+//                                     worst absolute error 1.2e-14
+//   Cosine, [-1.4, 1.4]               40.3 worst, 1.53 mean
+//   Tangent, [0.1, 1.4]               7.2 worst, 1.07 mean
+//   Tangent, (-pi/2, pi/2)            1.0e6 worst, 11.8 mean: near +-pi/2
 #include "frame/float_semantics.h"
 
 #include "frame/numeric_types.h"

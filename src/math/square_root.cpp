@@ -13,6 +13,12 @@
 //               NaN passes through, so the result is a NaN
 //   x = +inf -> 2^512 (NaturalLog(+inf) is the finite 1024 ln 2)
 //   x NaN    -> a NaN (the logarithm passes it on)
+//
+// Measured accuracy: the worst and mean error in ulps of the true value
+// over deterministic sweeps of 400,000 points against long double
+// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// table):
+//   all positive normal doubles       749 worst, 89.4 mean
 #include "frame/float_semantics.h"
 
 #include "math/elementary.h"

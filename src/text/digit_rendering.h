@@ -3,9 +3,10 @@
 // buffer routines they share.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
-#if defined(__SSE4_1__)
+#if defined(__x86_64__) || defined(__i386__)
 #include <smmintrin.h>
 #endif
 
@@ -34,52 +35,70 @@ bool TextTrimZeros(HostString* text, uint16_t separator);
 // Renderers.  The Double renderers write nothing for an infinite or NaN
 // value; no rendering is bounded in length.
 bool AppendInteger(int64_t value, uint8_t plus, int32_t minimumDigits, HostString* text);
+// rounding: the processor has the truncating rounding instruction (the
+// instance's roundingInstruction); the digits are the same either way.
 bool AppendSignificant(double value, int32_t significantDigits, uint16_t separator,
-                       HostString* text, uint8_t leadingZero);
+                       HostString* text, uint8_t leadingZero, bool rounding = false);
 // Fills an empty text (its content is replaced).  A negative decimal count
 // counts as 0; an infinite or NaN value leaves the text empty.
 bool AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
-                 uint16_t separator, HostString* text);
+                 uint16_t separator, HostString* text, bool rounding = false);
 bool AppendCurrency(const int64_t* value, HostString* text, uint16_t separator,
                     uint8_t leadingZero);
 
-// The integer part of a digit-loop value 0 <= v < 2^32, as a Double: the
-// same number as (double)(uint32_t)v, without the round trip through an
-// integer register (which is most of a digit's latency).  The portable form:
-// v < 2^52, so v + 2^52 has its last bit at the units place and the sum
-// rounds v to the nearest integer exactly; one is taken off where that
-// went up.
-inline double WholePartBySum(double v) {
-  constexpr double kUnitsAtLastBit = 4503599627370496.0;  // 2^52
-  const double nearest = (v + kUnitsAtLastBit) - kUnitsAtLastBit;
-  return nearest - (nearest > v ? 1.0 : 0.0);
-}
-// Built for SSE4.1, the truncating rounding instruction; the portable form
-// elsewhere.
-inline double WholePartOfDigitValue(double v) {
-#if defined(__SSE4_1__)
-  return _mm_cvtsd_f64(_mm_round_sd(_mm_setzero_pd(), _mm_set_sd(v),
-                                    _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-#else
-  return WholePartBySum(v);
-#endif
-}
-
 // The mantissa steps the two Double renderers share.  TakeDigit returns the
 // value's integer digit d and moves the value on to (value - d) * 10; it is
-// inline, being the step of every digit loop.  The digit loops keep their
-// values in [0, 10]; anything else takes the saturating conversion.
-inline uint32_t TakeDigit(double* value) {
+// inline, being the step of every digit loop.
+//
+// The digit is the value truncated to an integer, and the next value needs
+// it back as a Double.  Through an integer register that round trip is most
+// of a digit's latency; a truncating rounding instruction gives the same
+// number, (double)(uint32_t)v == trunc(v) for 0 <= v < 2^32, in a fraction
+// of the time, and the integer digit is then read off beside the chain.
+// Built for SSE4.1, TakeDigit rounds so; on other x86 builds the renderers
+// take TakeDigitRounding when the instance found the instruction at
+// creation (NUMRT_DIGIT_ROUNDING_CHOICE builds), and the round trip
+// otherwise.  The digit
+// loops keep their values in [0, 10]; anything else takes the saturating
+// conversion.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#if defined(__SSE4_1__)
+#define NUMRT_ROUNDING_TARGET
+#define NUMRT_DIGIT_ROUNDING_CHOICE 0
+#else
+#define NUMRT_ROUNDING_TARGET __attribute__((target("sse4.1")))
+#define NUMRT_DIGIT_ROUNDING_CHOICE 1
+#endif
+// Not always_inline: it inlines into the digit loops built for SSE4.1, and
+// a loop built for the plain target never calls it.
+NUMRT_ROUNDING_TARGET inline uint32_t TakeDigitRounding(double* value) {
   const double v = *value;
-  if (!(v >= 0.0 && v < 4294967296.0)) [[unlikely]] {
+  // +0 up to 2^32 on the bits: -0, negatives and NaNs keep the round trip
+  // (trunc(-0) would be -0, and -0 - -0 is +0 where the round trip gives -0).
+  if (std::bit_cast<uint64_t>(v) >= std::bit_cast<uint64_t>(4294967296.0)) [[unlikely]] {
     const uint32_t digit = TruncateToUint32(v);
     *value = (v - static_cast<double>(digit)) * 10.0;
     return digit;
   }
-  const double whole = WholePartOfDigitValue(v);
+  const __m128d x = _mm_set_sd(v);
+  const double whole = _mm_cvtsd_f64(_mm_round_sd(x, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
   *value = (v - whole) * 10.0;
   return static_cast<uint32_t>(whole);
 }
+#else
+#define NUMRT_DIGIT_ROUNDING_CHOICE 0
+#endif
+
+#if defined(__SSE4_1__)
+inline uint32_t TakeDigit(double* value) { return TakeDigitRounding(value); }
+#else
+inline uint32_t TakeDigit(double* value) {
+  const uint32_t digit = TruncateToUint32(*value);
+  *value = (*value - static_cast<double>(digit)) * 10.0;
+  return digit;
+}
+#endif
+
 // Adds 5 * 0.1^digits (half a unit of the last kept digit of a mantissa in
 // [1, 10)) and renormalises once when the sum reaches 10.
 void RoundMantissa(double* value, int32_t* exp10, int64_t digits);

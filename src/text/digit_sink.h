@@ -35,7 +35,10 @@ inline DigitSink OpenSink(HostString* text, bool replace) {
 // sink drops what it is given, and the digit loops stop at their next check
 // of `refused` (a host that caps its texts ends an endless rendering there).
 inline bool FlushSink(DigitSink* sink) {
-  if (sink->refused) return false;
+  if (sink->refused) {
+    sink->length = 0;  // dropped: the next SinkPut must find room again
+    return false;
+  }
   int32_t status = 0;
   if (sink->replaceFirst) {
     status = host::Assign(sink->text, sink->units, 0, sink->length, host::kWide);

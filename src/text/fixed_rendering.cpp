@@ -44,12 +44,44 @@ struct FixedDigits {
   bool nonzero;
 };
 
-void PutCountedDigit(DigitSink* sink, FixedDigits* digits) {
-  const uint32_t digit = TakeDigit(&digits->value);
-  SinkPut(sink, static_cast<uint16_t>('0' + digit));
-  if (digit != 0) digits->nonzero = true;
-  ++digits->count;
-  if (digits->count >= digits->maximum) digits->value = 0.0;
+// count digits, each counted (the decimals stop early once the host has
+// refused the staged text: nothing more would reach it).
+template <uint32_t (*kTake)(double*)>
+[[gnu::always_inline]] inline void PutCountedDigitsWith(DigitSink* sink, FixedDigits* digits,
+                                                        int64_t count, bool untilRefused) {
+  // The state stays in registers through the loop: the staging writes
+  // could alias it, and a store and reload of the value would lengthen
+  // every digit's chain.
+  double value = digits->value;
+  int64_t taken = digits->count;
+  bool nonzero = digits->nonzero;
+  for (int64_t i = 0; i < count && !(untilRefused && sink->refused); ++i) {
+    const uint32_t digit = kTake(&value);
+    SinkPut(sink, static_cast<uint16_t>('0' + digit));
+    if (digit != 0) nonzero = true;
+    ++taken;
+    if (taken >= digits->maximum) value = 0.0;
+  }
+  digits->value = value;
+  digits->count = taken;
+  digits->nonzero = nonzero;
+}
+
+#if NUMRT_DIGIT_ROUNDING_CHOICE
+NUMRT_ROUNDING_TARGET void PutCountedDigitsRounding(DigitSink* sink, FixedDigits* digits,
+                                                    int64_t count, bool untilRefused) {
+  PutCountedDigitsWith<TakeDigitRounding>(sink, digits, count, untilRefused);
+}
+#endif
+
+void PutCountedDigits(DigitSink* sink, FixedDigits* digits, int64_t count, bool untilRefused,
+                      bool rounding) {
+#if NUMRT_DIGIT_ROUNDING_CHOICE
+  if (rounding) return PutCountedDigitsRounding(sink, digits, count, untilRefused);
+#else
+  (void)rounding;
+#endif
+  PutCountedDigitsWith<TakeDigit>(sink, digits, count, untilRefused);
 }
 
 int64_t Smaller(int64_t a, int64_t b) { return a < b ? a : b; }
@@ -57,7 +89,7 @@ int64_t Smaller(int64_t a, int64_t b) { return a < b ? a : b; }
 }  // namespace
 
 bool AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
-                 uint16_t separator, HostString* text) {
+                 uint16_t separator, HostString* text, bool rounding) {
   DigitSink sink = OpenSink(text, true);
   // Infinity would never leave the scaling loop; a NaN has no digits.
   if (IsNonFinite(value)) return FlushSink(&sink);
@@ -79,11 +111,11 @@ bool AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uin
     if (leadingZero != 0) SinkPut(&sink, '0');
     digits.value = digits.value * 10.0;
   } else {
-    for (int64_t i = 0; i <= exp10; ++i) PutCountedDigit(&sink, &digits);
+    PutCountedDigits(&sink, &digits, int64_t{exp10} + 1, false, rounding);
   }
   if (d != 0) {
     SinkPut(&sink, separator);
-    for (int64_t i = 0; i < d && !sink.refused; ++i) PutCountedDigit(&sink, &digits);
+    PutCountedDigits(&sink, &digits, d, true, rounding);
   }
   if (!FlushSink(&sink)) return false;
   return !(negative && digits.nonzero) || PrependChar(text, '-');

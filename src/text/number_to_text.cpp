@@ -52,7 +52,8 @@ Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type,
         RaiseError(self, ErrorNumber::kOverflow);
         return {true, false};
       }
-      return {AppendSignificant(value, kDoublePrecision, separator, text, leadingZero),
+      return {AppendSignificant(value, kDoublePrecision, separator, text, leadingZero,
+                                self->roundingInstruction != 0),
               value >= 0.0};
     }
     case kSingle: {
@@ -62,7 +63,7 @@ Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type,
         return {true, false};
       }
       return {AppendSignificant(static_cast<double>(value), kSinglePrecision, separator, text,
-                                leadingZero),
+                                leadingZero, self->roundingInstruction != 0),
               value >= 0.0f};
     }
     default:

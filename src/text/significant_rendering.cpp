@@ -51,18 +51,36 @@ struct DigitStream {
 // The first pass: takes the first `skip` + `count` digits of the mantissa
 // and returns how many of the last `count` are left once trailing zeros are
 // dropped.
-int64_t ScanDigits(DigitStream* s, double value, int64_t skip, int64_t count) {
+template <uint32_t (*kTake)(double*)>
+[[gnu::always_inline]] inline int64_t ScanDigitsWith(DigitStream* s, double value, int64_t skip,
+                                                     int64_t count) {
   s->resume = value;
   s->kept = 0;
   s->next = 0;
   int64_t kept = 0;
   for (int64_t i = 0; i < skip + count; ++i) {
     if (i == DigitStream::kKept) s->resume = value;
-    const uint32_t digit = TakeDigit(&value);
+    const uint32_t digit = kTake(&value);
     if (i < DigitStream::kKept) s->digits[s->kept++] = static_cast<uint8_t>(digit);
     if (i >= skip && digit != 0) kept = i - skip + 1;
   }
   return kept;
+}
+
+#if NUMRT_DIGIT_ROUNDING_CHOICE
+NUMRT_ROUNDING_TARGET int64_t ScanDigitsRounding(DigitStream* s, double value, int64_t skip,
+                                                 int64_t count) {
+  return ScanDigitsWith<TakeDigitRounding>(s, value, skip, count);
+}
+#endif
+
+int64_t ScanDigits(DigitStream* s, double value, int64_t skip, int64_t count, bool rounding) {
+#if NUMRT_DIGIT_ROUNDING_CHOICE
+  if (rounding) return ScanDigitsRounding(s, value, skip, count);
+#else
+  (void)rounding;
+#endif
+  return ScanDigitsWith<TakeDigit>(s, value, skip, count);
 }
 
 // The next digit for the writing pass: a kept one, or the same step again.
@@ -83,7 +101,7 @@ void PutZeros(DigitSink* sink, int64_t count) {
 }  // namespace
 
 bool AppendSignificant(double value, int32_t significantDigits, uint16_t separator,
-                       HostString* text, uint8_t leadingZero) {
+                       HostString* text, uint8_t leadingZero, bool rounding) {
   // Infinity would never leave the normalisation loop; the number-to-text
   // entry raises its error before getting here.
   if (IsNonFinite(value)) return true;
@@ -110,7 +128,7 @@ bool AppendSignificant(double value, int32_t significantDigits, uint16_t separat
   DigitStream digits;
   if (exp10 >= 0 && exp10 < p) {
     const int64_t integerDigits = int64_t{exp10} + 1;
-    const int64_t fraction = ScanDigits(&digits, value, integerDigits, p - integerDigits);
+    const int64_t fraction = ScanDigits(&digits, value, integerDigits, p - integerDigits, rounding);
     PutDigits(&sink, &digits, integerDigits);
     if (fraction > 0) {
       SinkPut(&sink, separator);
@@ -119,7 +137,7 @@ bool AppendSignificant(double value, int32_t significantDigits, uint16_t separat
     return FlushSink(&sink);
   }
 
-  const int64_t kept = ScanDigits(&digits, value, 1, p > 1 ? p - 1 : 0);
+  const int64_t kept = ScanDigits(&digits, value, 1, p > 1 ? p - 1 : 0, rounding);
   const int64_t mantissaLength = kept + 2;
   if (exp10 < 0 && exp10 >= mantissaLength - p - 2) {
     if (leadingZero != 0) SinkPut(&sink, '0');

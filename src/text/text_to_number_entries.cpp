@@ -1,13 +1,13 @@
 // The host's text-to-number slots: TextToNumber in its 8-byte (23) and
-// 4-byte (24) forms and TextIsNumber (64).  Currency results go through the
+// 4-byte (24) forms, TextIsNumber (64) and IsDigitOfBase (80).  Currency results go through the
 // exact Currency grammar; every other result through the general grammar.
 #include "frame/float_semantics.h"
 
 #include <limits>
 
 #include "frame/numeric_types.h"
-#include "frame/slots.h"
 #include "frame/double_bits.h"
+#include "frame/slots.h"
 #include "text/number_parsing.h"
 
 namespace numrt {
@@ -82,6 +82,12 @@ int32_t TextIsNumber(LibInstance* self, HostString* text) {
   if (text == nullptr) return 0;
   double scratch = 0.0;
   return ParseDouble(self, text, &scratch) == NUMRT_S_OK ? -1 : 0;
+}
+
+// Slot 80: the digit test of the number grammars (inline in
+// text/number_parsing.h) on the low 16 bits of the character.
+int32_t IsDigitOfBaseEntry(LibInstance*, uint32_t character, int32_t base) {
+  return IsDigitOfBase(character & 0xFFFFu, base) ? 1 : 0;
 }
 
 }  // namespace numrt

@@ -17,9 +17,6 @@ constexpr int kMul = NUMRT_SLOT_MULTIPLY_WIDE;
 constexpr int kDiv = NUMRT_SLOT_DIVIDE_WIDE;
 constexpr int kIDiv = NUMRT_SLOT_INT_DIVIDE_WIDE;
 constexpr int kMod = NUMRT_SLOT_MODULO_WIDE;
-constexpr uint32_t kL = NUMRT_TYPE_LONG, kS = NUMRT_TYPE_SINGLE, kD = NUMRT_TYPE_DOUBLE,
-                   kC = NUMRT_TYPE_CURRENCY;
-
 constexpr int64_t kMaxCy = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMinCy = std::numeric_limits<int64_t>::min();
 constexpr int32_t kMinLong = std::numeric_limits<int32_t>::min();

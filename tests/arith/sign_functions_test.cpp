@@ -15,9 +15,6 @@ constexpr int kNeg = NUMRT_SLOT_NEGATE_WIDE;
 constexpr int kSign = NUMRT_SLOT_SIGN_WIDE;
 constexpr int kFloor = NUMRT_SLOT_FLOOR_WIDE;
 constexpr int kTrunc = NUMRT_SLOT_TRUNCATE_WIDE;
-constexpr uint32_t kL = NUMRT_TYPE_LONG, kS = NUMRT_TYPE_SINGLE, kD = NUMRT_TYPE_DOUBLE,
-                   kC = NUMRT_TYPE_CURRENCY;
-
 constexpr int64_t kMinCy = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMaxCy = std::numeric_limits<int64_t>::max();
 constexpr int32_t kMinLong = std::numeric_limits<int32_t>::min();

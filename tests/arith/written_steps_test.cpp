@@ -26,8 +26,6 @@
 namespace numrt::testing {
 namespace {
 
-constexpr uint32_t kL = NUMRT_TYPE_LONG, kS = NUMRT_TYPE_SINGLE, kD = NUMRT_TYPE_DOUBLE,
-                   kC = NUMRT_TYPE_CURRENCY;
 const double kTenThousandth = DoubleFromBits(0x3F1A36E2EB1C432Du);      // 0.0001
 const double kHalfTenThousandth = DoubleFromBits(0x3F0A36E2EB1C432Du);  // 0.00005
 const float kTenThousandSingle = SingleFromBits(0x461C4000u);           // 10000

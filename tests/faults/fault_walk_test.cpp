@@ -7,19 +7,20 @@
 // release), every object and block given back, and each call's outcome as
 // the failure rule says:
 //   - a call during which nothing failed gives exactly the clean result;
-//   - a failed create (CreateString, CreateDate) or a refused edit or search
-//     (a negative status) ends the call: a text or date slot leaves its
-//     result location null, a number slot gives its placeholder 0, and no
-//     runtime error is raised that the clean call did not raise;
+//   - a failed create (CreateString, CreateDate), a refused edit or search
+//     (a negative status) or a date the host fails to report ends the call:
+//     a text or date slot leaves its result location null (a date slot
+//     returning the failed status), a number slot gives its placeholder 0,
+//     and no runtime error is raised that the clean call did not raise;
 //   - a failed locale call falls back to the default separators, symbol and
 //     digits, which here are the host's own, so text results do not change;
 //   - a text edit answered with the positive status 1 is no failure;
 //   - a text slot never hands back what the caller's variable held.
-// Calls whose failure the steps absorb otherwise (a date that cannot be read,
-// an exponent that cannot be read, a parse without locale) give the clean
-// result or the placeholder.
+// Calls whose failure the steps absorb otherwise (an exponent that cannot be
+// read, a parse without locale) give the clean result or the placeholder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstdio>
@@ -46,8 +47,6 @@ enum class Kind { kNumber, kText, kDate };
 
 constexpr const char* kNull = "null";
 constexpr const char* kSentinel = "sentinel";
-constexpr const char* kWidePlaceholder = "w:0000000000000000";
-constexpr const char* kNarrowPlaceholder = "n:00000000";
 
 struct Outcome {
   std::string value;

@@ -90,6 +90,26 @@ TEST_F(PaymentParts, PrincipalWalkEndsWhenNothingIsRepaid) {
   EXPECT_TRUE(host_.errors.empty());
 }
 
+// "Nothing repaid" means interest and payment closer than 1e-7.  Over 1690
+// periods the payment goes beyond the first interest (-10) by about 5e-7, so
+// that much is repaid; over 1930 periods by less than 1e-7: nothing.
+TEST_F(PaymentParts, NothingRepaidMeansCloserThanATenthOfAMillionth) {
+  struct GapCase {
+    double nper;
+    bool repaid;
+  };
+  for (const GapCase& c : {GapCase{1690, true}, GapCase{1930, false}}) {
+    double rate = 0.01, nper = c.nper, pv = 1000, fv = 0, pmt = 0;
+    AnnuitySlot(NUMRT_SLOT_PAYMENT)(inst(), &rate, &nper, &pv, &fv, 0, &pmt);
+    const double gap = pmt - -10.0;  // the payment less the first period's interest
+    SCOPED_TRACE(::testing::Message() << c.nper << " periods, gap " << gap);
+    ASSERT_GT(-gap, c.repaid ? 1e-7 : 0.0);
+    ASSERT_LT(-gap, c.repaid ? 1e-6 : 1e-7);
+    EXPECT_EQ(Bits(Principal(1, 0, rate, nper, pv)), Bits(c.repaid ? gap : 0.0));
+  }
+  EXPECT_TRUE(host_.errors.empty());
+}
+
 // The walks count periods in 32 bits (signed for the interest, unsigned for
 // the principal).  A period beyond that count would never be reached: error
 // 5, 0 written.  The interest walk is rejected at once; the principal walk

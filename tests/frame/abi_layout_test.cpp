@@ -2,7 +2,10 @@
 // calls: method n is entry n of its table, words count from 0.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "numrt/numrt.h"
 
@@ -56,15 +59,31 @@ TEST(AbiLayout, TypeWordFields) {
   EXPECT_EQ(NUMRT_TYPEWORD_RESULT(0x00030102u), 2u);
 }
 
+// The identifier's integers lie in the machine's own order: on a
+// little-endian machine (the device's order) the bytes are D0 18 0E 53 6E F5
+// 1E 4C; on a big-endian one the host stores Data1, Data2 and Data3 in its
+// own order, so the fields are compared there.  The eight bytes of Data4
+// stand as written on every machine.
 TEST(AbiLayout, GuidBytes) {
+  static_assert(sizeof(NumrtGuid) == 16);
   const NumrtGuid id = NUMRT_LOCALE_CLASS_ID_INIT;
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(&id);
-  // Data1 little-endian first, then Data2, Data3, then the eight bytes.
-  EXPECT_EQ(b[0], 0xD0);
-  EXPECT_EQ(b[3], 0x53);
-  EXPECT_EQ(b[4], 0x6E);
-  EXPECT_EQ(b[8], 0x98);
-  EXPECT_EQ(b[15], 0x88);
+  unsigned char b[16];
+  std::memcpy(b, &id, sizeof b);
+  if constexpr (std::endian::native == std::endian::little) {
+    const unsigned char integers[8] = {0xD0, 0x18, 0x0E, 0x53, 0x6E, 0xF5, 0x1E, 0x4C};
+    EXPECT_EQ(std::memcmp(b, integers, sizeof integers), 0);
+  } else {
+    uint32_t data1;
+    uint16_t data2, data3;
+    std::memcpy(&data1, b, 4);
+    std::memcpy(&data2, b + 4, 2);
+    std::memcpy(&data3, b + 6, 2);
+    EXPECT_EQ(data1, 0x530E18D0u);
+    EXPECT_EQ(data2, 0xF56Eu);
+    EXPECT_EQ(data3, 0x4C1Eu);
+  }
+  const unsigned char data4[8] = {0x98, 0xB6, 0xB2, 0x18, 0x34, 0x5F, 0x94, 0x88};
+  EXPECT_EQ(std::memcmp(b + 8, data4, sizeof data4), 0);
 }
 
 }  // namespace

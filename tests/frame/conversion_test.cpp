@@ -13,8 +13,6 @@
 namespace numrt::testing {
 namespace {
 
-constexpr uint32_t kL = NUMRT_TYPE_LONG, kS = NUMRT_TYPE_SINGLE, kD = NUMRT_TYPE_DOUBLE,
-                   kC = NUMRT_TYPE_CURRENCY;
 constexpr uint32_t Word(uint32_t operand, uint32_t result) {
   return NUMRT_TYPEWORD(operand, 0, result);
 }

@@ -111,6 +111,9 @@ Report Sweep(const char* name, Core core, Exact exact, Draw draw, uint64_t seed)
 bool ReferenceIsWider() { return std::numeric_limits<long double>::digits > 53; }
 
 TEST(AccuracyReport, WorstErrorOfEachCore) {
+#ifdef NUMRT_NO_LONG_DOUBLE_REFERENCE
+  GTEST_SKIP() << NUMRT_NO_LONG_DOUBLE_REFERENCE;
+#endif
   if (!ReferenceIsWider()) GTEST_SKIP() << "long double is no wider than double here";
   const double pi = std::bit_cast<double>(uint64_t{0x400921FB54442D18});
   const double halfPi = pi / 2.0;

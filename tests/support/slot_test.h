@@ -12,13 +12,16 @@
 #include <memory>
 #include <vector>
 
+#include "frame/type_word.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
-
 
 namespace numrt::testing {
 
 using refhost::ReferenceHost;
+
+// Short names of the type codes, for tables of cases.
+constexpr uint32_t kL = kLong, kS = kSingle, kD = kDouble, kC = kCurrency, kB = kBoolean;
 
 inline uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 inline uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }

@@ -7,8 +7,6 @@
 namespace numrt::testing {
 namespace {
 
-constexpr uint32_t kC = NUMRT_TYPE_CURRENCY;
-
 struct CurrencyCase {
   std::u16string_view text;
   int64_t raw;

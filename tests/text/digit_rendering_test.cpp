@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/processor_features.h"
 #include "text/digit_rendering.h"
 #include "text_test_support.h"
 
@@ -312,11 +313,12 @@ TEST_F(DigitRendering, HalfUnitsAreTheLoopsProducts) {
   EXPECT_EQ(std::bit_cast<uint64_t>(HalfUnitAt(int64_t{1} << 40)), 0u);
 }
 
-// The digit step against the integer round trip it replaces, on the values
-// where a floor by rounding could slip: integers and their neighbours,
-// halves (ties go to even in the sum), tiny values, the ends of the range
-// and beyond it, and a spread over the digit range.
-TEST_F(DigitRendering, DigitStepMatchesTheIntegerRoundTrip) {
+// The digit steps against the integer round trip: the build's TakeDigit and,
+// where the processor has it, the rounding instruction's step, on the
+// values where truncation could slip (integers and their neighbours,
+// halves, tiny values, the ends of the 32-bit range and beyond it) and a
+// spread over the digit range.
+TEST_F(DigitRendering, DigitStepsMatchTheIntegerRoundTrip) {
   std::vector<double> values = {0.0, 5e-324, 1e-300, 0.5, 1.0, 2.5, 3.5, 9.5, 10.0, 4294967295.0,
                                 4294967295.5, 4294967296.0, 1e19, -0.0, -0.5, -1.0, -7.0};
   for (double k = 0.0; k <= 16.0; k += 1.0) {
@@ -330,18 +332,71 @@ TEST_F(DigitRendering, DigitStepMatchesTheIntegerRoundTrip) {
   std::uniform_real_distribution<double> spread(0.0, 10.0);
   for (int i = 0; i < 20000; ++i) values.push_back(spread(rng));
   for (const double x : values) {
-    double v = x;
-    const uint32_t digit = TakeDigit(&v);
     const uint32_t expected = TruncateToUint32(x);
-    ASSERT_EQ(digit, expected) << x;
-    ASSERT_EQ(std::bit_cast<uint64_t>(v),
-              std::bit_cast<uint64_t>((x - static_cast<double>(expected)) * 10.0))
-        << x;
-    if (x >= 0.0 && x < 4294967296.0) {
-      ASSERT_EQ(WholePartBySum(x), std::trunc(x)) << x;
-      ASSERT_EQ(WholePartOfDigitValue(x), std::trunc(x)) << x;
+    const uint64_t next = std::bit_cast<uint64_t>((x - static_cast<double>(expected)) * 10.0);
+    double v = x;
+    ASSERT_EQ(TakeDigit(&v), expected) << x;
+    ASSERT_EQ(std::bit_cast<uint64_t>(v), next) << x;
+#if NUMRT_DIGIT_ROUNDING_CHOICE
+    if (ProcessorRounds()) {
+      double r = x;
+      ASSERT_EQ(TakeDigitRounding(&r), expected) << x;
+      ASSERT_EQ(std::bit_cast<uint64_t>(r), next) << x;
+    }
+#endif
+  }
+}
+
+// The renderers give the same text with and without the rounding
+// instruction, in every notation and past the 32 digits the significant
+// renderer keeps from its first pass.
+TEST_F(DigitRendering, RoundingInstructionRendersTheSameDigits) {
+  if (!ProcessorRounds()) GTEST_SKIP() << "no rounding instruction on this processor";
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> exponent(-30.0, 30.0);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  for (int i = 0; i < 4000; ++i) {
+    const double x = mantissa(rng) * std::pow(10.0, std::floor(exponent(rng)));
+    for (const int32_t p : {1, 7, 15, 40}) {
+      const auto significant = [&](bool rounding) {
+        return Rendered([&](NumrtHostString* t) {
+          AppendSignificant(x, p, '.', t, 1, rounding);
+        });
+      };
+      ASSERT_EQ(significant(true), significant(false)) << x << " p=" << p;
+    }
+    for (const int32_t d : {0, 2, 10, 60}) {
+      const auto fixed = [&](bool rounding) {
+        return Rendered([&](NumrtHostString* t) { AppendFixed(x, d, 15, 1, '.', t, rounding); });
+      };
+      ASSERT_EQ(fixed(true), fixed(false)) << x << " d=" << d;
     }
   }
+}
+
+// A host that refuses a hand-over of digit text ends the rendering there:
+// the text keeps what it took, and the digits that follow are dropped
+// without overrunning the staging area (the 301 integer digits of 10^300
+// fill it twice over before the loop looks at the refusal).
+TEST_F(DigitRendering, RefusedHandOverDropsTheRestSafely) {
+  using refhost::FailureSchedule;
+  using refhost::FailureStyle;
+  using refhost::HostCall;
+  using refhost::HostCallBit;
+  auto render = [&] {
+    return Rendered([&](NumrtHostString* t) {
+      AppendFixed(1e300, 2, 15, 1, '.', reinterpret_cast<HostString*>(t));
+    });
+  };
+  const string full = render();
+  ASSERT_EQ(full.size(), 304u);
+  for (int64_t failAt : {1, 2}) {
+    host_.Arm(FailureSchedule{failAt, true, FailureStyle::kStatusNullOut,
+                              HostCallBit(HostCall::kTextEdit)});
+    EXPECT_EQ(render(), failAt == 1 ? string() : full.substr(0, 128)) << "failing from edit " << failAt;
+    EXPECT_GT(host_.injectedFailures, 0);
+  }
+  host_.Arm(FailureSchedule{});
 }
 
 }  // namespace

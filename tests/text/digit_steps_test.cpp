@@ -13,8 +13,6 @@
 namespace numrt::testing {
 namespace {
 
-constexpr uint32_t kD = NUMRT_TYPE_DOUBLE;
-
 struct Steps {
   double value = 0.0;
   bool overflow = false;

@@ -12,8 +12,6 @@
 namespace numrt::testing {
 namespace {
 
-constexpr uint32_t kL = NUMRT_TYPE_LONG, kS = NUMRT_TYPE_SINGLE, kD = NUMRT_TYPE_DOUBLE,
-                   kC = NUMRT_TYPE_CURRENCY;
 constexpr uint64_t kExponentMask = 0x7FF0000000000000u;
 
 class HostileText : public TextSlotTest {

@@ -9,9 +9,6 @@
 namespace numrt::testing {
 namespace {
 
-constexpr uint32_t kL = NUMRT_TYPE_LONG, kS = NUMRT_TYPE_SINGLE, kD = NUMRT_TYPE_DOUBLE,
-                   kC = NUMRT_TYPE_CURRENCY, kB = NUMRT_TYPE_BOOLEAN;
-
 class NumberToText : public TextSlotTest {
  protected:
   // The text the slot made, released after reading; the errors it raised.

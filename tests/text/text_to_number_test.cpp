@@ -10,8 +10,6 @@
 namespace numrt::testing {
 namespace {
 
-constexpr uint32_t kL = NUMRT_TYPE_LONG, kS = NUMRT_TYPE_SINGLE, kD = NUMRT_TYPE_DOUBLE,
-                   kC = NUMRT_TYPE_CURRENCY;
 constexpr uint64_t kInfinityBits = 0x7FF0000000000000u;
 
 struct DoubleCase {
@@ -113,7 +111,11 @@ TEST_F(TextToNumber, Exponents) {
       {u"1E3  ", 1000.0000000000001, 0},
       {u"1E", 0.0, 6},
       {u"1E5x", 0.0, 6},
+      // The exponent range is -324..308, both ends accepted: 10^-324 comes
+      // back from the power entry as 0.
+      {u"1E308", 9.999999999998894e+307, 0},
       {u"1E309", 0.0, 6},
+      {u"1E-324", 0.0, 0},
       {u"1E-325", 0.0, 6},
       {u"E5", 0.0, 13},
       {u"-E5", 0.0, 13},

@@ -150,8 +150,109 @@ TEST_F(EvaluatorTest, RuntimeErrorsCarryTheirColumn) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number, 11);
     EXPECT_EQ(e.column, 7);
-    EXPECT_EQ(e.context, "DivideWide");
+    EXPECT_EQ(e.context, "slot 7 DivideWide");
   }
+}
+
+// A count where the operation takes a Long must round to one: the host
+// raises the overflow instead of letting the conversion saturate (and a
+// rendering of ten billion decimals run out of memory).
+TEST_F(EvaluatorTest, CountsOutsideTheLongRangeOverflow) {
+  const struct {
+    const char* text;
+    bool overflows;
+  } cases[] = {
+      {"RenderNumber(1.5, 1e10)", true},
+      {"RenderNumber(1.5, 2147483647.5)", true},   // rounds to even, past the top
+      {"Round(1, -2147483648.5)", false},          // rounds to even, the bottom
+      {"Round(1, -2147483648.6)", true},
+      {"Round(1, 214748.3648@ * 10000)", true},
+      {"Round(1, 214748.3647@ * 10000)", false},
+      {"SeedRandom(1e300)", true},
+      {"NumberToText(1, 0.0 / 0.0)", false},        // 0/0 raises 5 first; the run stops there
+      {"Payment(0.1, 2, 100, 0, 3e9)", true},
+  };
+  for (const auto& c : cases) {
+    try {
+      Run(c.text);
+      EXPECT_FALSE(c.overflows) << c.text;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number == 6, c.overflows) << c.text << ": error " << e.number;
+    }
+  }
+}
+
+// The command's entry for one line: values with their bits and type,
+// assignments that keep the type, ans, and errors with their column.
+TEST_F(EvaluatorTest, LinesShowBitsOfEveryTypeAndKeepVariables) {
+  LineOptions bits;
+  bits.bits = true;
+  const struct {
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {"-1", "0xFFFFFFFF"},
+      {"True", "0xFFFFFFFF"},
+      {"1.5@", "0x0000000000003A98"},
+      {"0.1!", "0x3DCCCCCD"},
+      {"0.5", "0x3FE0000000000000"},
+      {"\"ab\"", "0x0061 0x0062"},
+      {"#2000-01-01#", "2000-01-01 00:00:00"},  // a host object: shown as it is
+  };
+  for (const auto& c : cases) {
+    const LineResult r = EvaluateLine(*session_, c.line, bits);
+    EXPECT_EQ(r.status, LineResult::Status::kValue) << c.line << ": " << r.message;
+    EXPECT_EQ(r.shown, c.shown) << c.line;
+  }
+  LineOptions typed;
+  typed.type = true;
+  const struct {
+    const char* line;
+    const char* shown;
+  } session[] = {
+      {"Let price = 2.5@", ""},
+      {"price * 2", "5 as Currency"},
+      {"ans + 1", "6 as Currency"},
+      {"day = #2000-02-28#", ""},
+      {"DAY + 1", "2000-02-29 00:00:00 as Date"},
+      {"x = 1", ""},
+      {"x = 2", ""},
+      {"x = 2", ""},              // an assignment at the start of the line
+      {"Boolean(x = 2)", "True as Boolean"},  // a comparison anywhere else
+  };
+  for (const auto& c : session) {
+    const LineResult r = EvaluateLine(*session_, c.line, typed);
+    EXPECT_EQ(r.shown, c.shown) << c.line << ": " << r.message;
+    EXPECT_TRUE(r.status == LineResult::Status::kValue || r.status == LineResult::Status::kNothing) << c.line;
+  }
+  const struct {
+    const char* line;
+    int column;
+    const char* message;
+  } faults[] = {
+      {"Sine = 1", 1, "'Sine' is a name of the language and cannot be assigned"},
+      {"ans = 1", 1, "'ans' is a name of the language and cannot be assigned"},
+      {"prise + 1", 1, "unknown name 'prise' (did you mean price?)"},
+      {"Sinus(1)", 1, "unknown name 'Sinus' (did you mean Sine?)"},
+      {"Foo(1)", 1, "unknown name 'Foo' (numrt --help lists the operations)"},
+      {"1 + 1 / 0", 7, "error 11: division by zero in slot 7 DivideWide"},
+  };
+  for (const auto& c : faults) {
+    const LineResult r = EvaluateLine(*session_, c.line, typed);
+    EXPECT_EQ(r.column, c.column) << c.line;
+    EXPECT_EQ(r.message, c.message) << c.line;
+  }
+  EXPECT_EQ(LiveTextsAndDates(), 0);
+}
+
+// Long chains evaluate in a loop: a sum of 40000 terms is one value.
+TEST_F(EvaluatorTest, LongChainsEvaluate) {
+  std::string sum = "0";
+  for (int i = 0; i < 40000; ++i) sum += i % 2 ? "-1" : "+2";
+  EXPECT_EQ(Run(sum).i32, 40000 / 2 * 1);
+  std::string power = "1";
+  for (int i = 0; i < 3000; ++i) power += "^1";
+  EXPECT_EQ(Run(power).kind, Kind::kDouble);
 }
 
 // Random token soup: every outcome is a value, an expression fault or a

@@ -45,11 +45,6 @@ Value FromNarrow(Kind k, int32_t r) {
   return k == Kind::kSingle ? Value::Single(static_cast<uint32_t>(r)) : Value::Long(r);
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Working types of the operators for the four numeric types (rows: left,
 // columns: right), as the library's promotion tables give them.
 uint32_t WorkingType(uint32_t mask, Kind l, Kind r) {
@@ -125,6 +120,11 @@ Value Evaluator::Evaluate(const Node& node) {
   return Eval(node, std::nullopt, &used);
 }
 
+Value Evaluator::Recall(const Variable& v) {
+  if (v.value.kind != Kind::kDate || v.value.date == nullptr) return v.value;
+  return Value::Date(KeepDate(s_.host().NewDate(v.date)));
+}
+
 Value Evaluator::Eval(const Node& n, std::optional<Kind> wanted, bool* usedWanted) {
   *usedWanted = false;
   switch (n.type) {
@@ -151,35 +151,80 @@ Value Evaluator::Eval(const Node& n, std::optional<Kind> wanted, bool* usedWante
       return UnaryNumeric(NUMRT_SLOT_NEGATE_WIDE, "Negate", x, result, n.column);
     }
     case Node::Type::kBinary:
-      return EvalBinary(n, wanted, usedWanted);
+      return EvalChain(n, wanted, usedWanted);
     case Node::Type::kCall:
       return EvalCall(n, wanted, usedWanted);
     case Node::Type::kAs: {
+      // The first type goes to the operation just before it; the others
+      // convert what it gave.
       bool used = false;
-      Value v = Eval(*n.args[0], n.asKind, &used);
-      if (used || v.kind == n.asKind) return v;
-      return ConvertTo(v, n.asKind, n.column);
+      Value v = Eval(*n.args[0], n.asKinds[0], &used);
+      for (size_t i = used ? 1 : 0; i < n.asKinds.size(); ++i) {
+        if (v.kind != n.asKinds[i]) v = ConvertTo(v, n.asKinds[i], n.asColumns[i]);
+      }
+      return v;
     }
   }
   return Value();
 }
 
-Value Evaluator::EvalBinary(const Node& n, std::optional<Kind> wanted, bool* usedWanted) {
-  const Value l = Evaluate(*n.args[0]);
-  const Value r = Evaluate(*n.args[1]);
-  if (Comparisons().count(n.op)) {
-    return Comparison(n.op, l, r, n.column);
+// A chain of one precedence level, in a loop: the operands from left to
+// right, each operator as soon as both its operands are known (from the
+// right for the power chain).  The wanted type goes to the last operation.
+Value Evaluator::EvalChain(const Node& n, std::optional<Kind> wanted, bool* usedWanted) {
+  bool unused = false;
+  const size_t count = n.ops.size();
+  if (n.ops[0] == "^") {
+    std::vector<Value> operands;
+    operands.reserve(n.args.size());
+    for (const NodePtr& a : n.args) operands.push_back(Evaluate(*a));
+    Value v = std::move(operands.back());
+    for (size_t i = count; i-- > 0;) {
+      v = Operate(n, i, operands[i], v, i == 0 ? wanted : std::nullopt, i == 0 ? usedWanted : &unused);
+    }
+    return v;
   }
-  if (n.op == "+" && (l.kind == Kind::kDate || r.kind == Kind::kDate)) {
-    return AddToDate(l, r, n.column);
+  Value v = Evaluate(*n.args[0]);
+  for (size_t i = 0; i < count; ++i) {
+    const Value r = Evaluate(*n.args[i + 1]);
+    v = Operate(n, i, v, r, i + 1 == count ? wanted : std::nullopt, i + 1 == count ? usedWanted : &unused);
   }
-  if (n.op == "-" && l.kind == Kind::kDate) return SubtractFromDate(l, r, n.column);
-  if (n.op == "-" && r.kind == Kind::kDate) {
-    throw ExpressionError{n.args[1]->column, "a date can only be subtracted from a date"};
+  return v;
+}
+
+Value Evaluator::Operate(const Node& n, size_t i, const Value& l, const Value& r, std::optional<Kind> wanted,
+                         bool* usedWanted) {
+  *usedWanted = false;
+  const std::string& op = n.ops[i];
+  const int column = n.opColumns[i];
+  if (Comparisons().count(op)) return Comparison(op, l, r, column);
+  if (op == "+" && (l.kind == Kind::kDate || r.kind == Kind::kDate)) return AddToDate(l, r, column);
+  if (op == "-" && l.kind == Kind::kDate) return SubtractFromDate(l, r, column);
+  if (op == "-" && r.kind == Kind::kDate) {
+    throw ExpressionError{n.args[i + 1]->column, "a date can only be subtracted from a date"};
   }
-  const Value lv = Numeric(l, n.args[0]->column, "'" + n.op + "'");
-  const Value rv = Numeric(r, n.args[1]->column, "'" + n.op + "'");
-  return Arithmetic(n.op, lv, rv, wanted, usedWanted, n.column);
+  if (l.IsNumber() && r.IsNumber()) return Arithmetic(op, l, r, wanted, usedWanted, column);
+  const Value lv = Numeric(l, n.args[i]->column, "'" + op + "'");
+  const Value rv = Numeric(r, n.args[i + 1]->column, "'" + op + "'");
+  return Arithmetic(op, lv, rv, wanted, usedWanted, column);
+}
+
+template <typename WideFn, typename NarrowFn, typename... Operands>
+Value Evaluator::WideOrNarrow(int wideSlot, const std::string& name, std::vector<std::string> described,
+                              uint32_t typeWord, Kind result, int column, Operands... operands) {
+  const bool wide = IsWide(result);
+  Session::Call c = s_.Begin(wideSlot + (wide ? 0 : 1), name + (wide ? "Wide" : "Narrow"), std::move(described),
+                             typeWord);
+  Value v;
+  if (wide) {
+    uint64_t out = 0;
+    s_.Slot<WideFn>(c.slot)(s_.instance(), operands..., typeWord, &out);
+    v = FromWide(result, out);
+  } else {
+    v = FromNarrow(result, s_.Slot<NarrowFn>(c.slot)(s_.instance(), operands..., typeWord));
+  }
+  s_.End(c, v, column);
+  return v;
 }
 
 Value Evaluator::Arithmetic(const std::string& op, const Value& l, const Value& r,
@@ -189,27 +234,17 @@ Value Evaluator::Arithmetic(const std::string& op, const Value& l, const Value& 
   *usedWanted = wantNumber;
   const Kind result = wantNumber ? *wanted : KindOfTypeCode(WorkingType(o.mask, l.kind, r.kind));
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), TypeCodeOf(result));
-  const bool wide = IsWide(result);
-  Session::Call c = s_.Begin(o.wideSlot + (wide ? 0 : 1), std::string(o.name) + (wide ? "Wide" : "Narrow"), {Describe(l), Describe(r)}, tw);
-  Value v;
-  if (wide) {
-    uint64_t out = 0;
-    s_.Slot<NumrtBinaryWideFn>(c.slot)(s_.instance(), Word(l), Word(r), tw, &out);
-    v = FromWide(result, out);
-  } else {
-    v = FromNarrow(result, s_.Slot<NumrtBinaryNarrowFn>(c.slot)(s_.instance(), Word(l), Word(r), tw));
-  }
-  s_.End(c, Describe(v), column);
-  return v;
+  return WideOrNarrow<NumrtBinaryWideFn, NumrtBinaryNarrowFn>(o.wideSlot, o.name, s_.Described({&l, &r}), tw,
+                                                              result, column, Word(l), Word(r));
 }
 
 Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value& rIn, int column) {
-  const Value l = Numeric(lIn, column, "'" + op + "'");
-  const Value r = Numeric(rIn, column, "'" + op + "'");
+  const Value l = lIn.IsNumber() ? lIn : Numeric(lIn, column, "'" + op + "'");
+  const Value r = rIn.IsNumber() ? rIn : Numeric(rIn, column, "'" + op + "'");
   const auto& [slot, name] = Comparisons().at(op);
   // The result field is not read by the comparisons; the host names Boolean.
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), NUMRT_TYPE_BOOLEAN);
-  Session::Call c = s_.Begin(slot, name, {Describe(l), Describe(r)}, tw);
+  Session::Call c = s_.Begin(slot, name, s_.Described({&l, &r}), tw);
   const int32_t b = s_.Slot<NumrtCompareFn>(slot)(s_.instance(), Word(l), Word(r), tw);
   Value v = Value::Boolean(b != 0);
   v.i32 = b;  // keep the word the library returned (-1 or 0)
@@ -220,18 +255,8 @@ Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value
 Value Evaluator::UnaryNumeric(int wideSlot, const std::string& name, const Value& x, Kind result,
                               int column) {
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, TypeCodeOf(result));
-  const bool wide = IsWide(result);
-  Session::Call c = s_.Begin(wideSlot + (wide ? 0 : 1), name + (wide ? "Wide" : "Narrow"), {Describe(x)}, tw);
-  Value v;
-  if (wide) {
-    uint64_t out = 0;
-    s_.Slot<NumrtUnaryWideFn>(c.slot)(s_.instance(), Word(x), tw, &out);
-    v = FromWide(result, out);
-  } else {
-    v = FromNarrow(result, s_.Slot<NumrtUnaryNarrowFn>(c.slot)(s_.instance(), Word(x), tw));
-  }
-  s_.End(c, Describe(v), column);
-  return v;
+  return WideOrNarrow<NumrtUnaryWideFn, NumrtUnaryNarrowFn>(wideSlot, name, s_.Described({&x}), tw, result, column,
+                                                            Word(x));
 }
 
 Value Evaluator::Convert(const Value& v, Kind kind, int column) {
@@ -250,9 +275,27 @@ Value Evaluator::ToDouble(const Value& v, int column, const std::string& what) {
   return Convert(n, Kind::kDouble, column);
 }
 
+// A count or flag where the operation takes a Long: a value that does not
+// round to a Long is an overflow, as in the host language (the conversion
+// slot itself saturates).
 int32_t Evaluator::ToLong(const Value& v, int column, const std::string& what) {
   const Value n = Numeric(v, column, what);
   if (n.kind == Kind::kLong) return n.i32;
+  bool fits = true;
+  if (n.kind == Kind::kCurrency) {
+    const int64_t raw = static_cast<int64_t>(n.bits64);
+    fits = raw >= -21474836485000LL && raw < 21474836475000LL;
+  } else {
+    const double x = n.kind == Kind::kSingle ? static_cast<double>(std::bit_cast<float>(n.bits32))
+                                             : std::bit_cast<double>(n.bits64);
+    // Halves round to even: -2147483648.5 still gives a Long, 2147483647.5 does not.
+    fits = x >= -2147483648.5 && x < 2147483647.5;
+  }
+  if (!fits) {
+    s_.RaiseHostError(NUMRT_ERROR_OVERFLOW, column,
+                      "the host's conversion to Long for " + what + " (" + Describe(n) + ")");
+    return 0;
+  }
   return Convert(n, Kind::kLong, column).i32;
 }
 
@@ -283,7 +326,7 @@ Value Evaluator::ConvertTo(const Value& v, Kind kind, int column) {
           s_.Slot<NumrtBooleanToNumberWideFn>(c.slot)(s_.instance(), v.i32, c.typeWord, &out);
           r = FromWide(kind, out);
         }
-        s_.End(c, Describe(r), column);
+        s_.End(c, r, column);
         return r;
       }
       break;
@@ -312,60 +355,42 @@ Value Evaluator::ConvertTo(const Value& v, Kind kind, int column) {
 
 Value Evaluator::NumberToText(const Value& v, bool padded, int column) {
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(v.kind), 0, padded ? 1 : 0);
-  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_TEXT, "NumberToText", {Describe(v)}, tw);
+  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_TEXT, "NumberToText", s_.Described({&v}), tw);
   NumrtHostString* out = nullptr;
   s_.Slot<NumrtNumberToTextFn>(c.slot)(s_.instance(), Word(v), tw, &out);
   Value r = Value::Text(TakeText(out));
-  s_.End(c, Describe(r), column);
+  s_.End(c, r, column);
   return r;
 }
 
 Value Evaluator::TextToNumber(const Value& v, Kind kind, int column) {
   if (v.kind != Kind::kText) throw ExpressionError{column, "TextToNumber takes a text"};
   const uint32_t tw = NUMRT_TYPEWORD(0, 0, TypeCodeOf(kind));
-  const bool wide = IsWide(kind);
-  Session::Call c = s_.Begin(wide ? NUMRT_SLOT_TEXT_TO_NUMBER_WIDE : NUMRT_SLOT_TEXT_TO_NUMBER_NARROW,
-                             wide ? "TextToNumberWide" : "TextToNumberNarrow", {Describe(v)}, tw);
   NumrtHostString* text = s_.host().NewString(std::u16string_view(v.text));
-  Value r;
-  if (wide) {
-    uint64_t out = 0;
-    s_.Slot<NumrtTextToNumberWideFn>(c.slot)(s_.instance(), text, tw, &out);
-    r = FromWide(kind, out);
-  } else {
-    r = FromNarrow(kind, s_.Slot<NumrtTextToNumberNarrowFn>(c.slot)(s_.instance(), text, tw));
-  }
-  text->methods->Release(text);
-  s_.End(c, Describe(r), column);
-  return r;
+  // The text goes back to the host however the call ends.
+  struct Release {
+    NumrtHostString* s;
+    ~Release() { s->methods->Release(s); }
+  } release{text};
+  return WideOrNarrow<NumrtTextToNumberWideFn, NumrtTextToNumberNarrowFn>(
+      NUMRT_SLOT_TEXT_TO_NUMBER_WIDE, "TextToNumber", s_.Described({&v}), tw, kind, column, text);
 }
 
 Value Evaluator::DateToNumber(const Value& v, Kind kind, int column) {
   if (v.kind != Kind::kDate) throw ExpressionError{column, "DateToNumber takes a date"};
   const uint32_t tw = NUMRT_TYPEWORD(NUMRT_TYPE_DATE, 0, TypeCodeOf(kind));
-  const bool wide = IsWide(kind);
-  Session::Call c = s_.Begin(wide ? NUMRT_SLOT_DATE_TO_NUMBER_WIDE : NUMRT_SLOT_DATE_TO_NUMBER_NARROW,
-                             wide ? "DateToNumberWide" : "DateToNumberNarrow", {Describe(v)}, tw);
-  Value r;
-  if (wide) {
-    uint64_t out = 0;
-    s_.Slot<NumrtDateToNumberWideFn>(c.slot)(s_.instance(), v.date, tw, &out);
-    r = FromWide(kind, out);
-  } else {
-    r = FromNarrow(kind, s_.Slot<NumrtDateToNumberNarrowFn>(c.slot)(s_.instance(), v.date, tw));
-  }
-  s_.End(c, Describe(r), column);
-  return r;
+  return WideOrNarrow<NumrtDateToNumberWideFn, NumrtDateToNumberNarrowFn>(
+      NUMRT_SLOT_DATE_TO_NUMBER_WIDE, "DateToNumber", s_.Described({&v}), tw, kind, column, v.date);
 }
 
 Value Evaluator::NumberToDate(const Value& v, int column) {
   const Value x = Numeric(v, column, "NumberToDate");
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, NUMRT_TYPE_DATE);
-  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_DATE, "NumberToDate", {Describe(x)}, tw);
+  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_DATE, "NumberToDate", s_.Described({&x}), tw);
   NumrtHostDate* out = nullptr;
   const int32_t status = s_.Slot<NumrtNumberToDateFn>(c.slot)(s_.instance(), Word(x), tw, &out);
   Value r = Value::Date(KeepDate(out));
-  s_.End(c, Describe(r) + " status " + Hex32(static_cast<uint32_t>(status)), column);
+  s_.End(c, s_.tracing() ? Describe(r) + " status " + Hex32(static_cast<uint32_t>(status)) : "", column);
   return r;
 }
 
@@ -378,11 +403,11 @@ Value Evaluator::AddToDate(const Value& lIn, const Value& rIn, int column) {
   const Value l = DateOperand(*this, lIn, column, "AddToDate");
   const Value r = DateOperand(*this, rIn, column, "AddToDate");
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), NUMRT_TYPE_DATE);
-  Session::Call c = s_.Begin(NUMRT_SLOT_ADD_TO_DATE, "AddToDate", {Describe(l), Describe(r)}, tw);
+  Session::Call c = s_.Begin(NUMRT_SLOT_ADD_TO_DATE, "AddToDate", s_.Described({&l, &r}), tw);
   NumrtHostDate* out = nullptr;
   const int32_t status = s_.Slot<NumrtAddToDateFn>(c.slot)(s_.instance(), Word(l), Word(r), tw, &out);
   Value v = Value::Date(KeepDate(out));
-  s_.End(c, Describe(v) + " status " + Hex32(static_cast<uint32_t>(status)), column);
+  s_.End(c, s_.tracing() ? Describe(v) + " status " + Hex32(static_cast<uint32_t>(status)) : "", column);
   return v;
 }
 
@@ -392,19 +417,19 @@ Value Evaluator::SubtractFromDate(const Value& l, const Value& rIn, int column) 
   const bool difference = r.kind == Kind::kDate;
   const uint32_t tw = NUMRT_TYPEWORD(NUMRT_TYPE_DATE, TypeCodeOf(r.kind),
                                      difference ? NUMRT_TYPE_DOUBLE : NUMRT_TYPE_DATE);
-  Session::Call c = s_.Begin(NUMRT_SLOT_SUBTRACT_FROM_DATE, "SubtractFromDate", {Describe(l), Describe(r)}, tw);
+  Session::Call c = s_.Begin(NUMRT_SLOT_SUBTRACT_FROM_DATE, "SubtractFromDate", s_.Described({&l, &r}), tw);
   NumrtDateOrDouble out;
   out.bits = 0;
   s_.Slot<NumrtSubtractFromDateFn>(c.slot)(s_.instance(), l.date, Word(r), tw, &out);
   Value v = difference ? Value::Double(out.bits) : Value::Date(KeepDate(out.date));
-  s_.End(c, Describe(v), column);
+  s_.End(c, v, column);
   return v;
 }
 
 Value Evaluator::NumberToBoolean(const Value& v, int column) {
   const Value x = Numeric(v, column, "NumberToBoolean");
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, NUMRT_TYPE_BOOLEAN);
-  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_BOOLEAN, "NumberToBoolean", {Describe(x)}, tw);
+  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_BOOLEAN, "NumberToBoolean", s_.Described({&x}), tw);
   const int32_t b = s_.Slot<NumrtNumberToBooleanFn>(c.slot)(s_.instance(), Word(x), tw);
   Value r = Value::Boolean(b != 0);
   r.i32 = b;
@@ -414,19 +439,10 @@ Value Evaluator::NumberToBoolean(const Value& v, int column) {
 
 Value Evaluator::Round(const Value& v, int32_t digits, Kind result, int column) {
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(v.kind), 0, TypeCodeOf(result));
-  const bool wide = IsWide(result);
-  Session::Call c = s_.Begin(wide ? NUMRT_SLOT_ROUND_WIDE : NUMRT_SLOT_ROUND_NARROW,
-                             wide ? "RoundWide" : "RoundNarrow", {Describe(v), "digits " + std::to_string(digits)}, tw);
-  Value r;
-  if (wide) {
-    uint64_t out = 0;
-    s_.Slot<NumrtRoundWideFn>(c.slot)(s_.instance(), Word(v), digits, tw, &out);
-    r = FromWide(result, out);
-  } else {
-    r = FromNarrow(result, s_.Slot<NumrtRoundNarrowFn>(c.slot)(s_.instance(), Word(v), digits, tw));
-  }
-  s_.End(c, Describe(r), column);
-  return r;
+  std::vector<std::string> described = s_.Described({&v});
+  if (s_.tracing()) described.push_back("digits " + std::to_string(digits));
+  return WideOrNarrow<NumrtRoundWideFn, NumrtRoundNarrowFn>(NUMRT_SLOT_ROUND_WIDE, "Round", std::move(described), tw,
+                                                            result, column, Word(v), digits);
 }
 
 Value Evaluator::Render(int slot, const std::string& name, const Value& v, const int32_t flags[4],
@@ -535,7 +551,7 @@ Operation AnnuityOp(int slot, const char* name, const char* usage) {
             double out = 0;
             s.Slot<Annuity>(slot)(s.instance(), p[0], p[1], p[2], p[3], type, &out);
             Value r = Value::DoubleOf(out);
-            s.End(c, Describe(r), a.call.column);
+            s.End(c, r, a.call.column);
             return r;
           }};
 }
@@ -554,7 +570,7 @@ Operation AnnuityPeriodOp(int slot, const char* name, const char* usage) {
             double out = 0;
             s.Slot<NumrtAnnuityPeriodFn>(slot)(s.instance(), p[0], p[1], p[2], p[3], p[4], type, &out);
             Value r = Value::DoubleOf(out);
-            s.End(c, Describe(r), a.call.column);
+            s.End(c, r, a.call.column);
             return r;
           }};
 }
@@ -589,7 +605,7 @@ Operation DoublesOp(int slot, const char* name, int count, const char* usage,
             double out = 0;
             call(s, p, &out);
             Value r = Value::DoubleOf(out);
-            s.End(c, Describe(r), a.call.column);
+            s.End(c, r, a.call.column);
             return r;
           }};
 }
@@ -686,7 +702,7 @@ const std::map<std::string, Operation>& OperationTable() {
                          Session& s = a.e.session();
                          Session::Call c = s.Begin(NUMRT_SLOT_NEXT_RANDOM, "NextRandom");
                          Value r = Value::Single(static_cast<uint32_t>(s.Slot<NumrtNextRandomFn>(c.slot)(s.instance())));
-                         s.End(c, Describe(r), a.call.column);
+                         s.End(c, r, a.call.column);
                          return r;
                        }};
     t["seedrandomfromclock"] = {0, 0, "SeedRandomFromClock()", [](Args& a) {
@@ -711,6 +727,11 @@ const std::map<std::string, Operation>& OperationTable() {
       return Operation{1, 5, usage, [=](Args& a) {
                          const int32_t flags[4] = {FlagArg(a, 1, -1), FlagArg(a, 2, -2), FlagArg(a, 3, -2),
                                                    FlagArg(a, 4, -2)};
+                         if (flags[0] > kMaxRenderDecimals) {
+                           throw ExpressionError{a.Column(1), std::string(name) + ": " + std::to_string(flags[0]) +
+                                                                  " decimals is more than the command renders (" +
+                                                                  std::to_string(kMaxRenderDecimals) + ")"};
+                         }
                          return a.e.Render(slot, name, a.v[0], flags, a.call.column);
                        }};
     };
@@ -765,7 +786,7 @@ const std::map<std::string, Operation>& OperationTable() {
                             double out = 0;
                             s.Slot<NumrtRatePerPeriodFn>(c.slot)(s.instance(), p[0], p[1], p[2], p[3], type, estimate, &out);
                             Value r = Value::DoubleOf(out);
-                            s.End(c, Describe(r), a.call.column);
+                            s.End(c, r, a.call.column);
                             return r;
                           }};
     t["netpresentvalue"] = {2, 2, "NetPresentValue(rate, [flows])", [](Args& a) {
@@ -778,7 +799,7 @@ const std::map<std::string, Operation>& OperationTable() {
                               double out = 0;
                               s.Slot<NumrtNetPresentValueFn>(c.slot)(s.instance(), rate, values.first(), &out);
                               Value r = Value::DoubleOf(out);
-                              s.End(c, Describe(r), a.call.column);
+                              s.End(c, r, a.call.column);
                               return r;
                             }};
     t["internalrateofreturn"] = {1, 2, "InternalRateOfReturn([flows][, estimate])", [](Args& a) {
@@ -792,7 +813,7 @@ const std::map<std::string, Operation>& OperationTable() {
                                    double out = 0;
                                    s.Slot<NumrtInternalRateOfReturnFn>(c.slot)(s.instance(), values.first(), estimate, &out);
                                    Value r = Value::DoubleOf(out);
-                                   s.End(c, Describe(r), a.call.column);
+                                   s.End(c, r, a.call.column);
                                    return r;
                                  }};
     t["modifiedinternalrateofreturn"] = {
@@ -807,7 +828,7 @@ const std::map<std::string, Operation>& OperationTable() {
           double out = 0;
           s.Slot<NumrtModifiedInternalRateOfReturnFn>(c.slot)(s.instance(), values.first(), finance, reinvest, &out);
           Value r = Value::DoubleOf(out);
-          s.End(c, Describe(r), a.call.column);
+          s.End(c, r, a.call.column);
           return r;
         }};
     t["doubledecliningbalance"] = DoublesOp(
@@ -842,7 +863,7 @@ const std::map<std::string, Operation>& OperationTable() {
                             Session::Call c = s.Begin(NUMRT_SLOT_IS_DIGIT_OF_BASE, "IsDigitOfBase");
                             c.args = {"character " + Hex32(ch), "base " + std::to_string(base)};
                             Value r = Value::Long(s.Slot<NumrtIsDigitOfBaseFn>(c.slot)(s.instance(), ch, base));
-                            s.End(c, Describe(r), a.call.column);
+                            s.End(c, r, a.call.column);
                             return r;
                           }};
     // Short names a person is likely to try.
@@ -862,42 +883,64 @@ const std::map<std::string, Operation>& OperationTable() {
   return table;
 }
 
-// " (did you mean Sine?)" for a name one or two edits away from a known one.
-std::string Suggestion(const std::string& name, const std::map<std::string, Operation>& table) {
-  const auto distance = [](const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-      size_t diagonal = row[0];
-      row[0] = i;
-      for (size_t j = 1; j <= b.size(); ++j) {
-        const size_t up = row[j];
-        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        diagonal = up;
-      }
-    }
-    return row[b.size()];
-  };
-  std::string best;
-  size_t bestDistance = 3;
-  for (const auto& [known, op] : table) {
-    const size_t d = distance(name, known);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = op.usage.substr(0, op.usage.find('('));
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
     }
   }
+  return row[b.size()];
+}
+
+// " (did you mean Sine?)" for a name close to a known one: one edit for a
+// short name, up to a third of its letters for a longer one.
+std::string Suggestion(const std::string& name, const std::map<std::string, Operation>& table,
+                       const std::map<std::string, Variable>& variables) {
+  const size_t allowed = std::max<size_t>(1, (name.size() + 1) / 3);
+  std::string best;
+  size_t bestDistance = allowed + 1;
+  const auto consider = [&](const std::string& known, const std::string& shown) {
+    if (known.size() < 3 && name.size() > known.size() + 1) return;
+    const size_t d = EditDistance(name, known);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = shown;
+    }
+  };
+  for (const auto& [known, op] : table) consider(known, op.usage.substr(0, op.usage.find('(')));
+  for (const auto& [known, v] : variables) consider(known, known);
   if (best.empty()) return " (numrt --help lists the operations)";
   return " (did you mean " + best + "?)";
 }
 
 }  // namespace
 
+bool IsReservedName(const std::string& name) {
+  static const char* kWords[] = {"true", "false", "mod", "as", "let", "ans"};
+  const std::string n = Lower(name);
+  for (const char* w : kWords) {
+    if (n == w) return true;
+  }
+  return OperationTable().count(n) != 0;
+}
+
 Value Evaluator::EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedWanted) {
+  const std::string key = Lower(n.name);
+  if (!n.parenthesized) {
+    const auto v = s_.variables.find(key);
+    if (v != s_.variables.end()) return Recall(v->second);
+  }
   const auto& table = OperationTable();
-  const auto it = table.find(Lower(n.name));
+  const auto it = table.find(key);
   if (it == table.end()) {
-    throw ExpressionError{n.column, "unknown name '" + n.name + "'" + Suggestion(Lower(n.name), table)};
+    if (key == "ans") throw ExpressionError{n.column, "'ans' has no value yet: no line has given one"};
+    throw ExpressionError{n.column, "unknown name '" + n.name + "'" + Suggestion(key, table, s_.variables)};
   }
   const Operation& op = it->second;
   const int count = static_cast<int>(n.args.size());
@@ -932,6 +975,62 @@ std::string Evaluator::Render(const Value& v) {
     default:
       return ToUtf8(NumberToText(v, false, 0).text);
   }
+}
+
+namespace {
+
+// Stores a value in a variable; a date by its components.
+void Assign(Session& s, const std::string& name, const Value& v) {
+  Variable var;
+  var.value = v;
+  if (v.kind == Kind::kDate && v.date != nullptr) var.date = ReferenceHost::Parts(v.date);
+  s.variables[Lower(name)] = std::move(var);
+}
+
+}  // namespace
+
+LineResult EvaluateLine(Session& session, const std::string& line, const LineOptions& options) {
+  LineResult result;
+  Evaluator evaluator(session);
+  try {
+    Statement statement;
+    if (options.assignments) {
+      statement = ParseStatement(line);
+    } else {
+      statement.expression = ParseExpression(line);
+    }
+    if (!statement.target.empty() && IsReservedName(statement.target)) {
+      throw ExpressionError{statement.targetColumn,
+                            "'" + statement.target + "' is a name of the language and cannot be assigned"};
+    }
+    const Value v = evaluator.Evaluate(*statement.expression);
+    if (!statement.target.empty()) {
+      Assign(session, statement.target, v);
+      return result;
+    }
+    if (v.kind == Kind::kEmpty) return result;
+    result.status = LineResult::Status::kValue;
+    result.typeName = KindName(v.kind);
+    result.bits = BitPattern(v);
+    // A date is a host object with no bits of its own: it is shown as it is.
+    const bool showBits = options.bits && v.kind != Kind::kDate;
+    result.shown = showBits ? result.bits : evaluator.Render(v);
+    if (options.type) result.shown += (result.shown.empty() ? "" : " ") + std::string("as ") + result.typeName;
+    Assign(session, "ans", v);
+  } catch (const ExpressionError& e) {
+    result.status = LineResult::Status::kExpressionError;
+    result.column = e.column;
+    result.message = e.message;
+  } catch (const RuntimeError& e) {
+    result.status = LineResult::Status::kRuntimeError;
+    result.error = e.number;
+    result.column = e.column;
+    result.message = "error " + std::to_string(e.number) + ": " + ErrorDescription(e.number) + " in " + e.context;
+  } catch (const std::exception& e) {
+    result.status = LineResult::Status::kExpressionError;
+    result.message = std::string("cannot evaluate: ") + e.what();
+  }
+  return result;
 }
 
 }  // namespace numrt::cli

@@ -1,8 +1,14 @@
-// Evaluation of an expression as a host of the library: every operation on
-// numbers, texts and dates is a slot call with the operand types and the
-// wanted result type in the TypeWord; the host itself only does what the
-// library leaves to it (Long with Long arithmetic and comparison, Boolean
-// operands read as Long, date rendering).
+// The numrt command's evaluator, a library target (numrt_cli_lib) with no
+// input or output of its own: every operation on numbers, texts and dates
+// is a slot call with the operand types and the wanted result type in the
+// TypeWord; the host itself only reads Booleans as Longs and renders dates.
+//
+// To evaluate lines as the command does (a Python binding, the browser
+// page): load the library (Library::Load, or Library::Adopt with a linked
+// _libConstructor), make a refhost::ReferenceHost and a Session on both,
+// and call EvaluateLine for each line.  The session keeps the instance, the
+// variables and "ans" from line to line; a LineResult is either a value
+// (rendered text, bits, type name) or an error with its column.
 #pragma once
 
 #include <optional>
@@ -34,8 +40,16 @@ class Evaluator {
 
  private:
   Value Eval(const Node& n, std::optional<Kind> wanted, bool* usedWanted);
-  Value EvalBinary(const Node& n, std::optional<Kind> wanted, bool* usedWanted);
+  Value EvalChain(const Node& n, std::optional<Kind> wanted, bool* usedWanted);
+  Value Operate(const Node& n, size_t i, const Value& l, const Value& r, std::optional<Kind> wanted,
+                bool* usedWanted);
   Value EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedWanted);
+  // A slot with a wide form and, one slot further, a narrow form: the result
+  // type picks it (Double and Currency through the out pointer, Long and
+  // Single returned).
+  template <typename WideFn, typename NarrowFn, typename... Operands>
+  Value WideOrNarrow(int wideSlot, const std::string& name, std::vector<std::string> described,
+                     uint32_t typeWord, Kind result, int column, Operands... operands);
 
  public:
   // Operations, also used by the call table.
@@ -58,6 +72,8 @@ class Evaluator {
   Value ToDouble(const Value& v, int column, const std::string& what);
   int32_t ToLong(const Value& v, int column, const std::string& what);
   NumrtHostDate* KeepDate(NumrtHostDate* d);
+  // A session variable's value, with a fresh host date for a date.
+  Value Recall(const Variable& v);
 
   Session& session() { return s_; }
 
@@ -65,5 +81,35 @@ class Evaluator {
   Session& s_;
   std::vector<NumrtHostDate*> dates_;
 };
+
+// Names that no assignment may take: the operations, True, False, the
+// operator words, Let and ans.
+bool IsReservedName(const std::string& name);
+
+// The longest rendering the command asks for: RenderNumber and its kin
+// refuse more decimals than this at once.
+inline constexpr int32_t kMaxRenderDecimals = 1000000;
+
+struct LineOptions {
+  bool bits = false;         // the bit pattern instead of the rendering
+  bool type = false;         // " as Type" after the value
+  bool assignments = true;   // "Let x = 1" and "x = 1" assign
+};
+
+struct LineResult {
+  enum class Status { kValue, kNothing, kExpressionError, kRuntimeError };
+  Status status = Status::kNothing;
+  std::string shown;       // what the command prints (rendering or bits, and the type)
+  std::string bits;        // BitPattern of the value
+  std::string typeName;    // "Double", ...
+  int32_t error = 0;       // kRuntimeError: the error number
+  int column = 0;          // errors: the column of the part concerned
+  std::string message;     // errors: the text after the position
+};
+
+// Evaluates one line in the session: an expression or an assignment.  A
+// line without a value (SeedRandom, an assignment) gives kNothing, with the
+// assigned value stored.  Sets "ans" after each value.
+LineResult EvaluateLine(Session& session, const std::string& line, const LineOptions& options);
 
 }  // namespace numrt::cli

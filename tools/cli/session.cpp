@@ -1,6 +1,7 @@
 #include "cli/session.h"
 
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -16,18 +17,20 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
   if (!path.empty()) {
     candidates.push_back(path);
   } else {
+    // An installed numrt takes the library installed beside it first, so
+    // that a build tree left on the machine does not shadow it.
     const std::string here = loader::DirectoryOf(loader::ExecutablePath(argv0.c_str()));
     const std::string file = loader::LibraryFileName();
-    candidates.push_back(here + "/" + file);
+#ifdef NUMRT_INSTALL_LIBDIR
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file + "." NUMRT_SOVERSION);
+    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file);
+#endif
+    candidates.push_back(here + "/../lib/" + file);
     candidates.push_back(here + "/../src/" + file);
 #ifdef NUMRT_LIBRARY_PATH
     candidates.push_back(NUMRT_LIBRARY_PATH);
 #endif
-#ifdef NUMRT_INSTALL_LIBDIR
-    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file);
-    candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file + "." NUMRT_SOVERSION);
-#endif
-    candidates.push_back(here + "/../lib/" + file);
+    candidates.push_back(here + "/" + file);
   }
   std::string tried;
   for (const std::string& candidate : candidates) {
@@ -41,10 +44,22 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
       continue;
     }
     path_ = candidate;
+#ifndef _WIN32
+    // The path shown by --version: without "bin/.." and links.
+    if (char* resolved = realpath(candidate.c_str(), nullptr)) {
+      path_ = resolved;
+      std::free(resolved);
+    }
+#endif
     return true;
   }
   *message = "cannot load the numrt library (use --library PATH):" + tried;
   return false;
+}
+
+void Library::Adopt(NumrtConstructorFn constructor, std::string name) {
+  adopted_ = constructor;
+  path_ = std::move(name);
 }
 
 const char* ErrorDescription(int32_t number) {
@@ -52,7 +67,7 @@ const char* ErrorDescription(int32_t number) {
     case ErrorNumber::kInvalidArgument: return "invalid argument";
     case ErrorNumber::kOverflow: return "overflow";
     case ErrorNumber::kDivisionByZero: return "division by zero";
-    case ErrorNumber::kTypeMismatch: return "type mismatch";
+    case ErrorNumber::kTypeMismatch: return "type mismatch (text that is not a number)";
   }
   return "runtime error";
 }
@@ -103,8 +118,19 @@ void Session::End(const Call& call, const std::string& result, int column) {
     *explain << line << "\n";
   }
   if (stopAtErrors && host_.errors.size() > call.errorMark) {
-    throw RuntimeError{host_.errors[call.errorMark], column, call.name};
+    throw RuntimeError{host_.errors[call.errorMark], column, "slot " + std::to_string(call.slot) + " " + call.name};
   }
+}
+
+void Session::End(const Call& call, const Value& result, int column) {
+  End(call, tracing() ? Describe(result) : std::string(), column);
+}
+
+std::vector<std::string> Session::Described(std::initializer_list<const Value*> values) const {
+  std::vector<std::string> out;
+  if (!tracing()) return out;
+  for (const Value* v : values) out.push_back(Describe(*v));
+  return out;
 }
 
 void Session::Note(const std::string& text) {
@@ -112,8 +138,8 @@ void Session::Note(const std::string& text) {
 }
 
 void Session::RaiseHostError(int32_t number, int column, const std::string& why) {
-  // The host's own runtime errors (Long overflow) go the same way as the
-  // library's, so that vector files see them too.
+  // The host's own runtime errors (a count out of the Long range) go the
+  // same way as the library's, so that vector files see them too.
   host_.errors.push_back(number);
   Note(why + "  error " + std::to_string(number));
   if (stopAtErrors) throw RuntimeError{number, column, why};

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,15 +20,19 @@ namespace numrt::cli {
 class Library {
  public:
   ~Library();
-  // Tries the given path, or (when empty) the usual places: next to the
-  // executable, the build tree's library directory, the path the command was
-  // built with, the installed library directory beside bin/.  Returns false with a message.
+  // Tries the given path, or (when empty) the usual places: the installed
+  // library directory beside bin/, the build tree's library directory, the
+  // path the command was built with, next to the executable.  Returns false
+  // with a message.
   bool Load(const std::string& path, const std::string& argv0, std::string* message);
-  NumrtConstructorFn constructor() const { return library_.constructor(); }
+  // A library linked into the program (fuzz targets): its entry, no file.
+  void Adopt(NumrtConstructorFn constructor, std::string name);
+  NumrtConstructorFn constructor() const { return adopted_ != nullptr ? adopted_ : library_.constructor(); }
   const std::string& path() const { return path_; }
 
  private:
   loader::SharedLibrary library_;
+  NumrtConstructorFn adopted_ = nullptr;
   std::string path_;
 };
 
@@ -34,10 +40,18 @@ class Library {
 struct RuntimeError {
   int32_t number;
   int column;
-  std::string context;
+  std::string context;  // the call that raised it: "slot 7 DivideWide"
 };
 
+// The one wording of each runtime error number.
 const char* ErrorDescription(int32_t number);
+
+// A variable of the command's session.  A date is kept by its components:
+// each use gets a fresh host date, so no host object outlives its line.
+struct Variable {
+  Value value;
+  refhost::DateParts date;
+};
 
 class Session {
  public:
@@ -72,12 +86,19 @@ class Session {
   // A call that takes a TypeWord, with its operands described.
   Call Begin(int slot, const std::string& name, std::vector<std::string> args, uint32_t typeWord);
   void End(const Call& call, const std::string& result, int column);
+  void End(const Call& call, const Value& result, int column);
+  // Operand descriptions for the trace, made only while explaining.
+  bool tracing() const { return explain != nullptr; }
+  std::vector<std::string> Described(std::initializer_list<const Value*> values) const;
   // A host-side step (no slot): shown by --explain.
   void Note(const std::string& text);
   void RaiseHostError(int32_t number, int column, const std::string& why);
 
   bool stopAtErrors = true;
   std::ostream* explain = nullptr;
+  // Assigned on the command's own lines (names in lower case); "ans" is the
+  // last result.
+  std::map<std::string, Variable> variables;
 
  private:
   refhost::ReferenceHost& host_;

@@ -52,22 +52,6 @@ Value Value::Date(NumrtHostDate* d) {
   return r;
 }
 
-double Value::AsHostDouble() const {
-  switch (kind) {
-    case Kind::kLong:
-    case Kind::kBoolean:
-      return i32;
-    case Kind::kSingle:
-      return std::bit_cast<float>(bits32);
-    case Kind::kDouble:
-      return std::bit_cast<double>(bits64);
-    case Kind::kCurrency:
-      return static_cast<double>(static_cast<int64_t>(bits64)) / 10000.0;
-    default:
-      return 0;
-  }
-}
-
 uint32_t TypeCodeOf(Kind kind) {
   switch (kind) {
     case Kind::kLong: return NUMRT_TYPE_LONG;
@@ -107,7 +91,7 @@ const char* KindName(Kind kind) {
   return "?";
 }
 
-static std::string Lower(std::string s) {
+std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -149,6 +133,39 @@ std::string BitsText(const Value& v) {
     case Kind::kBoolean:
       std::snprintf(buf, sizeof buf, "%" PRId32, v.i32);
       return buf;
+    default:
+      return "";
+  }
+}
+
+std::string BitPattern(const Value& v) {
+  char buf[32];
+  switch (v.kind) {
+    case Kind::kLong:
+    case Kind::kBoolean:
+      std::snprintf(buf, sizeof buf, "0x%08" PRIX32, static_cast<uint32_t>(v.i32));
+      return buf;
+    case Kind::kSingle:
+    case Kind::kDouble:
+      return BitsText(v);
+    case Kind::kCurrency:
+      std::snprintf(buf, sizeof buf, "0x%016" PRIX64, v.bits64);
+      return buf;
+    case Kind::kText: {
+      std::string s;
+      for (char16_t c : v.text) {
+        std::snprintf(buf, sizeof buf, "%s0x%04X", s.empty() ? "" : " ", static_cast<unsigned>(c));
+        s += buf;
+      }
+      return s;
+    }
+    case Kind::kArray: {
+      std::string s = "[";
+      for (size_t i = 0; i < v.array.size(); ++i) {
+        s += (i ? ", " : "") + BitsText(Value::DoubleOf(v.array[i]));
+      }
+      return s + "]";
+    }
     default:
       return "";
   }
@@ -197,40 +214,46 @@ std::string Describe(const Value& v) {
   return "?";
 }
 
+size_t DecodeUtf8(const std::string& s, size_t pos, uint32_t* codePoint) {
+  const unsigned char c = static_cast<unsigned char>(s[pos]);
+  if (c < 0x80) {
+    *codePoint = c;
+    return 1;
+  }
+  size_t extra = 0;
+  uint32_t cp = 0, least = 0;
+  if (c >= 0xC2 && c < 0xE0) {
+    extra = 1, cp = c & 0x1Fu, least = 0x80;
+  } else if (c >= 0xE0 && c < 0xF0) {
+    extra = 2, cp = c & 0x0Fu, least = 0x800;
+  } else if (c >= 0xF0 && c < 0xF5) {
+    extra = 3, cp = c & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (pos + extra >= s.size()) return 0;
+  for (size_t k = 1; k <= extra; ++k) {
+    const unsigned char d = static_cast<unsigned char>(s[pos + k]);
+    if ((d & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (d & 0x3Fu);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are no characters.
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
+  *codePoint = cp;
+  return extra + 1;
+}
+
 std::u16string FromUtf8(const std::string& s) {
   std::u16string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = c;
-    size_t extra = 0;
-    if (c >= 0xF0 && c < 0xF8) {
-      cp = c & 0x07;
-      extra = 3;
-    } else if (c >= 0xE0) {
-      cp = c & 0x0F;
-      extra = 2;
-    } else if (c >= 0xC0) {
-      cp = c & 0x1F;
-      extra = 1;
-    } else if (c >= 0x80) {
-      cp = 0xFFFD;  // a stray continuation byte
-    }
-    ++i;
-    for (size_t k = 0; k < extra; ++k) {
-      if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-        cp = 0xFFFD;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-      ++i;
-    }
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp = 0xFFFD;
+    const size_t length = DecodeUtf8(s, i, &cp);
+    i += length == 0 ? 1 : length;
+    if (length == 0) cp = 0xFFFD;
+    if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else if (cp > 0x10FFFF) {
-      out.push_back(u'\xFFFD');
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
@@ -238,37 +261,7 @@ std::u16string FromUtf8(const std::string& s) {
   return out;
 }
 
-static void PutUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-std::string ToUtf8(const std::u16string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    PutUtf8(out, cp);
-  }
-  return out;
-}
+std::string ToUtf8(const std::u16string& s) { return refhost::ReferenceHost::Utf8(std::u16string_view(s)); }
 
 std::string QuoteText(const std::u16string& s) {
   std::string out = "\"";
@@ -288,7 +281,7 @@ std::string QuoteText(const std::u16string& s) {
       std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
       out += buf;
     } else {
-      PutUtf8(out, c);
+      out += ToUtf8(std::u16string(1, c));
     }
   }
   return out + "\"";

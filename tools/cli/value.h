@@ -38,7 +38,6 @@ struct Value {
     return kind == Kind::kLong || kind == Kind::kSingle || kind == Kind::kDouble ||
            kind == Kind::kCurrency;
   }
-  double AsHostDouble() const;  // for messages and host-side helpers only
 };
 
 // Type codes of the TypeWord for the four numeric kinds.
@@ -54,6 +53,19 @@ std::string Describe(const Value& v);
 // The bit pattern alone: 0x... for Single and Double, the raw integer for
 // Currency, the integer for Long and Boolean.
 std::string BitsText(const Value& v);
+
+// The bits of any value for -b: Long, Boolean and Single as 0x and eight
+// hex digits, Double and Currency (its raw integer) as sixteen, a text as
+// its UTF-16 code units, a date as its serial's bits (given), an array
+// element by element.
+std::string BitPattern(const Value& v);
+
+// ASCII lower case, for names that are case-insensitive.
+std::string Lower(std::string s);
+
+// The UTF-8 sequence at pos: its length and code point, or 0 when the bytes
+// there start no well-formed character.
+size_t DecodeUtf8(const std::string& s, size_t pos, uint32_t* codePoint);
 
 // UTF-8 <-> UTF-16 for texts crossing the command line.
 std::u16string FromUtf8(const std::string& s);

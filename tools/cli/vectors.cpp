@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <cstring>
+#include <sys/stat.h>
 #include <ostream>
 #include <sstream>
 
@@ -19,11 +22,6 @@ std::string Trim(const std::string& s) {
   while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
   while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
   return s.substr(a, b - a);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // Splits at commas outside double quotes.
@@ -77,7 +75,12 @@ bool ParseNumberBits(const std::string& text, Kind kind, Value* v) {
   errno = 0;
   char* end = nullptr;
   if (t.rfind("0x", 0) == 0) {
-    const unsigned long long bits = std::strtoull(t.c_str() + 2, &end, 16);
+    const std::string digits = t.substr(2);
+    if (digits.empty() || digits.size() > 16 ||
+        digits.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      return false;
+    }
+    const unsigned long long bits = std::strtoull(digits.c_str(), &end, 16);
     if (*end != 0 || errno != 0) return false;
     if (kind == Kind::kSingle) {
       if (bits > 0xFFFFFFFFull) return false;
@@ -99,8 +102,10 @@ bool ParseNumberBits(const std::string& text, Kind kind, Value* v) {
   return true;
 }
 
-bool ParseExpectation(const std::string& text, Expectation* e, std::string* message) {
+bool ParseExpectation(const std::string& text, Expectation* e, std::string* message, size_t* at) {
   for (const std::string& item : SplitItems(text)) {
+    *at = text.find(item, *at);
+    if (*at == std::string::npos) *at = 0;
     const size_t space = item.find(' ');
     const std::string head = Lower(item.substr(0, space));
     const std::string rest = space == std::string::npos ? "" : Trim(item.substr(space + 1));
@@ -110,9 +115,9 @@ bool ParseExpectation(const std::string& text, Expectation* e, std::string* mess
     };
     char* end = nullptr;
     if (head == "error") {
-      const long n = std::strtol(rest.c_str(), &end, 10);
-      if (rest.empty() || *end != 0) return bad();
-      e->errors.push_back(static_cast<int32_t>(n));
+      const auto n = ParseWholeNumber(rest);
+      if (!n || *n < 0) return bad();
+      e->errors.push_back(*n);
       continue;
     }
     if (e->hasValue || e->noValue) {
@@ -224,90 +229,111 @@ bool IsCommentLine(const std::string& t) {
   return !t.empty() && t[0] == '#' && (t.size() == 1 || t[1] == ' ' || t[1] == '\t' || t[1] == '#' || t[1] == '!');
 }
 
-bool ApplyDirective(const std::string& line, ReferenceHost& host, std::string* message) {
-  std::istringstream in(line);
-  std::string word;
-  in >> word;
-  if (word == "@locale") {
-    std::string rest;
-    std::getline(in, rest);
-    rest = Trim(rest);
-    if (Lower(rest) == "default") {
-      host.locale = refhost::LocaleSettings{};
-      return true;
-    }
-    // name=value pairs; a value is a quoted text or the word none.
-    size_t i = 0;
-    while (i < rest.size()) {
-      while (i < rest.size() && rest[i] == ' ') ++i;
-      if (i >= rest.size()) break;
-      const size_t eq = rest.find('=', i);
-      if (eq == std::string::npos) {
-        *message = "expected name=value in '" + line + "'";
-        return false;
-      }
-      const std::string name = Lower(Trim(rest.substr(i, eq - i)));
-      size_t j = eq + 1;
-      std::string value;
-      if (j < rest.size() && rest[j] == '"') {
-        size_t k = j + 1;
-        while (k < rest.size() && !(rest[k] == '"' && rest[k - 1] != '\\')) ++k;
-        value = rest.substr(j, k + 1 - j);
-        j = k + 1;
-      } else {
-        size_t k = rest.find(' ', j);
-        if (k == std::string::npos) k = rest.size();
-        value = rest.substr(j, k - j);
-        j = k;
-      }
-      i = j;
-      std::optional<std::u16string> text;
-      if (Lower(value) != "none") {
-        std::u16string t;
-        if (value.size() >= 2 && value[0] == '"') {
-          if (!ParseQuoted(value, &t)) {
-            *message = "cannot read the text " + value;
-            return false;
-          }
-        } else {
-          t = FromUtf8(value);
-        }
-        text = t;
-      }
-      if (name == "decimal") {
-        host.locale.decimalSeparator = text;
-      } else if (name == "grouping") {
-        host.locale.thousandsSeparator = text;
-      } else if (name == "symbol") {
-        host.locale.currencySymbol = text;
-      } else if (name == "digits") {
-        if (!text) {
-          host.locale.currencyDigits.reset();
-        } else {
-          char* end = nullptr;
-          const std::string d = ToUtf8(*text);
-          const long n = std::strtol(d.c_str(), &end, 10);
-          if (d.empty() || *end != 0) {
-            *message = "digits wants a number";
-            return false;
-          }
-          host.locale.currencyDigits = static_cast<int32_t>(n);
-        }
-      } else {
-        *message = "unknown locale setting '" + name + "' (decimal, grouping, symbol, digits)";
-        return false;
-      }
-    }
-    return true;
+std::optional<int32_t> ParseWholeNumber(const std::string& text) {
+  size_t i = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (i == text.size() || text.size() - i > 10) return std::nullopt;
+  int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    v = v * 10 + (text[i] - '0');
   }
-  if (word == "@fail") {
-    std::string what, state;
-    in >> what >> state;
-    const bool on = state == "on";
-    if (state != "on" && state != "off") {
-      *message = "@fail wants on or off";
-      return false;
+  if (text[0] == '-') v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
+namespace {
+
+// The setting names of @locale and the host field each sets.
+std::optional<std::u16string>* TextSetting(ReferenceHost& host, const std::string& name) {
+  if (name == "decimal") return &host.locale.decimalSeparator;
+  if (name == "grouping") return &host.locale.thousandsSeparator;
+  if (name == "symbol") return &host.locale.currencySymbol;
+  return nullptr;
+}
+
+std::optional<LineFault> ApplyLocale(const std::string& line, size_t i, ReferenceHost& host) {
+  const auto fault = [&](size_t pos, std::string message) {
+    return LineFault{CharacterColumn(line, pos), std::move(message)};
+  };
+  while (i < line.size() && line[i] == ' ') ++i;
+  if (Lower(Trim(line.substr(i))) == "default") {
+    host.locale = refhost::LocaleSettings{};
+    return std::nullopt;
+  }
+  // name=value pairs; a value is a quoted text, the word none, or a word.
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    const size_t eq = line.find('=', i);
+    const size_t space = line.find(' ', i);
+    if (eq == std::string::npos || (space != std::string::npos && space < eq)) {
+      return fault(i, "expected name=value");
     }
+    const std::string name = Lower(line.substr(i, eq - i));
+    const size_t valueAt = eq + 1;
+    size_t j = valueAt;
+    std::string value;
+    bool quoted = false;
+    if (j < line.size() && line[j] == '"') {
+      size_t k = j + 1;
+      while (k < line.size() && line[k] != '"') k += line[k] == '\\' ? 2 : 1;
+      if (k >= line.size()) return fault(valueAt, "the text has no closing quote");
+      value = line.substr(j, k + 1 - j);
+      j = k + 1;
+      quoted = true;
+    } else {
+      size_t k = line.find(' ', j);
+      if (k == std::string::npos) k = line.size();
+      value = line.substr(j, k - j);
+      j = k;
+    }
+    std::optional<std::u16string> text;
+    if (quoted || Lower(value) != "none") {
+      std::u16string t;
+      if (quoted) {
+        if (!ParseQuoted(value, &t)) return fault(valueAt, "cannot read the text " + value);
+      } else {
+        t = FromUtf8(value);
+      }
+      text = t;
+    }
+    if (auto* setting = TextSetting(host, name)) {
+      *setting = text;
+    } else if (name == "digits") {
+      if (!text) {
+        host.locale.currencyDigits.reset();
+      } else {
+        const auto n = ParseWholeNumber(ToUtf8(*text));
+        if (!n) return fault(valueAt, "digits wants a whole number from -2147483648 to 2147483647");
+        host.locale.currencyDigits = *n;
+      }
+    } else {
+      return fault(i, "unknown locale setting '" + name + "' (decimal, grouping, symbol, digits)");
+    }
+    i = j;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LineFault> ApplyDirective(const std::string& line, ReferenceHost& host) {
+  const size_t end = line.find_first_of(" \t");
+  const std::string word = line.substr(0, end);
+  const size_t rest = end == std::string::npos ? line.size() : end;
+  if (word == "@locale") return ApplyLocale(line, rest, host);
+  if (word == "@fail") {
+    std::istringstream in(line.substr(rest));
+    std::string what, state, extra;
+    in >> what >> state >> extra;
+    const size_t whatAt = line.find_first_not_of(" \t", rest);
+    if (state != "on" && state != "off") {
+      return LineFault{CharacterColumn(line, whatAt == std::string::npos ? line.size() : whatAt),
+                       "@fail wants a switch and on or off"};
+    }
+    if (!extra.empty()) return LineFault{CharacterColumn(line, line.rfind(extra)), "unexpected '" + extra + "'"};
+    const bool on = state == "on";
     if (what == "createObject") {
       host.fail.createObject = on;
     } else if (what == "getLocaleInfo") {
@@ -315,13 +341,12 @@ bool ApplyDirective(const std::string& line, ReferenceHost& host, std::string* m
     } else if (what == "createDate") {
       host.fail.createDate = on;
     } else {
-      *message = "unknown switch '" + what + "' (createObject, getLocaleInfo, createDate)";
-      return false;
+      return LineFault{CharacterColumn(line, whatAt),
+                       "unknown switch '" + what + "' (createObject, getLocaleInfo, createDate)"};
     }
-    return true;
+    return std::nullopt;
   }
-  *message = "unknown directive '" + word + "' (@locale, @fail)";
-  return false;
+  return LineFault{1, "unknown directive '" + word + "' (@locale, @fail)"};
 }
 
 std::string CheckLine(const std::string& line, Session& session) {
@@ -330,7 +355,12 @@ std::string CheckLine(const std::string& line, Session& session) {
   const std::string expression = Trim(line.substr(0, arrow));
   Expectation e;
   std::string message;
-  if (!ParseExpectation(Trim(line.substr(arrow + 2)), &e, &message)) return message;
+  const size_t expectAt = line.find_first_not_of(" \t", arrow + 2);
+  size_t at = 0;
+  if (!ParseExpectation(Trim(line.substr(arrow + 2)), &e, &message, &at)) {
+    return "column " + std::to_string(CharacterColumn(line, (expectAt == std::string::npos ? line.size() : expectAt) + at)) +
+           ": " + message;
+  }
 
   ReferenceHost& host = session.host();
   const size_t errorMark = host.errors.size();
@@ -342,7 +372,7 @@ std::string CheckLine(const std::string& line, Session& session) {
     session.stopAtErrors = false;
     Value got;
     try {
-      got = evaluator.Evaluate(*ParseExpression(expression));
+      got = evaluator.Evaluate(*ParseExpression(expression, false));
     } catch (const ExpressionError& fault) {
       session.stopAtErrors = true;
       return "column " + std::to_string(fault.column) + ": " + fault.message;
@@ -371,22 +401,71 @@ std::string CheckLine(const std::string& line, Session& session) {
   return result;
 }
 
-int CheckFile(const std::string& path, Session& session, std::ostream& out) {
-  std::ifstream in(path);
-  if (!in) {
-    out << path << ": cannot read the file\n";
-    return -1;
+ReadStatus ReadLine(std::istream& in, std::string* line, size_t limit) {
+  line->clear();
+  std::streambuf* buffer = in.rdbuf();
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) return line->empty() ? ReadStatus::kEnd : ReadStatus::kLine;
+    if (c == '\n') return ReadStatus::kLine;
+    if (line->size() >= limit) {
+      buffer->sungetc();
+      return ReadStatus::kTooLong;
+    }
+    line->push_back(static_cast<char>(c));
   }
+}
+
+void SkipRestOfLine(std::istream& in) {
+  std::streambuf* buffer = in.rdbuf();
+  for (int c = buffer->sbumpc(); c != '\n' && c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+  }
+}
+
+int CheckFile(const std::string& path, Session& session, std::ostream& out) {
+  if (path == "-") return CheckStream(std::cin, path, session, out);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    out << path << ": cannot read the file: " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    out << path << ": is a directory, not a vector file\n";
+    return 1;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    out << path << ": cannot read the file: " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  return CheckStream(in, path, session, out);
+}
+
+int CheckStream(std::istream& source, const std::string& path, Session& session, std::ostream& out) {
   std::string line;
   int number = 0, checked = 0, mismatches = 0;
-  while (std::getline(in, line)) {
+  for (;;) {
+    const ReadStatus status = ReadLine(source, &line, kMaxLineLength);
+    if (status == ReadStatus::kEnd) break;
     ++number;
+    if (status == ReadStatus::kTooLong) {
+      out << path << ":" << number << ": a line longer than " << kMaxLineLength
+          << " bytes: not a vector file; the check stops here\n";
+      ++mismatches;
+      break;
+    }
+    if (line.find('\0') != std::string::npos) {
+      out << path << ":" << number << ": a NUL byte: not a vector file; the check stops here\n";
+      ++mismatches;
+      break;
+    }
+    const size_t lead = line.find_first_not_of(" \t\r");
     const std::string t = Trim(line);
     if (t.empty() || IsCommentLine(t)) continue;
     if (t[0] == '@') {
-      std::string message;
-      if (!ApplyDirective(t, session.host(), &message)) {
-        out << path << ":" << number << ": " << message << "\n";
+      if (const auto fault = ApplyDirective(t, session.host())) {
+        out << path << ":" << number << ":" << fault->column + CharacterColumn(line, lead) - 1 << ": "
+            << fault->message << "\n";
         ++mismatches;
       }
       continue;
@@ -400,11 +479,19 @@ int CheckFile(const std::string& path, Session& session, std::ostream& out) {
       problem = std::string("cannot evaluate: ") + e.what();
     }
     if (!problem.empty()) {
-      out << path << ":" << number << ": " << t << "\n    " << problem << "\n";
+      out << path << ":" << number << ": " << EscapeForDisplay(t) << "\n    " << problem << "\n";
       ++mismatches;
     }
   }
+  if (source.bad()) {
+    out << path << ": a read error after line " << number << "\n";
+    ++mismatches;
+  }
   out << path << ": " << checked << " vectors, " << mismatches << " mismatch" << (mismatches == 1 ? "" : "es") << "\n";
+  if (checked == 0) {
+    out << path << ": no vectors: a check that reads nothing fails\n";
+    return mismatches + 1;
+  }
   return mismatches;
 }
 

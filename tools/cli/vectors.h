@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "cli/evaluator.h"
@@ -13,14 +14,32 @@ namespace numrt::cli {
 // is a date literal, not a comment).
 bool IsCommentLine(const std::string& trimmed);
 
-// Applies a directive line ("@locale ...", "@fail ...") to the host.
-// Returns false with a message for a malformed directive.
-bool ApplyDirective(const std::string& line, refhost::ReferenceHost& host, std::string* message);
+// A fault in a line that is not an expression, with its column.
+struct LineFault {
+  int column;
+  std::string message;
+};
 
-// Checks every line of the file; writes one line per mismatch and a summary
-// to out.  Returns the number of mismatches (or -1 when the file cannot be
-// read).
+// Applies a directive line ("@locale ...", "@fail ...") to the host, or
+// says what is wrong with it.
+std::optional<LineFault> ApplyDirective(const std::string& line, refhost::ReferenceHost& host);
+
+// A whole number in the Long range, sign and digits only.
+std::optional<int32_t> ParseWholeNumber(const std::string& text);
+
+// Reads one line of at most limit bytes (without its newline).
+enum class ReadStatus { kLine, kEnd, kTooLong };
+inline constexpr size_t kMaxLineLength = 1 << 20;
+// A line past the limit leaves the rest unread: SkipRestOfLine drops it.
+ReadStatus ReadLine(std::istream& in, std::string* line, size_t limit);
+void SkipRestOfLine(std::istream& in);
+
+// Checks every line of the file ("-": standard input); writes one line per
+// mismatch and a summary to out.  Returns the number of failures: each
+// mismatch, a file that cannot be read, and a file with no vectors at all.
 int CheckFile(const std::string& path, Session& session, std::ostream& out);
+// The same for lines read from a stream, named path in the messages.
+int CheckStream(std::istream& in, const std::string& path, Session& session, std::ostream& out);
 
 // Checks one "EXPRESSION => EXPECTED" line; returns an empty string when it
 // holds, else what differs.

@@ -344,7 +344,13 @@ py::object BuildArray(const std::vector<Cell>& cells, const py::array& input) {
     return out.attr("reshape")(shape);
   }
   py::array out = np.attr("empty")(n, "object");
-  for (py::ssize_t i = 0; i < n; ++i) out.attr("__setitem__")(i, FromCell(cells[i]));
+  // The new object array holds None everywhere: replace each reference.
+  PyObject** items = static_cast<PyObject**>(out.mutable_data());
+  for (py::ssize_t i = 0; i < n; ++i) {
+    PyObject* item = FromCell(cells[i]).release().ptr();
+    Py_XDECREF(items[i]);
+    items[i] = item;
+  }
   if (same && first.kind == Cell::Kind::kDate) return out.attr("astype")("datetime64[s]").attr("reshape")(shape);
   return out.attr("reshape")(shape);
 }
@@ -459,8 +465,7 @@ py::object Evaluate(Runtime& rt, const std::string& text) {
     case cli::Kind::kBoolean: return py::bool_(v.i32 != 0);
     case cli::Kind::kText: return FromText(v.text);
     case cli::Kind::kDate:
-      // The null date reads as the serial 0.
-      return FromDateParts(v.date ? ReferenceHost::Parts(v.date) : DateParts{1899, 12, 30, 0, 0, 0});
+      return FromDateParts(v.date ? std::optional<DateParts>(ReferenceHost::Parts(v.date)) : std::nullopt);
     case cli::Kind::kArray: return py::cast(v.array);
     default: return py::none();
   }
@@ -882,6 +887,16 @@ One Runtime serves one call at a time; use one per thread.)");
     else if (name == "createDate") f.createDate = on;
     else throw py::value_error("no such host failure: " + name);
   });
+  // The reference host's failure schedule: the fail_at-th host call with a
+  // failure path fails (and every later one, from_then_on) in a style (0: a
+  // failure status and null out, 1: a failure status and the out kept, 2: a
+  // success status and null out).  Returns nothing; _injected_host_failures
+  // says how many calls it made fail since.
+  c.def("_arm_host_failure", [](Runtime& rt, int64_t failAt, bool fromThenOn, int32_t style) {
+    if (style < 0 || style > 2) throw py::value_error("a failure style is 0, 1 or 2");
+    rt.host().Arm({failAt, fromThenOn, static_cast<refhost::FailureStyle>(style), refhost::kEveryHostCall});
+  }, py::arg("fail_at"), py::arg("from_then_on") = false, py::arg("style") = 0);
+  c.def("_injected_host_failures", [](Runtime& rt) { return rt.host().injectedFailures; });
   c.def("_live_host_objects", [](Runtime& rt) { return rt.host().LiveObjects(); },
         "Host texts, dates and locale objects alive (the locale's two, once used, until close).");
   c.def("_host_faults", [](Runtime& rt) { return rt.host().faults; });

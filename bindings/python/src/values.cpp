@@ -27,11 +27,23 @@ py::module_& Package() {
   return *package;
 }
 
-py::object DefaultRuntime() { return Package().attr("default_runtime")(); }
+// The classes, known once the module has defined them.
+PyTypeObject* singleType = nullptr;
+PyTypeObject* currencyType = nullptr;
 
-Runtime& DefaultRuntimeRef(py::object& keep) {
-  keep = DefaultRuntime();
-  return keep.cast<Runtime&>();
+bool IsSingle(py::handle v) { return PyObject_TypeCheck(v.ptr(), singleType); }
+bool IsCurrency(py::handle v) { return PyObject_TypeCheck(v.ptr(), currencyType); }
+
+// numrt.default_runtime(), looked up once: the package holds it for the
+// life of the interpreter, and so does this reference.
+Runtime& DefaultRuntime() {
+  static Runtime* runtime = [] {
+    py::object rt = Package().attr("default_runtime")();
+    Runtime* r = &rt.cast<Runtime&>();
+    rt.release();
+    return r;
+  }();
+  return *runtime;
 }
 
 [[noreturn]] void ThrowTypeError(const std::string& message) {
@@ -80,7 +92,7 @@ std::string SingleRepr(uint32_t bits) {
 // Currency from Python: a Currency, an int (whole units), or a str or
 // Decimal with at most four decimals, exactly.
 int64_t CurrencyRaw(py::handle value) {
-  if (py::isinstance<CurrencyValue>(value)) return value.cast<CurrencyValue>().raw;
+  if (IsCurrency(value)) return value.cast<CurrencyValue>().raw;
   if (PyBool_Check(value.ptr()) || PyFloat_Check(value.ptr())) {
     ThrowTypeError("numrt.Currency takes a str, a decimal.Decimal or an int (whole units), not " +
                    TypeName(value) +
@@ -112,8 +124,8 @@ Number ToNumber(py::handle value, bool boolAsBoolean) {
     return Number::OfLong(static_cast<int32_t>(v));
   }
   if (PyFloat_Check(o)) return Number::OfDouble(PyFloat_AS_DOUBLE(o));
-  if (py::isinstance<SingleValue>(value)) return {kSingle, value.cast<SingleValue>().bits};
-  if (py::isinstance<CurrencyValue>(value)) {
+  if (IsSingle(value)) return {kSingle, value.cast<SingleValue>().bits};
+  if (IsCurrency(value)) {
     return {kCurrency, static_cast<uint64_t>(value.cast<CurrencyValue>().raw)};
   }
   if (std::optional<Number> n = NumpyScalar(value)) return *n;
@@ -192,12 +204,21 @@ py::object FromDateParts(const std::optional<refhost::DateParts>& parts) {
 
 std::u16string ToText(py::handle value) {
   if (!PyUnicode_Check(value.ptr())) ThrowTypeError("numrt takes a str here, not " + TypeName(value));
-  return cli::FromUtf8(value.cast<std::string>());
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+  if (utf8 == nullptr) throw py::error_already_set();
+  return cli::FromUtf8(std::string(utf8, static_cast<size_t>(size)));
 }
 
 bool IsDate(py::handle value) { return PyDate_Check(value.ptr()); }
 
-py::str FromText(const std::u16string& text) { return py::str(cli::ToUtf8(text)); }
+py::str FromText(const std::u16string& text) {
+  int littleEndian = -1;
+  PyObject* s = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(text.data()),
+                                      static_cast<Py_ssize_t>(text.size() * 2), "surrogatepass", &littleEndian);
+  if (s == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(s);
+}
 
 Cell ToCell(py::handle value) {
   Cell c;
@@ -240,15 +261,14 @@ namespace {
 
 bool IsOperand(py::handle v) {
   PyObject* o = v.ptr();
-  return PyLong_Check(o) || PyFloat_Check(o) || py::isinstance<SingleValue>(v) ||
-         py::isinstance<CurrencyValue>(v);
+  return PyLong_Check(o) || PyFloat_Check(o) || IsSingle(v) ||
+         IsCurrency(v);
 }
 
 // a OP b on the default runtime; NotImplemented for other operand types.
 py::object Operator(int wideSlot, uint32_t mask, py::handle a, py::handle b) {
   if (!IsOperand(a) || !IsOperand(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-  py::object keep;
-  Runtime& rt = DefaultRuntimeRef(keep);
+  Runtime& rt = DefaultRuntime();
   const Number l = ToNumber(a), r = ToNumber(b);
   rt.Begin();
   const Number result = rt.Binary(wideSlot, l, r, DefaultResult(mask, l.type, r.type));
@@ -258,8 +278,7 @@ py::object Operator(int wideSlot, uint32_t mask, py::handle a, py::handle b) {
 
 py::object Comparison(int slot, py::handle a, py::handle b) {
   if (!IsOperand(a) || !IsOperand(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-  py::object keep;
-  Runtime& rt = DefaultRuntimeRef(keep);
+  Runtime& rt = DefaultRuntime();
   const Number l = ToNumber(a), r = ToNumber(b);
   rt.Begin();
   const bool result = rt.Compare(slot, l, r);
@@ -269,8 +288,7 @@ py::object Comparison(int slot, py::handle a, py::handle b) {
 
 // -x and abs(x) in the operand's own type.
 py::object OwnTypeUnary(int wideSlot, py::handle a) {
-  py::object keep;
-  Runtime& rt = DefaultRuntimeRef(keep);
+  Runtime& rt = DefaultRuntime();
   const Number x = ToNumber(a);
   rt.Begin();
   const Number result = rt.Unary(wideSlot, x, x.type);
@@ -299,7 +317,7 @@ void DefineOperators(Class& c) {
 
 SingleValue SingleFrom(py::handle value) {
   PyObject* o = value.ptr();
-  if (py::isinstance<SingleValue>(value)) return value.cast<SingleValue>();
+  if (IsSingle(value)) return value.cast<SingleValue>();
   if (PyUnicode_Check(o)) {
     const std::string text = value.cast<std::string>();
     char* end = nullptr;
@@ -344,6 +362,7 @@ working type of the operator's promotion (Single + Single is a Single, Single + 
       .def(py::pickle([](const SingleValue& s) { return py::make_tuple(s.bits); },
                       [](py::tuple t) { return SingleValue{t[0].cast<uint32_t>()}; }));
   DefineOperators(single);
+  singleType = reinterpret_cast<PyTypeObject*>(single.ptr());
 
   py::class_<CurrencyValue> currency(m, "Currency", R"(The host's Currency: a 64-bit count of ten-thousandths.
 
@@ -360,8 +379,7 @@ to_decimal() (and decimal.Decimal(c)) give the value exactly. Operators as for S
         return Package().attr("_decimal")(cli::CurrencyDecimal(c.raw));
       }, "The value as a decimal.Decimal with four decimals, exactly.")
       .def("__float__", [](const CurrencyValue& c) {
-        py::object keep;
-        Runtime& rt = DefaultRuntimeRef(keep);
+        Runtime& rt = DefaultRuntime();
         rt.Begin();
         const Number d = rt.Convert({kCurrency, static_cast<uint64_t>(c.raw)}, kDouble);
         rt.Check();
@@ -377,6 +395,7 @@ to_decimal() (and decimal.Decimal(c)) give the value exactly. Operators as for S
       .def(py::pickle([](const CurrencyValue& c) { return py::make_tuple(c.raw); },
                       [](py::tuple t) { return CurrencyValue{t[0].cast<int64_t>()}; }));
   DefineOperators(currency);
+  currencyType = reinterpret_cast<PyTypeObject*>(currency.ptr());
 }
 
 }  // namespace numrt::python

@@ -41,3 +41,23 @@ def test_released_host_objects_do_not_accumulate(rt):
         rt.eval("#2000-01-01# + 1")
     assert rt._live_host_objects() == alive <= 2
     assert rt._host_faults() == []
+
+
+def test_eval_gives_python_values_of_the_result_type(rt):
+    import datetime
+
+    cases = [
+        ("3 + 0.5", 3.5),
+        ("7 \\ 2", 3),
+        ("1.5! + 1!", numrt.Single(2.5)),
+        ("1.5@ * 2", Currency(3)),
+        ("1 < 2", True),
+        ('Text(1.5) as Text', "1.5"),
+        ("#2000-01-01# + 1", datetime.datetime(2000, 1, 2)),
+        ("#null#", None),
+        ("#null# - 0", datetime.datetime(1899, 12, 30)),
+        ("SeedRandom(1)", None),
+    ]
+    for expression, expected in cases:
+        value = rt.eval(expression)
+        assert type(value) is type(expected) and value == expected, expression

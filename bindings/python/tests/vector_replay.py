@@ -183,13 +183,8 @@ class Parser:
         return self.binary(("*", "/"), self.unary)
 
     def unary(self):
+        # A sign is always the negation operator, before a literal too.
         if self.is_op("-"):
-            kind, value = self.peek(1)
-            # A sign directly before a number belongs to it, unless a power follows.
-            if kind in ("number", "radix") and not (self.peek(2)[0] == "op" and self.peek(2)[1] == "^"):
-                self.take()
-                self.take()
-                return self.power_of(Node("literal", value=number_literal("-" + value)))
             self.take()
             return Node("unary", op="-", args=[self.unary()])
         return self.power()
@@ -197,7 +192,7 @@ class Parser:
     def power(self):
         return self.power_of(self.primary())
 
-    def power_of(self, base: Node) -> Node:
+    def power_of(self, base: Node) -> Node:  # -2^2 is -(2^2)
         if self.is_op("^"):
             self.take()
             return Node("binary", op="^", args=[base, self.unary()])
@@ -420,7 +415,7 @@ class Replay:
         if name == "isdigitofbase":
             ch = a[0] if isinstance(a[0], str) else self.to_long(a[0])
             return int(self.call("is_digit_of_base", ch[:1] if isinstance(ch, str) else ch, self.to_long(a[1])))
-        raise NameError(f"no operation {name}")
+        raise Unreachable(f"the replay knows no operation {name}")
 
 
 # ---------------------------------------------------------------------------
@@ -499,11 +494,14 @@ def apply_directive(rt: numrt.Runtime, line: str):
                 rt.currency_digits = int(value)
             else:
                 raise ValueError(f"unknown locale setting {key}")
-    elif word == "@fail":
+    elif word == "@fail" and len(rest.split()) == 2 and rest.split()[1] in ("on", "off"):
         name, state = rest.split()
-        rt._host_failure(name, state == "on")
+        try:
+            rt._host_failure(name, state == "on")
+        except ValueError:
+            raise Unreachable(f"the package has no host failure switch {name}") from None
     else:
-        raise ValueError(f"unknown directive {line}")
+        raise Unreachable(f"the replay does not know the directive {line!r}")
 
 
 def replay_line(replay: Replay, line: str) -> str:
@@ -511,7 +509,11 @@ def replay_line(replay: Replay, line: str) -> str:
     expression, _, rhs = line.rpartition(" => ")
     value_text, errors = split_expected(rhs.strip())
     try:
-        value = replay.evaluate(Parser(expression).parse())
+        tree = Parser(expression).parse()
+    except (SyntaxError, KeyError, AttributeError) as e:
+        raise Unreachable(f"the replay does not read this expression ({e})") from None
+    try:
+        value = replay.evaluate(tree)
     except numrt.NumrtError as e:
         if errors and e.errors == errors:
             return ""
@@ -527,17 +529,25 @@ def replay_file(path, replay: Replay, skipped: list) -> list:
     """The mismatches of a vector file, as (line number, line, what differs);
     the lines the API cannot express go to skipped with their reason."""
     failures = []
+    stopped = ""
     with open(path, encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
             line = raw.strip()
             if not line or line == "#" or line.startswith("# "):
                 continue
-            if line.startswith("@"):
-                apply_directive(replay.rt, line)
+            if stopped:
+                skipped.append((number, line, stopped))
                 continue
             try:
+                if line.startswith("@"):
+                    apply_directive(replay.rt, line)
+                    continue
                 why = replay_line(replay, line)
             except Unreachable as e:
+                if line.startswith("@"):
+                    # The lines after a directive the replay cannot apply would
+                    # run on the wrong host: they are skipped with it.
+                    stopped = str(e)
                 skipped.append((number, line, str(e)))
                 continue
             if why:

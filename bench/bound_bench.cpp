@@ -1,0 +1,394 @@
+// The bound column of scripts/bench: for a routine, the fastest its own
+// steps can run on this machine.  Three kinds of benchmark feed it:
+//
+// - BM_Latency_<op>: dependent chains of 1024 Double adds, multiplies and
+//   divides, and of 1024 indirect calls through a method table (the cost of
+//   one host call the steps oblige).  The table divides by 1024.
+// - BM_<group>_chain[/arg]: not timed; its counters `adds`, `muls` and
+//   `divs` are the operations on the critical path of the routine's steps,
+//   averaged over the very arguments the numrt benchmark of the group
+//   uses.  They are counted by running the steps' control flow (how many
+//   scaling steps, digits, Newton evaluations) on those arguments.
+// - BM_<group>_hostcalls[/arg]: the host calls the steps oblige (loading
+//   the separators, creating and filling the result text, fetching every
+//   character), made directly on the reference host in the same order,
+//   with none of the library's own work.
+//
+// bound = adds * add latency + muls * mul latency + divs * div latency
+//         + the hostcalls time (where the steps oblige host calls).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "finance/cash_flows.h"
+#include "numrt/numrt.h"
+#include "numrt/reference_host.h"
+
+namespace {
+
+using numrt::refhost::ReferenceHost;
+
+constexpr int kChainLength = 1024;
+
+// ---------------------------------------------------------------------------
+// Dependent-chain latencies
+// ---------------------------------------------------------------------------
+
+// Each step needs the previous result; the operand comes through memory
+// the compiler cannot see into, so nothing is folded or reordered (and
+// without fast-math no chain is reassociated).
+template <typename Step>
+void Chain(benchmark::State& state, double start, double operand, Step step) {
+  double y = operand;
+  benchmark::DoNotOptimize(y);
+  for (auto _ : state) {
+    double x = start;
+    for (int i = 0; i < kChainLength; ++i) x = step(x, y);
+    benchmark::DoNotOptimize(x);
+  }
+}
+void BM_Latency_add(benchmark::State& s) {
+  Chain(s, 1.0, 1.0, [](double x, double y) { return x + y; });
+}
+void BM_Latency_mul(benchmark::State& s) {
+  Chain(s, 1.0, 1.0000001, [](double x, double y) { return x * y; });
+}
+void BM_Latency_div(benchmark::State& s) {
+  Chain(s, 1.0, 1.0000001, [](double x, double y) { return x / y; });
+}
+
+// One method of a COM-style object, called through its table, its result
+// the next call's argument.
+struct Object;
+struct Methods {
+  uint64_t (*step)(Object*, uint64_t);
+};
+struct Object {
+  const Methods* methods;
+};
+[[gnu::noinline]] uint64_t Step(Object*, uint64_t x) { return x + 1; }
+const Methods kMethods{&Step};
+
+void BM_Latency_call(benchmark::State& state) {
+  Object object{&kMethods};
+  Object* o = &object;
+  benchmark::DoNotOptimize(o);
+  for (auto _ : state) {
+    uint64_t x = 0;
+    for (int i = 0; i < kChainLength; ++i) x = o->methods->step(o, x);
+    benchmark::DoNotOptimize(x);
+  }
+}
+BENCHMARK(BM_Latency_add);
+BENCHMARK(BM_Latency_mul);
+BENCHMARK(BM_Latency_div);
+BENCHMARK(BM_Latency_call);
+
+// ---------------------------------------------------------------------------
+// Operation counts on the critical path
+// ---------------------------------------------------------------------------
+
+struct Count {
+  double adds = 0, muls = 0, divs = 0;
+};
+
+void Report(benchmark::State& state, const Count& total, double per) {
+  for (auto _ : state) benchmark::DoNotOptimize(total.adds);
+  state.counters["adds"] = total.adds / per;
+  state.counters["muls"] = total.muls / per;
+  state.counters["divs"] = total.divs / per;
+}
+
+// The numrt benchmarks' arguments (slot_bench.cpp draws the same).
+std::vector<double> SampleDoubles(size_t n, double low, double high) {
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> dist(low, high);
+  std::vector<double> v(n);
+  for (double& x : v) x = dist(rng);
+  return v;
+}
+
+// Normalisation by 0.1 (and by 10 below 1), then RoundMantissa: one add
+// and, when the sum reaches 10, one multiply.  Returns the value and exp10.
+double Normalise(double value, bool scaleUp, int64_t* exp10, Count* c) {
+  while (value >= 10.0) {
+    value = value * 0.1;
+    ++*exp10;
+    c->muls += 1;
+  }
+  while (scaleUp && value < 1.0) {
+    value = value * 10.0;
+    --*exp10;
+    c->muls += 1;
+  }
+  return value;
+}
+void Round(double* value, int64_t* exp10, double half, Count* c) {
+  *value = *value + half;
+  c->adds += 1;
+  if (*value >= 10.0) {
+    *value = *value * 0.1;
+    ++*exp10;
+    c->muls += 1;
+  }
+}
+double Half(int64_t digits) {
+  double r = 5.0;
+  for (int64_t i = 0; i < digits && r != 0.0; ++i) r = r * 0.1;
+  return r;
+}
+
+// NumberToText of a Double: 15 significant digits, each a subtraction and
+// a multiplication on the chain.
+void BM_ToText_chain(benchmark::State& state) {
+  Count c;
+  for (double v : SampleDoubles(1024, -1e6, 1e6)) {
+    if (v == 0.0) continue;
+    int64_t e = 0;
+    double m = Normalise(v < 0 ? -v : v, true, &e, &c);
+    Round(&m, &e, Half(15), &c);
+    c.adds += 15;
+    c.muls += 15;
+  }
+  Report(state, c, 1024);
+}
+BENCHMARK(BM_ToText_chain);
+
+// AppendFixed with d decimals and at most 15 significant digits: the
+// digits up to the cap are on the chain (after it the value is 0.0).
+void BM_FixedDigits_chain(benchmark::State& state) {
+  const int64_t d = state.range(0);
+  Count c;
+  for (double v : SampleDoubles(1024, -1e6, 1e6)) {
+    int64_t e = 0;
+    double m = Normalise(v < 0 ? -v : v, false, &e, &c);
+    const int64_t r = m < 1.0 ? std::min<int64_t>(d, 15) + 1 : std::min<int64_t>(e + d + 1, 15);
+    Round(&m, &e, Half(r), &c);
+    int64_t digits = m < 1.0 ? d : e + 1 + d;
+    if (m < 1.0) c.muls += 1;
+    digits = std::min<int64_t>(digits, 15);
+    c.adds += static_cast<double>(digits);
+    c.muls += static_cast<double>(digits);
+  }
+  Report(state, c, 1024);
+}
+BENCHMARK(BM_FixedDigits_chain)->Arg(0)->Arg(2)->Arg(10)->Arg(40)->Arg(200);
+
+// The parser on the texts of the Parse benchmarks: integer digits stay in
+// an integer below 2^49, each one after that is a multiply and an add on
+// the chain; the fraction's weights are a chain of multiplies, and the
+// last term adds once more.
+std::string DigitsText(int64_t length) {
+  std::string s;
+  for (int64_t i = 0; i < length; ++i) s.push_back(static_cast<char>('1' + i % 9));
+  if (length > 4) s.insert(s.begin() + static_cast<std::ptrdiff_t>(s.size() / 2), '.');
+  return s;
+}
+void BM_Parse_chain(benchmark::State& state) {
+  const std::string text = DigitsText(state.range(0));
+  Count c;
+  uint64_t whole = 0;
+  bool exact = true, fraction = false;
+  for (char ch : text) {
+    if (ch == '.') {
+      fraction = true;
+      continue;
+    }
+    if (fraction) {
+      c.muls += 1;
+    } else if (exact && whole < (uint64_t{1} << 49)) {
+      whole = whole * 10 + static_cast<uint64_t>(ch - '0');
+    } else {
+      exact = false;
+      c.muls += 1;
+      c.adds += 1;
+    }
+  }
+  if (fraction) c.adds += 1;
+  Report(state, c, 1);
+}
+BENCHMARK(BM_Parse_chain)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
+
+// The exponent texts of slot_bench.cpp: their digits as above, then one
+// multiplication by the table's power.
+const char* const kExponentTexts[8] = {"1.5E10",  "-2.25e-7", "3E300",   "6.02D23",
+                                       "7.5e-300", "12e5",    "9.99E-99", "4E0"};
+void BM_ParseExponent_chain(benchmark::State& state) {
+  Count c;
+  for (const char* t : kExponentTexts) {
+    bool fraction = false;
+    for (const char* p = t; *p != 0 && *p != 'e' && *p != 'E' && *p != 'D'; ++p) {
+      if (*p == '.') fraction = true;
+      else if (fraction) c.muls += 1;
+    }
+    if (fraction) c.adds += 1;
+    c.muls += 1;
+  }
+  Report(state, c, 8);
+}
+BENCHMARK(BM_ParseExponent_chain);
+
+// InternalRateOfReturn on the flows of finance_scaling.cpp: per evaluation
+// the running factor is a chain of one multiply per flow (the sums' adds
+// run beside it, 2 cycles to its 3), then the last term's division and
+// add; each Newton step is f / s and a subtraction, and the next base one
+// add.  Counted per flow.
+void BM_InternalRateOfReturn_chain(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  std::vector<uint32_t> words(4 + 2 * static_cast<size_t>(n));
+  words[1] = static_cast<uint32_t>(n - 1);
+  words[3] = 1;
+  for (int32_t i = 0; i < n; ++i) {
+    const double v = i == 0 ? -100.0 : 8.0;
+    std::memcpy(&words[4 + 2 * static_cast<size_t>(i)], &v, sizeof v);
+  }
+  const double* flows = reinterpret_cast<const double*>(&words[4]);
+  Count c;
+  double x = 0.1;
+  for (int step = 0; step < 40; ++step) {
+    double f = 0.0, s = 0.0;
+    numrt::finance::DiscountedSumAndSlope(x, n, flows, &f, &s);
+    c.muls += n + 1;
+    c.divs += 1;
+    c.adds += 2;
+    if ((f < 0.0 ? -f : f) < 1e-10) break;
+    x = x - f / s;
+    c.divs += 1;
+    c.adds += 1;
+  }
+  Report(state, c, n);
+}
+BENCHMARK(BM_InternalRateOfReturn_chain)->RangeMultiplier(10)->Range(1000, 100000);
+
+// ---------------------------------------------------------------------------
+// The obliged host calls, made directly
+// ---------------------------------------------------------------------------
+
+struct HostObjects {
+  explicit HostObjects(ReferenceHost& host) {
+    services = host.context()->services;
+    static const NumrtGuid kClass = NUMRT_LOCALE_CLASS_ID_INIT;
+    static const NumrtGuid kInterface = NUMRT_LOCALE_INTERFACE_ID_INIT;
+    services->methods->CreateObject(services, &kClass, nullptr, &kInterface,
+                                    reinterpret_cast<void**>(&localeService));
+    localeService->methods->GetLocaleInfo(localeService, &localeInfo);
+  }
+  ~HostObjects() {
+    localeInfo->methods->Release(localeInfo);
+    localeService->methods->Release(localeService);
+  }
+  // A separator: the getter's text, its length, its first character, the
+  // release.
+  uint32_t Separator(int32_t (*get)(NumrtLocaleInfo*, NumrtHostString**)) {
+    NumrtHostString* t = nullptr;
+    get(localeInfo, &t);
+    uint32_t c = '.';
+    if (t->methods->Length(t) > 0) c = t->methods->CharAt(t, 0);
+    t->methods->Release(t);
+    return c;
+  }
+  NumrtHostServices* services = nullptr;
+  NumrtLocaleService* localeService = nullptr;
+  NumrtLocaleInfo* localeInfo = nullptr;
+};
+
+// A parse: both separators, the text's length, index 0 three times (blank
+// skip, prefix, body) and every further character once.
+void BM_Parse_hostcalls(benchmark::State& state) {
+  ReferenceHost host;
+  host.keepReleasedObjects = false;
+  HostObjects objects(host);
+  NumrtHostString* text = host.NewString(DigitsText(state.range(0)));
+  for (auto _ : state) {
+    uint32_t sum = objects.Separator(objects.localeInfo->methods->GetThousandsSeparator);
+    sum += objects.Separator(objects.localeInfo->methods->GetDecimalSeparator);
+    const int32_t n = text->methods->Length(text);
+    sum += text->methods->CharAt(text, 0);
+    sum += text->methods->CharAt(text, 0);
+    for (int32_t i = 0; i < n; ++i) sum += text->methods->CharAt(text, i);
+    benchmark::DoNotOptimize(sum);
+  }
+  text->methods->Release(text);
+}
+BENCHMARK(BM_Parse_hostcalls)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
+
+// An exponent text: as above up to the letter, then the rest of the text as
+// a substring (made, measured, read at once, released).
+void BM_ParseExponent_hostcalls(benchmark::State& state) {
+  ReferenceHost host;
+  host.keepReleasedObjects = false;
+  HostObjects objects(host);
+  NumrtHostString* texts[8];
+  int32_t letters[8];
+  for (int k = 0; k < 8; ++k) {
+    const std::string t = kExponentTexts[k];
+    texts[k] = host.NewString(t);
+    letters[k] = static_cast<int32_t>(t.find_first_of("eED"));
+  }
+  size_t k = 0;
+  for (auto _ : state) {
+    NumrtHostString* text = texts[k & 7];
+    const int32_t letter = letters[k++ & 7];
+    uint32_t sum = objects.Separator(objects.localeInfo->methods->GetThousandsSeparator);
+    sum += objects.Separator(objects.localeInfo->methods->GetDecimalSeparator);
+    sum += static_cast<uint32_t>(text->methods->Length(text));
+    sum += text->methods->CharAt(text, 0);
+    sum += text->methods->CharAt(text, 0);
+    for (int32_t i = 0; i <= letter; ++i) sum += text->methods->CharAt(text, i);
+    NumrtHostString* rest = nullptr;
+    text->methods->Substring(text, letter + 1, -1, &rest);
+    const uint16_t* chars = nullptr;
+    sum += static_cast<uint32_t>(rest->methods->Length(rest));
+    rest->methods->GetChars(rest, &chars, -1);
+    sum += chars[0];
+    rest->methods->Release(rest);
+    benchmark::DoNotOptimize(sum);
+  }
+  for (NumrtHostString* t : texts) t->methods->Release(t);
+}
+BENCHMARK(BM_ParseExponent_hostcalls);
+
+// NumberToText: the decimal separator, the empty result text, one append
+// of the digits; the benchmark releases the text as the numrt one does.
+void BM_ToText_hostcalls(benchmark::State& state) {
+  ReferenceHost host;
+  host.keepReleasedObjects = false;
+  HostObjects objects(host);
+  const uint16_t digits[] = {u'-', u'1', u'2', u'3', u'4', u'5', u'6', u'.', u'7', u'8',
+                             u'9', u'0', u'1', u'2', u'3', u'4'};
+  for (auto _ : state) {
+    const uint32_t separator = objects.Separator(objects.localeInfo->methods->GetDecimalSeparator);
+    NumrtHostString* text = nullptr;
+    objects.services->methods->CreateString(objects.services, nullptr, &text);
+    text->methods->Append(text, digits, 0, 16, -1);
+    text->methods->Release(text);
+    benchmark::DoNotOptimize(separator);
+  }
+}
+BENCHMARK(BM_ToText_hostcalls);
+
+// AppendFixed into a text: one assignment of the digits, and for the
+// negative half of the values a prepended sign.
+void BM_FixedDigits_hostcalls(benchmark::State& state) {
+  ReferenceHost host;
+  host.keepReleasedObjects = false;
+  NumrtHostString* text = host.NewString(std::u16string_view());
+  const std::vector<double> values = SampleDoubles(1024, -1e6, 1e6);
+  const int32_t length = static_cast<int32_t>(7 + state.range(0));
+  std::vector<uint16_t> digits(static_cast<size_t>(length), u'5');
+  const uint16_t minus = u'-';
+  size_t i = 0;
+  for (auto _ : state) {
+    text->methods->Assign(text, digits.data(), 0, length, -1);
+    if (values[i++ & 1023] < 0.0) text->methods->Prepend(text, &minus, 0, 1, -1);
+    benchmark::DoNotOptimize(text);
+  }
+  text->methods->Release(text);
+}
+BENCHMARK(BM_FixedDigits_hostcalls)->Arg(0)->Arg(2)->Arg(10)->Arg(40)->Arg(200);
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The numrt command on a terminal, driven through a pseudo-terminal: the
+// prompt, line editing, history kept across sessions under
+// $XDG_STATE_HOME, help, errors, and Ctrl-D.  Every read has a deadline, so
+// a command that stops answering fails the test instead of hanging it.
+#include <gtest/gtest.h>
+
+#if defined(NUMRT_CLI_PATH) && defined(__linux__)
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class Terminal {
+ public:
+  explicit Terminal(const std::string& stateHome) {
+    pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+      setenv("TERM", "dumb", 1);
+      execl(NUMRT_CLI_PATH, NUMRT_CLI_PATH, "--library", NUMRT_TOOLS_LIBRARY_PATH, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool started() const { return pid_ > 0 && fd_ >= 0; }
+  void Type(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  // Reads until the text has appeared since the last wait, or 10 s pass.
+  bool WaitFor(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      const size_t at = seen_.find(text, mark_);
+      if (at != std::string::npos) {
+        mark_ = at + text.size();
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) return seen_.find(text, mark_) != std::string::npos;
+      seen_.append(buf, static_cast<size_t>(n));
+    }
+  }
+  // The exit status, or -1 when the command has not ended within 10 s.
+  int Exit() {
+    for (int i = 0; i < 1000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      }
+      // Keep the terminal drained so the command never blocks on output.
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 10) > 0) {
+        char buf[4096];
+        if (read(fd_, buf, sizeof buf) > 0) continue;
+      }
+    }
+    return -1;
+  }
+  const std::string& seen() const { return seen_; }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  bool exited_ = false;
+  std::string seen_;
+  size_t mark_ = 0;
+};
+
+TEST(Terminal, PromptEditingHistoryAndCtrlD) {
+  const std::filesystem::path state =
+      std::filesystem::temp_directory_path() / ("numrt-terminal-" + std::to_string(getpid()));
+  std::filesystem::remove_all(state);
+  {
+    Terminal t(state.string());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+    t.Type("Let x = 20\r");
+    ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+    t.Type("x + 1\r");
+    EXPECT_TRUE(t.WaitFor("21")) << t.seen();
+    // Ctrl-A goes to the start of the line: "2 * 4" becomes "1 + 2 * 4".
+    t.Type("2 * 4\x01" "1 + \r");
+    EXPECT_TRUE(t.WaitFor("9")) << t.seen();
+    t.Type("1 +\r");
+    EXPECT_TRUE(t.WaitFor("expected a value, found end of expression")) << t.seen();
+    t.Type("help\r");
+    EXPECT_TRUE(t.WaitFor("quit, exit or Ctrl-D leaves")) << t.seen();
+    t.Type("6 * 7\r");
+    EXPECT_TRUE(t.WaitFor("42")) << t.seen();
+    t.Type("\x04");
+    EXPECT_EQ(t.Exit(), 0) << t.seen();
+  }
+  std::ifstream history(state / "numrt" / "history");
+  std::stringstream kept;
+  kept << history.rdbuf();
+  // libedit writes a blank as \040.
+  EXPECT_NE(kept.str().find("6\\040*\\0407"), std::string::npos) << kept.str();
+  {
+    // The next session starts with the history: Ctrl-P brings "6 * 7" back.
+    Terminal t(state.string());
+    ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+    t.Type("\x10\r");
+    EXPECT_TRUE(t.WaitFor("42")) << t.seen();
+    t.Type("quit\r");
+    EXPECT_EQ(t.Exit(), 0) << t.seen();
+  }
+  std::filesystem::remove_all(state);
+}
+
+}  // namespace
+#else
+TEST(Terminal, PromptEditingHistoryAndCtrlD) { GTEST_SKIP() << "no pseudo-terminal or no command to drive here"; }
+#endif

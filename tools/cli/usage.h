@@ -1,0 +1,99 @@
+// The numrt command's help texts; docs/cli.md tells the same at length.
+// Every line fits 80 columns (a test checks it).
+#pragma once
+
+namespace numrt::cli {
+
+#ifndef NUMRT_VERSION
+#define NUMRT_VERSION "unknown"
+#endif
+inline constexpr char kVersion[] = NUMRT_VERSION;
+
+// What --lines prints on standard output for a line that failed.
+inline constexpr char kFailedLineMarker[] = "#error";
+
+inline constexpr char kUsage[] =
+    "usage: numrt [options] EXPRESSION     evaluate one expression\n"
+    "       numrt [options] [-]            evaluate each line of standard input\n"
+    "       numrt [options] check FILE...  check vector files ('-': standard input)\n";
+
+inline constexpr char kHelp[] =
+    "usage: numrt [options] EXPRESSION     evaluate one expression\n"
+    "       numrt [options] [-]            evaluate each line of standard input\n"
+    "       numrt [options] check FILE...  check vector files ('-': standard input)\n"
+    "\n"
+    "options (short ones combine: -xt):\n"
+    "  -x, --explain          show every slot call: operands, TypeWord, result\n"
+    "  -t, --type             print the type after the value (3.5 as Double)\n"
+    "  -b, --bits             print the bits: Long, Boolean, Single 0x + 8 hex\n"
+    "                         digits; Double, Currency (raw) 16; text: its UTF-16\n"
+    "                         code units; a date is shown as it is\n"
+    "  -l, --lines            one output line per input line; a failed line\n"
+    "                         prints #error (its message goes to standard error)\n"
+    "  --library PATH         the libnumrt.so to load (default: the installed one\n"
+    "                         beside bin/, else the build tree's)\n"
+    "  --decimal C            the locale's decimal separator (default .)\n"
+    "  --grouping C           the locale's grouping separator (default ,)\n"
+    "  --currency-symbol S    the locale's currency symbol (default $)\n"
+    "  --currency-digits N    the locale's currency decimals (default 2)\n"
+    "  --no-locale            the host offers no locale service\n"
+    "  -V, --version          the version and the library loaded\n"
+    "  -h, --help             this text\n"
+    "  --                     ends the options (numrt -- -x)\n"
+    "\n"
+    "lines: standard input is one session; blank lines and comments (# followed\n"
+    "  by a blank or nothing) are skipped; #2000-01-01# + 1 is a date.  On a\n"
+    "  terminal: a prompt, line editing and history; help, quit, Ctrl-D.\n"
+    "  Let x = 1 or x = 1 at the start of a line assigns (the value keeps its\n"
+    "  type); ans is the last result.\n"
+    "directives (lines of their own):\n"
+    "  @locale decimal=\",\" grouping=\".\" symbol=\"$\" digits=2   (none: no value)\n"
+    "  @locale default      @fail createObject|getLocaleInfo|createDate on|off\n"
+    "\n"
+    "operators, lowest first: as Type; = <> < <= > >=; + -; mod; \\ (integer\n"
+    "  divide); * /; -x; ^ (from the right).  A sign is the negation operator:\n"
+    "  -&h80000000 overflows.  Use ^ for a power, mod for the remainder.\n"
+    "literals: 42 (Long), 2.5 (Double), 2.5! (Single), 2.5@ (Currency),\n"
+    "  7& (Long), 7# (Double), &hFF &o17 (Long), &h3FF0000000000000# (Double\n"
+    "  bits), &h3F800000! (Single bits), &h3A98@ (Currency raw), \"text\",\n"
+    "  #2000-01-01 12:00:00# (years 100 to 9999), #null#, True, False,\n"
+    "  [1, -2.5, 3] (cash flows)\n"
+    "types: Long Single Double Currency Boolean Text Date\n"
+    "conversions: Long(x) Single(x) Double(x) Currency(x) Boolean(x) Text(x)\n"
+    "  Date(x) Convert(x)\n"
+    "operations: Add Subtract Multiply Divide IntDivide Modulo Power Equal\n"
+    "  NotEqual LessThan LessOrEqual GreaterThan GreaterOrEqual TextToNumber\n"
+    "  NumberToText(x[, padded]) BooleanToNumber DateToNumber NumberToDate\n"
+    "  Absolute Negate Sign Sine Cosine Tangent ArcTangent NaturalLog Exponential\n"
+    "  SquareRoot NextRandom() SeedRandomFromClock() SeedRandom(n) Truncate Floor\n"
+    "  Round(x[, digits]) NumberToBoolean TextIsNumber AddToDate SubtractFromDate\n"
+    "  RenderNumber RenderCurrency RenderPercent (x[, digits[, leadingZero[,\n"
+    "    parentheses[, grouping]]]]), at most 1000000 digits\n"
+    "  FutureValue(rate, nper, pmt[, pv[, type]])\n"
+    "  PresentValue(rate, nper, pmt[, fv[, type]])\n"
+    "  Payment(rate, nper, pv[, fv[, type]])\n"
+    "  PeriodCount(rate, pmt, pv[, fv[, type]])\n"
+    "  InterestPayment(rate, per, nper, pv[, fv[, type]]), PrincipalPayment(...)\n"
+    "  RatePerPeriod(nper, pmt, pv[, fv[, type[, estimate]]])\n"
+    "  NetPresentValue(rate, [flows]) InternalRateOfReturn([flows][, estimate])\n"
+    "  ModifiedInternalRateOfReturn([flows], financeRate, reinvestRate)\n"
+    "  DoubleDecliningBalance(cost, salvage, life, period[, factor])\n"
+    "  StraightLineDepreciation(cost, salvage, life)\n"
+    "  SumOfYearsDepreciation(cost, salvage, life, period)\n"
+    "  IsDigitOfBase(character, base)\n"
+    "  A count where an operation takes a Long must round to a Long (error 6).\n"
+    "short names: abs neg sgn sin cos tan atan atn ln log exp sqrt trunc random\n"
+    "  rnd seed fv pv pmt ipmt ppmt nper rate npv irr mirr ddb sln syd str val\n"
+    "\n"
+    "vector files (numrt check): one line per call, EXPRESSION => EXPECTED,\n"
+    "  where EXPECTED is at most one value and any errors: Long -3,\n"
+    "  Single 0x3DCCCCCD, Double 3.5, Double nan, Currency 1.5,\n"
+    "  Currency raw 15000, Boolean True, Text \"a\", Date 2000-01-01 00:00:00,\n"
+    "  Empty, error 6.  Comments and directives as above; = compares there.\n"
+    "\n"
+    "runtime errors: 5 invalid argument, 6 overflow, 11 division by zero,\n"
+    "  13 type mismatch (text that is not a number)\n"
+    "exit status: 0 when every line or vector holds, 1 on an error or a\n"
+    "  mismatch, 2 on a bad command line or a library that cannot be loaded\n";
+
+}  // namespace numrt::cli
