@@ -2,14 +2,6 @@
 // libnumrt.so as any host does (_libConstructor, then the table), with the
 // reference host as its host, and evaluates expressions in the host
 // language's numeric model; see docs/cli.md.
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define STDIN_FILENO 0
-#else
-#include <unistd.h>
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -323,7 +315,7 @@ int main(int argc, char** argv) {
       std::string text;
       for (const std::string& w : o.words) text += (text.empty() ? "" : " ") + w;
       ok = RunLine(session, o, text, "");
-    } else if (isatty(STDIN_FILENO) && !o.lines) {
+    } else if (numrt::loader::InputIsTerminal() && !o.lines) {
       // One session for all lines: the random generator and the locale
       // objects live on from line to line as in a host program.
       ok = RunInteractive(library.path(), [&](const std::string& line, int number) {
