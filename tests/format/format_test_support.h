@@ -63,9 +63,8 @@ class FormatTest : public SlotTest {
                      int32_t leadingZero = -1, int32_t grouping = -1, int32_t percent = 0) {
     const int32_t before = LiveStrings();
     HostString* text = nullptr;
-    EXPECT_EQ(BuildNumberText(inst(), operand, decimals, leadingZero, grouping, percent,
-                              FormatTypeWord(type), &text),
-              kTextBuilt);
+    EXPECT_TRUE(BuildNumberText(inst(), operand, decimals, leadingZero, grouping, percent,
+                                FormatTypeWord(type), &text));
     EXPECT_TRUE(host_.errors.empty()) << "raised " << host_.errors.front();
     return Take(text, before);
   }
