@@ -5,8 +5,8 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #elif defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #include <emscripten.h>
@@ -179,7 +179,7 @@ std::string ExecutablePath(const char* argv0) {
 #ifdef __EMSCRIPTEN__
 // In a browser there is no standard input at all.
 EM_JS(int, NodeInputIsTerminal, (), {
-  if (typeof process === 'undefined' || !process.versions || !process.versions.node) return 0;
+  if (typeof process == = 'undefined' || !process.versions || !process.versions.node) return 0;
   return require('tty').isatty(0) ? 1 : 0;
 });
 #endif

@@ -65,10 +65,10 @@ struct ReferenceHost::Object {
   int32_t refs;
   ObjectKind kind;
   TextStorage characters;  // strings
-  DateParts date;       // dates
-  size_t index;         // position in the host's list
-  Object* nextFree;     // the pool's next record, while pooled
-  int32_t guardRefs;    // references when guarded (0: not guarded)
+  DateParts date;          // dates
+  size_t index;            // position in the host's list
+  Object* nextFree;        // the pool's next record, while pooled
+  int32_t guardRefs;       // references when guarded (0: not guarded)
   std::u16string& text() { return characters.get(); }
 };
 static_assert(std::is_standard_layout_v<ReferenceHost::Object>);
@@ -83,7 +83,8 @@ struct Methods {
   // Records a call on a released object; the call then fails.  The check
   // sits on every method, so the recording is kept out of line.
   static bool Usable(Object* o, const char* method) {
-    if (o->refs > 0) [[likely]] return true;
+    if (o->refs > 0) [[likely]]
+      return true;
     RecordUseAfterRelease(o, method);
     return false;
   }
@@ -193,7 +194,7 @@ struct Methods {
     const int32_t length = static_cast<int32_t>(o->text().size());
     if (index < 0 || index > length || count < 0) return kInvalidArg;
     o->text().erase(static_cast<size_t>(index),
-                   static_cast<size_t>(std::min(count, length - index)));
+                    static_cast<size_t>(std::min(count, length - index)));
     return status;
   }
   static int32_t Assign(NumrtHostString* self, const void* p, int32_t start, int32_t count,
@@ -270,8 +271,7 @@ struct Methods {
     if (index < 0 || index >= static_cast<int32_t>(o->text().size())) return 0;
     return o->text()[static_cast<size_t>(index)];
   }
-  static int32_t Substring(NumrtHostString* self, int32_t start, int32_t,
-                           NumrtHostString** out) {
+  static int32_t Substring(NumrtHostString* self, int32_t start, int32_t, NumrtHostString** out) {
     Object* o = Of(self);
     if (!Usable(o, "Substring")) return kFail;
     if (auto style = o->host->Inject(HostCall::kSubstring)) {
@@ -333,8 +333,7 @@ struct Methods {
     return TextSetting(self, "GetDecimalSeparator", &LocaleSettings::decimalSeparator, out);
   }
   static int32_t GetThousandsSeparator(NumrtLocaleInfo* self, NumrtHostString** out) {
-    return TextSetting(self, "GetThousandsSeparator", &LocaleSettings::thousandsSeparator,
-                       out);
+    return TextSetting(self, "GetThousandsSeparator", &LocaleSettings::thousandsSeparator, out);
   }
   static int32_t GetCurrencySymbol(NumrtLocaleInfo* self, NumrtHostString** out) {
     return TextSetting(self, "GetCurrencySymbol", &LocaleSettings::currencySymbol, out);
@@ -366,8 +365,7 @@ struct Methods {
     *out = h->NewObject(ObjectKind::kLocaleService);
     return kOk;
   }
-  static int32_t CreateString(NumrtHostServices* self, const char* text8,
-                              NumrtHostString** out) {
+  static int32_t CreateString(NumrtHostServices* self, const char* text8, NumrtHostString** out) {
     if (auto style = HostOf(self)->Inject(HostCall::kCreateString)) {
       return FailPointer(*style, out, kOutOfMemory);
     }
@@ -578,7 +576,8 @@ void ReferenceHost::Unguard(const void* object) {
 // (The pooled path is the one a benchmark takes at every object, so the
 // allocation is kept out of line and the rest stays small enough to inline.)
 inline ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
-  if (pool_ == nullptr) [[unlikely]] return AllocateObject(kind);
+  if (pool_ == nullptr) [[unlikely]]
+    return AllocateObject(kind);
   Object* o = pool_;
   pool_ = o->nextFree;
   o->methods = MethodsFor(kind);
@@ -623,14 +622,15 @@ std::u16string ReferenceHost::Text(NumrtHostString* s) {
   return reinterpret_cast<Object*>(s)->text();
 }
 
-std::string ReferenceHost::Utf8(NumrtHostString* s) { return Utf8(std::u16string_view(reinterpret_cast<Object*>(s)->text())); }
+std::string ReferenceHost::Utf8(NumrtHostString* s) {
+  return Utf8(std::u16string_view(reinterpret_cast<Object*>(s)->text()));
+}
 
 std::string ReferenceHost::Utf8(std::u16string_view t) {
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {
     uint32_t c = t[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size() && t[i + 1] >= 0xDC00 &&
-        t[i + 1] < 0xE000) {
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
       ++i;
     }

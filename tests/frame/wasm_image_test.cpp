@@ -91,10 +91,16 @@ WasmImage ReadWasmImage(const std::string& path) {
         const std::string module = r.Name();
         const std::string name = r.Name();
         switch (r.Byte()) {
-          case 0: r.Leb(); break;                // function: type index
-          case 1: r.Byte(); r.Limits(); break;   // table: element type, limits
-          case 2: r.Limits(); break;             // memory
-          case 3: r.Byte(); r.Byte(); break;     // global: type, mutability
+          case 0: r.Leb(); break;  // function: type index
+          case 1:
+            r.Byte();
+            r.Limits();
+            break;                    // table: element type, limits
+          case 2: r.Limits(); break;  // memory
+          case 3:
+            r.Byte();
+            r.Byte();
+            break;  // global: type, mutability
           default: return image;
         }
         image.imports.push_back(module + "." + name);
@@ -124,10 +130,12 @@ TEST(WasmImage, ExportsOnlyTheConstructorAndTheInitializer) {
 TEST(WasmImage, ImportsOnlyTheMainModulesBasics) {
   const WasmImage image = ReadWasmImage(NUMRT_LIBRARY_PATH);
   ASSERT_TRUE(image.valid);
-  const std::set<std::string> allowed = {
-      "env.memory", "env.__indirect_function_table", "env.__stack_pointer", "env.__memory_base",
-      "env.__table_base", "env.memcpy", "env.memmove", "env.memset", "env.memcmp",
-      "env.clock_gettime", "env.__multi3"};
+  const std::set<std::string> allowed = {"env.memory",          "env.__indirect_function_table",
+                                         "env.__stack_pointer", "env.__memory_base",
+                                         "env.__table_base",    "env.memcpy",
+                                         "env.memmove",         "env.memset",
+                                         "env.memcmp",          "env.clock_gettime",
+                                         "env.__multi3"};
   EXPECT_FALSE(image.imports.empty());
   for (const std::string& import : image.imports) {
     EXPECT_TRUE(allowed.count(import) != 0) << "the side module imports " << import;
