@@ -5,8 +5,9 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
 #elif defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #include <emscripten.h>
@@ -178,10 +179,12 @@ std::string ExecutablePath(const char* argv0) {
 
 #ifdef __EMSCRIPTEN__
 // In a browser there is no standard input at all.
+// clang-format off
 EM_JS(int, NodeInputIsTerminal, (), {
-  if (typeof process == = 'undefined' || !process.versions || !process.versions.node) return 0;
+  if (typeof process === 'undefined' || !process.versions || !process.versions.node) return 0;
   return require('tty').isatty(0) ? 1 : 0;
 });
+// clang-format on
 #endif
 
 bool InputIsTerminal() {
