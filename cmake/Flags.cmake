@@ -51,6 +51,11 @@ if(NUMRT_SANITIZE)
 elseif(NUMRT_TSAN)
   set(NUMRT_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
+if(NUMRT_SANITIZE)
+  # GCC's null sanitizer makes a function address's test against null a
+  # run-time check, so such a test is no constant expression there.
+  add_compile_definitions(NUMRT_NULL_SANITIZER=1)
+endif()
 if(NUMRT_SANITIZER_FLAGS)
   add_compile_options(${NUMRT_SANITIZER_FLAGS})
   add_link_options(${NUMRT_SANITIZER_FLAGS})

@@ -59,13 +59,15 @@ enum {
 };
 
 /* TypeWord: bits 0-7 result type, 8-15 right operand, 16-23 left (or only)
- * operand, 24-31 zero. */
+ * operand, 24-31 zero.  (The layout tool takes the casts for operands.) */
+/* clang-format off */
 #define NUMRT_TYPEWORD(left, right, result) \
   ((uint32_t)((((uint32_t)(left) & 0xFFu) << 16) | \
               (((uint32_t)(right) & 0xFFu) << 8) | ((uint32_t)(result) & 0xFFu)))
 #define NUMRT_TYPEWORD_RESULT(w) ((uint32_t)(w) & 0xFFu)
 #define NUMRT_TYPEWORD_RIGHT(w) (((uint32_t)(w) >> 8) & 0xFFu)
 #define NUMRT_TYPEWORD_LEFT(w) (((uint32_t)(w) >> 16) & 0xFFu)
+/* clang-format on */
 
 /* Runtime error numbers passed to RaiseError. */
 enum {
@@ -92,12 +94,14 @@ typedef struct NumrtGuid {
   uint8_t data4[8];
 } NumrtGuid;
 
+/* clang-format off */
 /* {530E18D0-F56E-4C1E-98B6-B218345F9488}: the locale service class. */
 #define NUMRT_LOCALE_CLASS_ID_INIT \
   {0x530E18D0u, 0xF56Eu, 0x4C1Eu, {0x98, 0xB6, 0xB2, 0x18, 0x34, 0x5F, 0x94, 0x88}}
 /* {352BB205-C684-42B8-AD5E-84CEB57BE9F3}: the locale service interface. */
 #define NUMRT_LOCALE_INTERFACE_ID_INIT \
   {0x352BB205u, 0xC684u, 0x42B8u, {0xAD, 0x5E, 0x84, 0xCE, 0xB5, 0x7B, 0xE9, 0xF3}}
+/* clang-format on */
 
 typedef struct NumrtHostServices NumrtHostServices;
 typedef struct NumrtHostString NumrtHostString;
@@ -258,6 +262,8 @@ typedef NumrtLibInstance* (*NumrtConstructorFn)(NumrtHostContext* context,
 /* The entry itself, for hosts that link the library rather than load it. */
 NumrtLibInstance* _libConstructor(NumrtHostContext* context, NumrtLibInstance** out);
 
+/* The wide and narrow form of an operation share a line. */
+/* clang-format off */
 enum NumrtSlot {
   NUMRT_SLOT_DESTROY = 0,
   NUMRT_SLOT_ADD_WIDE = 1, NUMRT_SLOT_ADD_NARROW = 2,
@@ -314,6 +320,7 @@ enum NumrtSlot {
   NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION = 79,
   NUMRT_SLOT_IS_DIGIT_OF_BASE = 80
 };
+/* clang-format on */
 
 /* When a host call fails.
  *

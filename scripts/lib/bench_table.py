@@ -145,6 +145,24 @@ def bound_of(group, arg, entries, counts, lat):
     return chain + entries.get("hostcalls", 0.0)
 
 
+def noise(run):
+    """The spread of the repetitions, (max - min) / median of each
+    benchmark's CPU times: the median spread and the widest, with its name."""
+    reps = {}
+    for b in run["benchmarks"]:
+        if b.get("run_type") == "iteration" and not b.get("error_occurred"):
+            reps.setdefault(b.get("run_name", b["name"]), []).append(nanoseconds(b))
+    spreads = []
+    for name, ts in reps.items():
+        if len(ts) > 1:
+            ts = sorted(ts)
+            spreads.append(((ts[-1] - ts[0]) / ts[len(ts) // 2], name))
+    if not spreads:
+        return None
+    spreads.sort()
+    return spreads[len(spreads) // 2][0], spreads[-1]
+
+
 def main(path):
     with open(path) as f:
         run = json.load(f)
@@ -196,6 +214,13 @@ def main(path):
             marks = "; ".join(m for m in (growth, bound_mark) if m)
             print(f"{label:<28} {'-':<12} {ours:>11.1f} {'':>11} {'':>8}  {per_unit:>8}"
                   f"  {bound_cells}  {marks}".rstrip())
+
+
+    spread = noise(run)
+    if spread is not None:
+        median, (widest, name) = spread
+        print(f"noise: repetitions spread (max - min) / median by {median:.0%} in the median "
+              f"benchmark, {widest:.0%} at most ({name})")
 
 
 if __name__ == "__main__":

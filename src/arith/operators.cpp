@@ -103,9 +103,13 @@ constexpr BinaryOperator kMultiply{LongProduct, SingleProduct, DoubleProduct, Cu
 constexpr BinaryOperator kDivide{nullptr, SingleQuotient, DoubleQuotient, nullptr, kDivideMask};
 constexpr BinaryOperator kIntDivide{LongQuotient, nullptr, nullptr, nullptr, kIntegerDivideMask};
 constexpr BinaryOperator kModulo{LongRemainder, nullptr, nullptr, nullptr, kIntegerDivideMask};
+// The null-sanitizer build cannot evaluate the routines' null tests at
+// compile time; every other build checks them.
+#if !defined(NUMRT_NULL_SANITIZER)
 static_assert(HasEveryRoutineItsMaskSelects(kAdd) && HasEveryRoutineItsMaskSelects(kSubtract) &&
               HasEveryRoutineItsMaskSelects(kMultiply) && HasEveryRoutineItsMaskSelects(kDivide) &&
               HasEveryRoutineItsMaskSelects(kIntDivide) && HasEveryRoutineItsMaskSelects(kModulo));
+#endif
 
 }  // namespace
 

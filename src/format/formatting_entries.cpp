@@ -89,22 +89,22 @@ void LoadCurrencyDigits(LibInstance* self) {
   if (self->currencyDigits < 0) self->currencyDigits = kDefaultDecimals;
 }
 
-int32_t BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
-                        int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
-                        uint32_t typeWord, HostString** out) {
-  const int32_t status =
-      BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, 0, typeWord, out);
-  if (status != kTextBuilt) return status;
+bool BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
+                     int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
+                     uint32_t typeWord, HostString** out) {
+  if (!BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, 0, typeWord, out)) {
+    return false;
+  }
   if (negativeParentheses != 0) {
     HostString* text = *out;
     int32_t minus = -1;
-    if (!Dressed(FindMinus(text, &minus), out)) return kNoText;
+    if (!Dressed(FindMinus(text, &minus), out)) return false;
     if (minus >= 0 &&
         !Dressed(host::SetCharAt(text, minus, '(') >= 0 && AppendChar(text, ')'), out)) {
-      return kNoText;
+      return false;
     }
   }
-  return kTextBuilt;
+  return true;
 }
 
 int32_t RenderNumber(LibInstance* self, OperandWord operand, int32_t decimalDigits,
@@ -131,8 +131,8 @@ int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDi
     return 0;
   }
   if (negativeParentheses == -2) negativeParentheses = -1;
-  if (BuildSignedText(self, operand, decimalDigits, leadingZero, negativeParentheses, grouping,
-                      typeWord, out) != kTextBuilt) {
+  if (!BuildSignedText(self, operand, decimalDigits, leadingZero, negativeParentheses, grouping,
+                       typeWord, out)) {
     return 0;
   }
   HostString* text = *out;
@@ -150,8 +150,7 @@ int32_t RenderPercent(LibInstance* self, OperandWord operand, int32_t decimalDig
                       uint32_t typeWord, HostString** out) {
   if (!TakeDecimalCount(self, &decimalDigits)) return 0;
   if (negativeParentheses == -2) negativeParentheses = 0;
-  if (BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, -1, typeWord, out) !=
-      kTextBuilt) {
+  if (!BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, -1, typeWord, out)) {
     return 0;
   }
   HostString* text = *out;

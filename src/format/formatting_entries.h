@@ -16,10 +16,10 @@ void LoadCurrencySymbol(LibInstance* self);
 void LoadCurrencyDigits(LibInstance* self);
 
 // BuildNumberText without percent, then, with negativeParentheses on, the
-// minus sign replaced by "(" and ")" appended.  Returns BuildNumberText's
-// status: kTextBuilt (0) when the out location holds the text.
-int32_t BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
-                        int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
-                        uint32_t typeWord, HostString** out);
+// minus sign replaced by "(" and ")" appended.  True, as BuildNumberText,
+// when the out location holds the text.
+bool BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
+                     int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
+                     uint32_t typeWord, HostString** out);
 
 }  // namespace numrt

@@ -163,9 +163,9 @@ bool InsertGroupSeparators(LibInstance* self, HostString* text, uint16_t decimal
   return true;
 }
 
-int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
-                        int32_t leadingZero, int32_t grouping, int32_t percent,
-                        uint32_t typeWord, HostString** out) {
+bool BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
+                     int32_t leadingZero, int32_t grouping, int32_t percent,
+                     uint32_t typeWord, HostString** out) {
   EnsureLocale(self);
   LoadDecimalSeparator(self);
   const uint16_t separator = self->decimalSeparator;
@@ -177,10 +177,10 @@ int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalD
   if (type == kDouble) x = OperandDouble(operand) * static_cast<double>(multiplier);
   if (IsNonFinite(x)) {
     RaiseError(self, ErrorNumber::kOverflow);
-    return kNotRendered;
+    return false;
   }
 
-  if (!CreateText(self, nullptr, out)) return kNoText;
+  if (!CreateText(self, nullptr, out)) return false;
   HostString* text = *out;
 
   if (leadingZero == -2) leadingZero = -1;
@@ -212,9 +212,9 @@ int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalD
   if (edited && grouping != 0) edited = InsertGroupSeparators(self, text, separator);
   if (!edited) {
     DiscardText(out);
-    return kNoText;
+    return false;
   }
-  return kTextBuilt;
+  return true;
 }
 
 }  // namespace numrt

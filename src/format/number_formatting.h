@@ -10,24 +10,19 @@
 
 namespace numrt {
 
-// What BuildNumberText reports to its callers.
-enum BuildStatus : int32_t {
-  kTextBuilt = 0,    // the out location holds a new text owned by the caller
-  kNotRendered = 1,  // runtime error 6 raised; the out location is untouched
-  kNoText = 2,       // the host gave no text, or refused an edit of it: the
-                     // out location is null and nothing is left to dress
-};
-
 // Renders the operand (type in the upper half of typeWord) with
 // decimalDigits (>= 0) decimals into a new text stored in *out.
 // leadingZero and grouping are DefaultableFlags whose default is on; a
 // nonzero percent shows the value multiplied by 100.  A Single or Double
 // that is, or becomes with the percent scaling, infinite or NaN raises
-// runtime error 6 and creates no text.  The edit routines below return true
-// when every edit went through and stop at the first the host refuses.
-int32_t BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
-                        int32_t leadingZero, int32_t grouping, int32_t percent,
-                        uint32_t typeWord, HostString** out);
+// runtime error 6 and creates no text, leaving *out untouched.  True when
+// *out holds the new text, owned by the caller; false as well when the host
+// gave no text or refused an edit of it (*out is then null, nothing left to
+// dress).  The edit routines below return true when every edit went through
+// and stop at the first the host refuses.
+bool BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
+                     int32_t leadingZero, int32_t grouping, int32_t percent, uint32_t typeWord,
+                     HostString** out);
 
 // The exact Currency path of BuildNumberText: fills the empty text with the
 // scaled value (units of 1/10000) rounded half away from zero.

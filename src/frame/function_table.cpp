@@ -23,6 +23,8 @@ uintptr_t Address(Fn fn) {
 int32_t gTable[NUMRT_SLOT_COUNT];
 
 void FillTable() {
+  // One slot a line, its number beside it.
+  // clang-format off
   const uintptr_t functions[NUMRT_SLOT_COUNT] = {
       NUMRT_ENTRY(Destroy, NumrtDestroyFn),                                  // 0
       NUMRT_ENTRY(AddWide, NumrtBinaryWideFn),                               // 1
@@ -107,6 +109,7 @@ void FillTable() {
       NUMRT_ENTRY(SumOfYearsDepreciation, NumrtSumOfYearsDepreciationFn),    // 79
       NUMRT_ENTRY(IsDigitOfBaseEntry, NumrtIsDigitOfBaseFn),                 // 80
   };
+  // clang-format on
   // Offsets are taken in unsigned arithmetic and kept as their low 32 bits:
   // the functions and the table lie in one module, well within 2 GiB of
   // each other, so the 32-bit two's-complement value is the exact distance.

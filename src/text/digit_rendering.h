@@ -6,10 +6,6 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <smmintrin.h>
-#endif
-
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 
@@ -80,8 +76,10 @@ NUMRT_ROUNDING_TARGET inline uint32_t TakeDigitRounding(double* value) {
     *value = (v - static_cast<double>(digit)) * 10.0;
     return digit;
   }
-  const __m128d x = _mm_set_sd(v);
-  const double whole = _mm_cvtsd_f64(_mm_round_sd(x, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+  // ROUNDSD toward zero (mode 11: truncate, no inexact exception) in place,
+  // so that no lane-clearing move joins the chain.
+  double whole = v;
+  __asm__("roundsd $11, %0, %0" : "+x"(whole));
   *value = (v - whole) * 10.0;
   return static_cast<uint32_t>(whole);
 }

@@ -27,7 +27,7 @@ inline constexpr uint32_t kCurrencyType = NUMRT_TYPE_CURRENCY;
 
 // The operand type goes in the left field; the result field is not read,
 // so it carries a value no numeric slot would accept.
-inline uint32_t FormatTypeWord(uint32_t type) { return (type << 16) | 0x08u; }
+inline uint32_t FormatTypeWord(uint32_t type) { return MakeTypeWord(type, 0, 0x08u); }
 
 inline std::string SlotName(int slot) {
   switch (slot) {
@@ -63,9 +63,8 @@ class FormatTest : public SlotTest {
                      int32_t leadingZero = -1, int32_t grouping = -1, int32_t percent = 0) {
     const int32_t before = LiveStrings();
     HostString* text = nullptr;
-    EXPECT_EQ(BuildNumberText(inst(), operand, decimals, leadingZero, grouping, percent,
-                              FormatTypeWord(type), &text),
-              kTextBuilt);
+    EXPECT_TRUE(BuildNumberText(inst(), operand, decimals, leadingZero, grouping, percent,
+                                FormatTypeWord(type), &text));
     EXPECT_TRUE(host_.errors.empty()) << "raised " << host_.errors.front();
     return Take(text, before);
   }

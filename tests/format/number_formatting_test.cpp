@@ -136,8 +136,7 @@ TEST_F(EngineTest, UnknownOperandTypesGiveAnEmptyText) {
   for (uint32_t upperHalf : {4u, 5u, 6u, 7u, 0x0102u, 0xFFFFu}) {
     const int32_t before = LiveStrings();
     HostString* text = nullptr;
-    EXPECT_EQ(BuildNumberText(inst(), ops_.Double(value), 2, -1, -1, -1, upperHalf << 16, &text),
-              kTextBuilt);
+    EXPECT_TRUE(BuildNumberText(inst(), ops_.Double(value), 2, -1, -1, -1, MakeTypeWord(upperHalf, 0, 0), &text));
     EXPECT_EQ(Take(text, before), "") << upperHalf;
   }
   EXPECT_TRUE(host_.errors.empty());
@@ -285,8 +284,7 @@ TEST_F(EngineTest, RefusesNonFiniteValues) {
     const int32_t before = LiveStrings();
     HostString* const sentinel = reinterpret_cast<HostString*>(&host_);
     HostString* out = sentinel;
-    EXPECT_EQ(BuildNumberText(inst(), operand, 2, -1, -1, c.percent, FormatTypeWord(c.type), &out),
-              kNotRendered)
+    EXPECT_FALSE(BuildNumberText(inst(), operand, 2, -1, -1, c.percent, FormatTypeWord(c.type), &out))
         << std::hex << c.bits;
     EXPECT_EQ(out, sentinel);
     EXPECT_EQ(host_.errors, std::vector<int32_t>{NUMRT_ERROR_OVERFLOW}) << std::hex << c.bits;
@@ -329,8 +327,7 @@ TEST_F(EngineTest, WorksWithoutALocale) {
 TEST_F(EngineTest, DoesNotReleaseWhatTheOutLocationHeld) {
   HostString* held = host_.NewString(std::u16string_view(u"old"));
   HostString* out = held;
-  ASSERT_EQ(BuildNumberText(inst(), ops_.Long(5), 0, -1, -1, 0, FormatTypeWord(kLongType), &out),
-            kTextBuilt);
+  ASSERT_TRUE(BuildNumberText(inst(), ops_.Long(5), 0, -1, -1, 0, FormatTypeWord(kLongType), &out));
   ASSERT_NE(out, held);
   EXPECT_EQ(ReferenceHost::Utf8(out), "5");
   EXPECT_EQ(ReferenceHost::RefCount(held), 1);

@@ -171,9 +171,21 @@ std::optional<uint32_t> OptionalResultType(py::handle type) {
   return ResultType(type);
 }
 
+namespace {
+bool IsNumpyDatetime(py::handle value) { return std::strcmp(Py_TYPE(value.ptr())->tp_name, "numpy.datetime64") == 0; }
+}  // namespace
+
 std::optional<refhost::DateParts> ToDateParts(py::handle value) {
   PyObject* o = value.ptr();
   if (o == Py_None) return std::nullopt;
+  if (IsNumpyDatetime(value)) {
+    // NaT is the null date; a year outside datetime's comes back as an int.
+    const py::object d = value.attr("astype")("datetime64[s]").attr("item")();
+    if (!d.is_none() && !PyDate_Check(d.ptr())) {
+      ThrowValueError("the library's dates run from the year 100 to 9999, not " + std::string(py::str(value)));
+    }
+    return ToDateParts(d);
+  }
   if (!PyDate_Check(o)) ThrowTypeError("numrt takes a datetime.datetime or datetime.date here, not " + TypeName(value));
   refhost::DateParts p;
   p.year = PyDateTime_GET_YEAR(o);
@@ -210,7 +222,7 @@ std::u16string ToText(py::handle value) {
   return cli::FromUtf8(std::string(utf8, static_cast<size_t>(size)));
 }
 
-bool IsDate(py::handle value) { return PyDate_Check(value.ptr()); }
+bool IsDate(py::handle value) { return PyDate_Check(value.ptr()) || IsNumpyDatetime(value); }
 
 py::str FromText(const std::u16string& text) {
   int littleEndian = -1;
@@ -226,7 +238,7 @@ Cell ToCell(py::handle value) {
   if (PyUnicode_Check(o)) {
     c.kind = Cell::Kind::kText;
     c.text = ToText(value);
-  } else if (PyDate_Check(o)) {
+  } else if (IsDate(value)) {
     c.kind = Cell::Kind::kDate;
     c.date = ToDateParts(value);
   } else if (o == Py_None) {
@@ -359,6 +371,10 @@ working type of the operator's promotion (Single + Single is a Single, Single + 
       })
       .def("__repr__", [](const SingleValue& s) { return "Single(" + SingleRepr(s.bits) + ")"; })
       .def("__str__", [](const SingleValue& s) { return SingleRepr(s.bits); })
+      .def("__format__", [](const SingleValue& s, py::str spec) {
+        // As the float it widens to, exactly.
+        return py::float_(static_cast<double>(std::bit_cast<float>(s.bits))).attr("__format__")(spec);
+      })
       .def(py::pickle([](const SingleValue& s) { return py::make_tuple(s.bits); },
                       [](py::tuple t) { return SingleValue{t[0].cast<uint32_t>()}; }));
   DefineOperators(single);
@@ -392,6 +408,10 @@ to_decimal() (and decimal.Decimal(c)) give the value exactly. Operators as for S
       })
       .def("__repr__", [](const CurrencyValue& c) { return "Currency('" + cli::CurrencyDecimal(c.raw) + "')"; })
       .def("__str__", [](const CurrencyValue& c) { return cli::CurrencyDecimal(c.raw); })
+      .def("__format__", [](const CurrencyValue& c, py::str spec) {
+        // As its Decimal: exact, whatever the format asks for.
+        return Package().attr("_decimal")(cli::CurrencyDecimal(c.raw)).attr("__format__")(spec);
+      })
       .def(py::pickle([](const CurrencyValue& c) { return py::make_tuple(c.raw); },
                       [](py::tuple t) { return CurrencyValue{t[0].cast<int64_t>()}; }));
   DefineOperators(currency);

@@ -52,7 +52,7 @@ def outcome(call):
     return (type(v), v)
 
 
-@settings(max_examples=400, derandomize=True, database=None, deadline=None)
+@settings(max_examples=400)
 @given(st.sampled_from(OPERATORS), NUMRT_VALUES, ANY_VALUE, st.booleans())
 def test_operators_agree_with_eval(op, numrt_value, other, numrt_on_left):
     function, symbol = op
@@ -62,14 +62,14 @@ def test_operators_agree_with_eval(op, numrt_value, other, numrt_on_left):
     assert outcome(lambda: function(a, b)) == outcome(lambda: rt.eval(expression)), expression
 
 
-@settings(max_examples=200, derandomize=True, database=None, deadline=None)
+@settings(max_examples=200)
 @given(NUMRT_VALUES)
 def test_negation_agrees_with_eval(x):
     rt = numrt.default_runtime()
     assert outcome(lambda: -x) == outcome(lambda: rt.eval(f"-({literal(x)})"))
 
 
-@settings(max_examples=200, derandomize=True, database=None, deadline=None)
+@settings(max_examples=200)
 @given(st.sampled_from(OPERATORS[:7]), ANY_VALUE, ANY_VALUE)
 def test_runtime_methods_agree_with_eval(op, a, b):
     # The methods behind the operators, for every pair of types (Long with Long too).

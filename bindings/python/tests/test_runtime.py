@@ -61,3 +61,10 @@ def test_eval_gives_python_values_of_the_result_type(rt):
     for expression, expected in cases:
         value = rt.eval(expression)
         assert type(value) is type(expected) and value == expected, expression
+
+
+def test_the_package_docstring_examples_hold():
+    import doctest
+
+    failures, tried = doctest.testmod(numrt, verbose=False)
+    assert tried >= 3 and failures == 0

@@ -52,7 +52,7 @@ def test_currency_refuses_what_it_cannot_hold_exactly(bad, error):
         Currency(bad)
 
 
-@settings(max_examples=300, derandomize=True, database=None)
+@settings(max_examples=300)
 @given(INT64)
 def test_currency_decimal_round_trip_is_exact(raw):
     c = Currency.from_raw(raw)
@@ -63,13 +63,20 @@ def test_currency_decimal_round_trip_is_exact(raw):
     assert pickle.loads(pickle.dumps(c)).raw == raw
 
 
+def test_format_specs_apply_to_the_exact_value():
+    assert f"{Currency('1234.5'):,.2f}" == "1,234.50"
+    assert f"{Currency.from_raw(2**63 - 1):f}" == "922337203685477.5807"
+    assert f"{Single(0.1):.10f}" == "0.1000000015"
+    assert f"{Currency('2.5')}" == "2.5000"
+
+
 def test_currency_to_decimal_ignores_the_decimal_context():
     with decimal.localcontext() as ctx:
         ctx.prec = 3
         assert Currency.from_raw(2**63 - 1).to_decimal() == D("922337203685477.5807")
 
 
-@settings(max_examples=300, derandomize=True, database=None)
+@settings(max_examples=300)
 @given(st.integers(0, 2**32 - 1))
 def test_single_bits_and_repr_round_trip(bits):
     s = Single.from_bits(bits)
@@ -157,6 +164,8 @@ def test_dates_outside_the_librarys_years_raise_value_error(rt):
 
 def test_date_arithmetic(rt):
     noon = datetime.datetime(2000, 1, 1, 12)
+    assert rt.add_to_date(np.datetime64("2000-01-01T12:00"), 1) == datetime.datetime(2000, 1, 2, 12)
+    assert rt.date_to_number(np.datetime64("NaT")) == 0.0  # the null date
     assert rt.add_to_date(noon, Currency("1.5")) == datetime.datetime(2000, 1, 2, 12)
     assert rt.add_to_date(1, noon) == datetime.datetime(2000, 1, 2, 12)
     assert rt.subtract_from_date(noon, 0.5) == datetime.datetime(2000, 1, 1)
