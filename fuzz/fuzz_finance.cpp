@@ -3,6 +3,7 @@
 // to 64 elements with any dimension count.  Invariants: only error 5 (and 6
 // or 11 for arithmetic the slots share) is raised, no host object is
 // touched, the argument values are not written, and the array is only read.
+#include <bit>
 #include <cstring>
 
 #include "fuzz_support.h"
@@ -137,6 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "a cash-flow slot only reads its array");
         break;
       }
+    }
+    // A NaN result is the one delivered NaN, except the estimate that
+    // InternalRateOfReturn hands back unchanged.
+    const uint64_t bits = std::bit_cast<uint64_t>(out);
+    if ((bits & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u &&
+        !(slot == NUMRT_SLOT_INTERNAL_RATE_OF_RETURN && bits == std::bit_cast<uint64_t>(v[0]))) {
+      Check(bits == 0x7FF8000000000000u, "a NaN result is 0x7FF8000000000000");
     }
     h.AfterCall("finance slot", kAllowed);
     h.host().ClearErrors();
