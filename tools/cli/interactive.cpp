@@ -102,7 +102,8 @@ class LineSource {
 
 }  // namespace
 
-bool RunInteractive(const std::string& libraryPath, const std::function<bool(const std::string&, int)>& run) {
+bool RunInteractive(const std::string& libraryPath,
+                    const std::function<bool(const std::string&, int)>& run) {
   std::cout << "numrt " << kVersion << " with " << libraryPath << "\n"
             << "Type help for help, quit or Ctrl-D to leave.\n"
             << std::flush;
