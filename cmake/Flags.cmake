@@ -39,10 +39,14 @@ if(NUMRT_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# NUMRT_SANITIZER_FLAGS is set when a sanitizer runtime is linked: the
-# library then links the C++ runtime's defaults that the runtime needs.
-if(NUMRT_SANITIZE AND NUMRT_TSAN)
-  message(FATAL_ERROR "NUMRT_SANITIZE and NUMRT_TSAN are separate builds")
+# NUMRT_SANITIZER_FLAGS is set when a sanitizer or profile runtime is
+# linked: the library then links the C++ runtime's defaults that the runtime
+# needs.  NUMRT_COVERAGE is clang's source-based coverage (llvm-cov).
+if((NUMRT_SANITIZE AND NUMRT_TSAN) OR (NUMRT_COVERAGE AND (NUMRT_SANITIZE OR NUMRT_TSAN)))
+  message(FATAL_ERROR "NUMRT_SANITIZE, NUMRT_TSAN and NUMRT_COVERAGE are separate builds")
+endif()
+if(NUMRT_COVERAGE AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "NUMRT_COVERAGE needs clang (CC=clang-14 CXX=clang++-14)")
 endif()
 if(NUMRT_SANITIZE)
   set(NUMRT_SANITIZER_FLAGS
@@ -50,6 +54,8 @@ if(NUMRT_SANITIZE)
       -fno-omit-frame-pointer)
 elseif(NUMRT_TSAN)
   set(NUMRT_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NUMRT_COVERAGE)
+  set(NUMRT_SANITIZER_FLAGS -fprofile-instr-generate -fcoverage-mapping)
 endif()
 if(NUMRT_SANITIZE)
   # GCC's null sanitizer makes a function address's test against null a

@@ -55,14 +55,15 @@ uint64_t CallOperator(Harness& h, int op, Operand& a, Operand& b, uint32_t tw) {
     h.Slot<NumrtBinaryWideFn>(wideSlot)(h.self(), a.Word(), b.Word(), tw, &out);
     return out;
   }
-  return static_cast<uint32_t>(h.Slot<NumrtBinaryNarrowFn>(wideSlot + 1)(h.self(), a.Word(), b.Word(), tw));
+  return static_cast<uint32_t>(
+      h.Slot<NumrtBinaryNarrowFn>(wideSlot + 1)(h.self(), a.Word(), b.Word(), tw));
 }
 
 std::string Hex(uint64_t a, uint64_t b, uint64_t got, uint64_t want) {
   char text[96];
-  std::snprintf(text, sizeof text, "%llx, %llx: got %llx, want %llx", static_cast<unsigned long long>(a),
-                static_cast<unsigned long long>(b), static_cast<unsigned long long>(got),
-                static_cast<unsigned long long>(want));
+  std::snprintf(text, sizeof text, "%llx, %llx: got %llx, want %llx",
+                static_cast<unsigned long long>(a), static_cast<unsigned long long>(b),
+                static_cast<unsigned long long>(got), static_cast<unsigned long long>(want));
   return text;
 }
 
@@ -82,15 +83,17 @@ void WidthsAgree(Harness& h, int op, Operand& a, Operand& b, uint32_t narrowType
   h.AfterCall("operator narrow", kAllowed);
   h.host().ClearErrors();
   uint64_t wideValue = wide;
-  const uint32_t converted = static_cast<uint32_t>(h.Slot<NumrtUnaryNarrowFn>(NUMRT_SLOT_CONVERT_NARROW)(
-      self, reinterpret_cast<NumrtOperandWord>(&wideValue), NUMRT_TYPEWORD(kDouble, 0, narrowType)));
+  const uint32_t converted = static_cast<uint32_t>(h.Slot<NumrtUnaryNarrowFn>(
+      NUMRT_SLOT_CONVERT_NARROW)(self, reinterpret_cast<NumrtOperandWord>(&wideValue),
+                                 NUMRT_TYPEWORD(kDouble, 0, narrowType)));
   const bool convertedCleanly = h.host().errors.empty();
   h.AfterCall("ConvertNarrow", kAllowed);
   h.host().ClearErrors();
   if (!convertedCleanly || (wideErrors.size() == 1 && wideErrors[0] == 5)) return;
   Check(narrowErrors == wideErrors, "narrow and wide slots raise the same errors");
   Check(narrow == converted, "the narrow slot gives the wide result converted",
-        "slot " + std::to_string(NUMRT_SLOT_ADD_WIDE + 2 * op + 1) + " " + Hex(a.bits, b.bits, narrow, converted));
+        "slot " + std::to_string(NUMRT_SLOT_ADD_WIDE + 2 * op + 1) + " " +
+            Hex(a.bits, b.bits, narrow, converted));
 }
 
 template <typename T>
@@ -138,6 +141,29 @@ using numrt::testing::ReferenceSum;
 Int128 Widen(int64_t v) { return Int128{v < 0 ? -1 : 0, static_cast<uint64_t>(v)}; }
 bool Fits(const Int128& v) { return v.high == (static_cast<int64_t>(v.low) < 0 ? -1 : 0); }
 
+// A Currency operand: raw bits, a short decimal (whose products end in
+// ties of half a unit often), or a magnitude of any size (products near the
+// range limits).
+Operand TakeCurrency(FuzzedDataProvider& in) {
+  Operand op;
+  op.type = kCurrency;
+  const uint8_t shape = in.ConsumeIntegral<uint8_t>();
+  int64_t v = 0;
+  switch (shape % 3) {
+    case 0: v = static_cast<int64_t>(in.ConsumeIntegral<uint64_t>()); break;
+    case 1:
+      v = in.ConsumeIntegral<int16_t>();
+      for (int k = (shape >> 2) % 12; k > 0; --k) v *= 10;
+      break;
+    default:
+      v = static_cast<int64_t>(in.ConsumeIntegral<uint64_t>() >> ((shape >> 2) % 64));
+      if ((shape & 0x80) != 0) v = static_cast<int64_t>(0 - static_cast<uint64_t>(v));
+      break;
+  }
+  op.bits = static_cast<uint64_t>(v);
+  return op;
+}
+
 // Currency Add, Subtract and Multiply against the exact reference.
 void CurrencySteps(Harness& h, int op, Operand& a, Operand& b) {
   const int64_t x = static_cast<int64_t>(a.bits), y = static_cast<int64_t>(b.bits);
@@ -155,15 +181,18 @@ void CurrencySteps(Harness& h, int op, Operand& a, Operand& b) {
   } else {
     // x - y as x + (-y) in 128 bits: -INT64_MIN is exact there.
     const Int128 wy = Widen(y);
-    const Int128 negated = ReferenceSum(Int128{static_cast<int64_t>(~static_cast<uint64_t>(wy.high)), ~wy.low}, Widen(1));
+    const Int128 negated = ReferenceSum(
+        Int128{static_cast<int64_t>(~static_cast<uint64_t>(wy.high)), ~wy.low}, Widen(1));
     exact = ReferenceSum(Widen(x), op == 0 ? wy : negated);
   }
   const uint64_t want = Fits(exact) ? exact.low : 0;
-  const std::vector<int32_t> wantErrors = Fits(exact) ? std::vector<int32_t>{} : std::vector<int32_t>{6};
+  const std::vector<int32_t> wantErrors =
+      Fits(exact) ? std::vector<int32_t>{} : std::vector<int32_t>{6};
   const uint64_t got = CallOperator(h, op, a, b, NUMRT_TYPEWORD(kCurrency, kCurrency, kCurrency));
   Check(h.host().errors == wantErrors, "Currency arithmetic raises 6 exactly outside the range",
         Hex(a.bits, b.bits, got, want));
-  Check(got == want, "Currency arithmetic is exact", "op " + std::to_string(op) + " " + Hex(a.bits, b.bits, got, want));
+  Check(got == want, "Currency arithmetic is exact",
+        "op " + std::to_string(op) + " " + Hex(a.bits, b.bits, got, want));
   h.AfterCall("Currency operator", kAllowed);
   h.host().ClearErrors();
 }
@@ -195,7 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             h.Slot<NumrtBinaryWideFn>(wideSlot)(self, a.Word(g), b.Word(g), tw, &out);
             return out;
           }
-          return static_cast<uint32_t>(h.Slot<NumrtBinaryNarrowFn>(wideSlot + 1)(self, a.Word(g), b.Word(g), tw));
+          return static_cast<uint32_t>(
+              h.Slot<NumrtBinaryNarrowFn>(wideSlot + 1)(self, a.Word(g), b.Word(g), tw));
         });
         break;
       }
@@ -208,7 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool built = true;
         for (int i = 0; i < 6; ++i) {
           const Outcome o = Twice(h, "comparison", garbage, [&](uint64_t g) -> uint64_t {
-            return static_cast<uint32_t>(h.Slot<NumrtCompareFn>(NUMRT_SLOT_EQUAL + i)(self, a.Word(g), b.Word(g), tw));
+            return static_cast<uint32_t>(
+                h.Slot<NumrtCompareFn>(NUMRT_SLOT_EQUAL + i)(self, a.Word(g), b.Word(g), tw));
           });
           r[i] = static_cast<int32_t>(o.value);
           built &= !(o.errors.size() == 1 && o.errors[0] == 5);
@@ -235,7 +266,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             h.Slot<NumrtUnaryWideFn>(wideSlot)(self, a.Word(g), tw, &out);
             return out;
           }
-          return static_cast<uint32_t>(h.Slot<NumrtUnaryNarrowFn>(wideSlot + 1)(self, a.Word(g), tw));
+          return static_cast<uint32_t>(
+              h.Slot<NumrtUnaryNarrowFn>(wideSlot + 1)(self, a.Word(g), tw));
         });
         break;
       }
@@ -256,17 +288,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             h.Slot<NumrtRoundWideFn>(NUMRT_SLOT_ROUND_WIDE)(self, a.Word(g), digits, tw, &out);
             return out;
           }
-          return static_cast<uint32_t>(h.Slot<NumrtRoundNarrowFn>(NUMRT_SLOT_ROUND_NARROW)(self, a.Word(g), digits, tw));
+          return static_cast<uint32_t>(
+              h.Slot<NumrtRoundNarrowFn>(NUMRT_SLOT_ROUND_NARROW)(self, a.Word(g), digits, tw));
         });
         break;
       }
       case 4: {  // Booleans
         const uint32_t source = pick % 4;
         Operand a = TakeOperand(in, source);
-        const int32_t b = static_cast<int32_t>(Twice(h, "NumberToBoolean", garbage, [&](uint64_t g) -> uint64_t {
-          return static_cast<uint32_t>(h.Slot<NumrtNumberToBooleanFn>(NUMRT_SLOT_NUMBER_TO_BOOLEAN)(
-              self, a.Word(g), NUMRT_TYPEWORD(source, 0, (pick >> 2) % 4)));
-        }).value);
+        const int32_t b = static_cast<int32_t>(
+            Twice(h, "NumberToBoolean", garbage, [&](uint64_t g) -> uint64_t {
+              return static_cast<uint32_t>(
+                  h.Slot<NumrtNumberToBooleanFn>(NUMRT_SLOT_NUMBER_TO_BOOLEAN)(
+                      self, a.Word(g), NUMRT_TYPEWORD(source, 0, (pick >> 2) % 4)));
+            }).value);
         Check(IsBoolean(b), "NumberToBoolean is -1 or 0");
         const int32_t word = static_cast<int32_t>(a.bits);
         uint64_t out = 0;
@@ -287,7 +322,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 7: {  // the operators against their steps
         const uint32_t types[] = {kSingle, kDouble, kCurrency};
         const uint32_t type = types[(pick >> 2) % 3];
-        Operand a = TakeOperand(in, type), b = TakeOperand(in, type);
+        Operand a = type == kCurrency ? TakeCurrency(in) : TakeOperand(in, type);
+        Operand b = type == kCurrency ? TakeCurrency(in) : TakeOperand(in, type);
         if (type == kSingle) FloatingSteps<float, uint32_t>(h, pick % 4, a, b);
         if (type == kDouble) FloatingSteps<double, uint64_t>(h, pick % 4, a, b);
         if (type == kCurrency) CurrencySteps(h, pick % 3, a, b);
@@ -297,7 +333,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pick % 4 == 0) {
           h.Slot<NumrtSeedRandomFn>(NUMRT_SLOT_SEED_RANDOM)(self, in.ConsumeIntegral<int32_t>());
         }
-        const uint32_t bits = static_cast<uint32_t>(h.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(self));
+        const uint32_t bits =
+            static_cast<uint32_t>(h.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(self));
         h.AfterCall("NextRandom", kAllowed);
         (void)bits;
         break;

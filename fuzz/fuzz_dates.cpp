@@ -92,7 +92,8 @@ Operand TakeNumber(FuzzedDataProvider& in, uint32_t type) {
   Operand op;
   op.type = type;
   const int32_t day = in.ConsumeIntegralInRange<int32_t>(-700000, 3000000);
-  const double value = static_cast<double>(day) + static_cast<double>(in.ConsumeIntegral<uint16_t>()) / 65536.0;
+  const double value =
+      static_cast<double>(day) + static_cast<double>(in.ConsumeIntegral<uint16_t>()) / 65536.0;
   switch (type) {
     case kLong: op.bits = static_cast<uint32_t>(day); break;
     case kSingle: op.bits = std::bit_cast<uint32_t>(static_cast<float>(value)); break;
@@ -169,15 +170,18 @@ void SerialRoundTrip(Harness& h, FuzzedDataProvider& in) {
   Check(got == want, "a serial gives its calendar date", Shown(got) + ", want " + Shown(want));
 
   uint64_t back = 0;
-  h.Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(self, date, NUMRT_TYPEWORD(kDate, 0, kDouble), &back);
+  h.Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(
+      self, date, NUMRT_TYPEWORD(kDate, 0, kDouble), &back);
   h.AfterCall("DateToNumber", kAllowed);
   double t = static_cast<double>(seconds) * std::bit_cast<double>(0x3EE845C8A0CE5129u);
   if (days < 0) t = -t;
   const double wantBack = static_cast<double>(days) + t;
   if (h.HostSucceeded()) {
-    Check(std::bit_cast<double>(back) == wantBack, "a date converts back to its serial", Shown(got));
+    Check(std::bit_cast<double>(back) == wantBack, "a date converts back to its serial",
+          Shown(got));
   }
-  if (whole && h.HostSucceeded()) Check(std::bit_cast<double>(back) == serial, "a whole serial comes back unchanged", Shown(got));
+  if (whole && h.HostSucceeded())
+    Check(std::bit_cast<double>(back) == serial, "a whole serial comes back unchanged", Shown(got));
   date->methods->Release(date);
   h.Hold(-1);
   h.AfterCall("release", kAllowed);
@@ -212,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t type = (pick >> 2) % 4;
         Operand a = TakeNumber(in, type);
         NumrtHostDate* out = nullptr;
-        h.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(self, a.Word(), NUMRT_TYPEWORD(type, 0, kDate), &out);
+        h.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(
+            self, a.Word(), NUMRT_TYPEWORD(type, 0, kDate), &out);
         AfterDateCall(h, out, "NumberToDate");
         break;
       }
@@ -240,7 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Now and then the out location holds a date the call must release.
         NumrtHostDate* out = in.ConsumeBool() ? Prefill(h, in) : nullptr;
         NumrtHostDate* previous = out;
-        h.Slot<NumrtAddToDateFn>(NUMRT_SLOT_ADD_TO_DATE)(self, wa, wb, NUMRT_TYPEWORD(types[left], types[right], kDate), &out);
+        h.Slot<NumrtAddToDateFn>(NUMRT_SLOT_ADD_TO_DATE)(
+            self, wa, wb, NUMRT_TYPEWORD(types[left], types[right], kDate), &out);
         CheckReleased(h, previous, "AddToDate");
         if (out == previous) out = nullptr;
         AfterDateCall(h, out, "AddToDate");
@@ -248,9 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Drop(h, db, "AddToDate");
         break;
       }
-      case 4:
-        SerialRoundTrip(h, in);
-        break;
+      case 4: SerialRoundTrip(h, in); break;
       default: {  // SubtractFromDate: a date minus a number or a date
         const uint32_t types[] = {kLong, kSingle, kDouble, kCurrency, kDate};
         const uint32_t right = types[(pick >> 2) % 5];
@@ -270,7 +274,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool prefilled = right != kDate && in.ConsumeBool();
         NumrtHostDate* previous = nullptr;
         if (prefilled) previous = out.date = Prefill(h, in);
-        h.Slot<NumrtSubtractFromDateFn>(NUMRT_SLOT_SUBTRACT_FROM_DATE)(self, left, wb, NUMRT_TYPEWORD(kDate, right, kDate), &out);
+        h.Slot<NumrtSubtractFromDateFn>(NUMRT_SLOT_SUBTRACT_FROM_DATE)(
+            self, left, wb, NUMRT_TYPEWORD(kDate, right, kDate), &out);
         CheckReleased(h, previous, "SubtractFromDate");
         if (right != kDate) {
           AfterDateCall(h, out.date == previous ? nullptr : out.date, "SubtractFromDate");

@@ -3,6 +3,7 @@
 // to 64 elements with any dimension count.  Invariants: only error 5 (and 6
 // or 11 for arithmetic the slots share) is raised, no host object is
 // touched, the argument values are not written, and the array is only read.
+#include <bit>
 #include <cstring>
 
 #include "fuzz_support.h"
@@ -16,9 +17,17 @@ constexpr uint32_t kAllowed = Errors({5, 6, 11});
 double TakeAmount(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegral<uint8_t>() % 4) {
     case 0: return std::bit_cast<double>(in.ConsumeIntegral<uint64_t>());
-    case 1: return static_cast<double>(in.ConsumeIntegralInRange<int32_t>(-100000000, 100000000)) / 100.0;
+    case 1:
+      return static_cast<double>(in.ConsumeIntegralInRange<int32_t>(-100000000, 100000000)) / 100.0;
     case 2: {
-      const double specials[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-300, 1e300, 4.9e-324,
+      const double specials[] = {0.0,
+                                 -0.0,
+                                 1.0,
+                                 -1.0,
+                                 0.5,
+                                 1e-300,
+                                 1e300,
+                                 4.9e-324,
                                  std::bit_cast<double>(0x7FF0000000000000u),
                                  std::bit_cast<double>(0xFFF0000000000000u),
                                  std::bit_cast<double>(0x7FF8000000000000u)};
@@ -131,12 +140,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (slot == NUMRT_SLOT_INTERNAL_RATE_OF_RETURN) {
           h.Slot<NumrtInternalRateOfReturnFn>(slot)(self, flows.first(), &v[0], &out);
         } else {
-          h.Slot<NumrtModifiedInternalRateOfReturnFn>(slot)(self, flows.first(), &v[0], &v[1], &out);
+          h.Slot<NumrtModifiedInternalRateOfReturnFn>(slot)(self, flows.first(), &v[0], &v[1],
+                                                            &out);
         }
         Check(std::memcmp(copy.block, flows.block, sizeof flows.block) == 0,
               "a cash-flow slot only reads its array");
         break;
       }
+    }
+    // A NaN result is the one delivered NaN, except the estimate that
+    // InternalRateOfReturn hands back unchanged.
+    const uint64_t bits = std::bit_cast<uint64_t>(out);
+    if ((bits & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u &&
+        !(slot == NUMRT_SLOT_INTERNAL_RATE_OF_RETURN && bits == std::bit_cast<uint64_t>(v[0]))) {
+      Check(bits == 0x7FF8000000000000u, "a NaN result is 0x7FF8000000000000");
     }
     h.AfterCall("finance slot", kAllowed);
     h.host().ClearErrors();

@@ -31,7 +31,8 @@ std::string Ascii(const std::u16string& text) {
 // stands in as DEL, which no rendering otherwise contains.
 std::u16string Widened(const std::string& text, uint16_t separator) {
   std::u16string out;
-  for (char c : text) out += c == '\x7F' ? static_cast<char16_t>(separator) : static_cast<char16_t>(c);
+  for (char c : text)
+    out += c == '\x7F' ? static_cast<char16_t>(separator) : static_cast<char16_t>(c);
   return out;
 }
 
@@ -42,8 +43,7 @@ std::u16string ExpectedText(uint32_t type, uint32_t mode, const Operand& op, uin
   bool negative = false;
   std::string text;
   switch (type) {
-    case kBoolean:
-      return static_cast<uint32_t>(op.bits) != 0 ? u"True" : u"False";
+    case kBoolean: return static_cast<uint32_t>(op.bits) != 0 ? u"True" : u"False";
     case kCurrency: {
       const int64_t raw = static_cast<int64_t>(op.bits);
       text = written::CurrencySteps(raw, !padded, stand);
@@ -52,8 +52,10 @@ std::u16string ExpectedText(uint32_t type, uint32_t mode, const Operand& op, uin
     }
     case kDouble:
     case kSingle: {
-      const double v = type == kDouble ? std::bit_cast<double>(op.bits)
-                                       : static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(op.bits)));
+      const double v =
+          type == kDouble
+              ? std::bit_cast<double>(op.bits)
+              : static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(op.bits)));
       text = written::SignificantSteps(v, type == kDouble ? 15 : 7, stand, !padded);
       negative = v < 0.0;
       break;
@@ -117,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       NumrtHostString* out = sentinel;
       h.Slot<NumrtNumberToTextFn>(NUMRT_SLOT_NUMBER_TO_TEXT)(self, op.Word(garbage), tw, &out);
       const bool raised = !h.host().errors.empty();
-      const std::u16string text = out != nullptr && out != sentinel ? ReferenceHost::Text(out) : u"";
+      const std::u16string text =
+          out != nullptr && out != sentinel ? ReferenceHost::Text(out) : u"";
       TakeText(h, out, sentinel, "NumberToText");
       h.host().ClearErrors();
       // A digit as the separator: the steps' trim of a separator left last
@@ -134,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NumrtHostString* s = h.host().NewString(text);
         h.Hold(1);
         uint64_t back = ~op.bits;
-        h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, kCurrency), &back);
+        h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(
+            self, s, NUMRT_TYPEWORD(0, 0, kCurrency), &back);
         std::string shown(text.begin(), text.end());
         if (!OnlyNotBuilt(h.host()) && h.HostSucceeded()) {
           Check(h.host().errors.empty(), "a Currency text parses back without error", shown);
@@ -150,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       // The three renderings: numeric operand types, digits around the
       // defaults and now and then far beyond them.
-      const int slots[] = {NUMRT_SLOT_RENDER_NUMBER, NUMRT_SLOT_RENDER_CURRENCY, NUMRT_SLOT_RENDER_PERCENT};
+      const int slots[] = {NUMRT_SLOT_RENDER_NUMBER, NUMRT_SLOT_RENDER_CURRENCY,
+                           NUMRT_SLOT_RENDER_PERCENT};
       const int slot = slots[(selector >> 1) % 3];
       const uint32_t type = (selector >> 3) % 4;
       Operand op = TakeOperand(in, type);
@@ -161,12 +166,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t leading = flags[in.ConsumeIntegral<uint8_t>() % 6];
       const int32_t parens = flags[in.ConsumeIntegral<uint8_t>() % 6];
       const int32_t grouping = flags[in.ConsumeIntegral<uint8_t>() % 6];
-      const uint32_t tw = NUMRT_TYPEWORD(type, in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>());
+      const uint32_t tw =
+          NUMRT_TYPEWORD(type, in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>());
       NumrtHostString* out = sentinel;
-      h.Slot<NumrtRenderFn>(slot)(self, op.Word(garbage), digits, leading, parens, grouping, tw, &out);
+      h.Slot<NumrtRenderFn>(slot)(self, op.Word(garbage), digits, leading, parens, grouping, tw,
+                                  &out);
       if (digits < -1 && !OnlyNotBuilt(h.host())) {
         Check(out == sentinel, "a digit count below -1 leaves the out location alone");
-        Check(h.host().errors.size() == 1 && h.host().errors[0] == 5, "a digit count below -1 raises 5");
+        Check(h.host().errors.size() == 1 && h.host().errors[0] == 5,
+              "a digit count below -1 raises 5");
         h.AfterCall("Render", Errors({5}));
       } else if (digits >= -1) {
         TakeText(h, out, sentinel, "Render");

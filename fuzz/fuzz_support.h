@@ -17,7 +17,6 @@
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
-
 namespace numrt::fuzz {
 
 using refhost::ObjectKind;
@@ -32,7 +31,14 @@ inline void Check(bool ok, const char* what, const std::string& detail = {}) {
   if (!ok) Fail(what, detail);
 }
 
-enum Type : uint32_t { kLong = 0, kSingle = 1, kDouble = 2, kCurrency = 3, kBoolean = 6, kDate = 7 };
+enum Type : uint32_t {
+  kLong = 0,
+  kSingle = 1,
+  kDouble = 2,
+  kCurrency = 3,
+  kBoolean = 6,
+  kDate = 7
+};
 
 // Locales a host may report: ordinary ones, one whose two separators are the
 // same character, blanks and non-ASCII separators, and missing settings.
@@ -57,8 +63,9 @@ inline std::optional<std::u16string> TakeLocaleText(FuzzedDataProvider& in) {
   if (shape % 8 == 0) return std::nullopt;
   std::u16string text;
   for (int n = (shape >> 3) % 4; n > 0; --n) {
-    text.push_back(in.ConsumeBool() ? static_cast<char16_t>(in.ConsumeIntegralInRange<uint16_t>(1, 0x7F))
-                                    : static_cast<char16_t>(in.ConsumeIntegral<uint16_t>()));
+    text.push_back(in.ConsumeBool()
+                       ? static_cast<char16_t>(in.ConsumeIntegralInRange<uint16_t>(1, 0x7F))
+                       : static_cast<char16_t>(in.ConsumeIntegral<uint16_t>()));
   }
   return text;
 }
@@ -112,7 +119,8 @@ struct Operand {
     NumrtOperandWord w = static_cast<uint32_t>(bits);
     // On a 64-bit build the upper half of a 32-bit operand word is
     // unspecified: the library must not look at it.
-    if constexpr (sizeof(NumrtOperandWord) == 8) w |= static_cast<NumrtOperandWord>(upperGarbage << 32);
+    if constexpr (sizeof(NumrtOperandWord) == 8)
+      w |= static_cast<NumrtOperandWord>(upperGarbage << 32);
     return w;
   }
 };
@@ -145,7 +153,9 @@ class Harness {
   }
   // The locale and then the failure schedule from the input; the schedule
   // starts counting after the instance is made.
-  explicit Harness(FuzzedDataProvider& in) : Harness(TakeLocale(in)) { host_.Arm(TakeSchedule(in)); }
+  explicit Harness(FuzzedDataProvider& in) : Harness(TakeLocale(in)) {
+    host_.Arm(TakeSchedule(in));
+  }
 
   // False once the schedule has made a host call fail: the results are
   // then those of a failure path, and only the structural checks apply
@@ -175,9 +185,9 @@ class Harness {
       Check(e >= 0 && e < 32 && ((allowedErrors >> e) & 1u), what,
             "raised error " + std::to_string(e));
     }
-    Check(LiveHostObjects() == held_, what, "host objects leaked or over-released: live " +
-                                               std::to_string(LiveHostObjects()) + ", held " +
-                                               std::to_string(held_));
+    Check(LiveHostObjects() == held_, what,
+          "host objects leaked or over-released: live " + std::to_string(LiveHostObjects()) +
+              ", held " + std::to_string(held_));
     if (++calls_ % 256 == 0) host_.Collect();
   }
 

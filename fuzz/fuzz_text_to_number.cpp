@@ -65,15 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t parseErrors = Errors({5, 6, 13});
 
   uint64_t value = 0xA5A5A5A5A5A5A5A5u;
-  h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, kDouble), &value);
+  h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(
+      self, s, NUMRT_TYPEWORD(0, 0, kDouble), &value);
   bool raised13 = false, raisedAny = !h.host().errors.empty();
   const bool parserBuilt = !OnlyNotBuilt(h.host());
   for (int32_t e : h.host().errors) raised13 |= e == 13;
   if (parserBuilt && h.HostSucceeded()) {
-    const written::Expected want = written::WideDoubleSteps(
-        self, text, self->decimalSeparator, self->thousandsSeparator);
+    const written::Expected want =
+        written::WideDoubleSteps(self, text, self->decimalSeparator, self->thousandsSeparator);
     Check(value == want.bits, "the Double parse follows the grammar", Shown(text));
-    Check(h.host().errors == want.errors, "the Double parse raises what the grammar says", Shown(text));
+    Check(h.host().errors == want.errors, "the Double parse raises what the grammar says",
+          Shown(text));
   }
   h.AfterCall("TextToNumber Double", parseErrors);
   h.host().ClearErrors();
@@ -91,32 +93,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   uint64_t currency = 0;
-  h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, kCurrency), &currency);
+  h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(
+      self, s, NUMRT_TYPEWORD(0, 0, kCurrency), &currency);
   if (FewDigits(text) && !OnlyNotBuilt(h.host()) && h.HostSucceeded()) {
     const written::Expected want =
         written::CurrencyParseSteps(text, self->decimalSeparator, self->thousandsSeparator);
     Check(currency == want.bits, "the Currency parse follows the grammar", Shown(text));
-    Check(h.host().errors == want.errors, "the Currency parse raises what the grammar says", Shown(text));
+    Check(h.host().errors == want.errors, "the Currency parse raises what the grammar says",
+          Shown(text));
   }
   h.AfterCall("TextToNumber Currency", parseErrors);
   h.host().ClearErrors();
   for (uint32_t result : {kLong, kSingle}) {
-    h.Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(self, s, NUMRT_TYPEWORD(0, 0, result));
+    h.Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(
+        self, s, NUMRT_TYPEWORD(0, 0, result));
     h.AfterCall("TextToNumber narrow", parseErrors);
     h.host().ClearErrors();
   }
   // Result types the slots do nothing for.
-  h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, 7), &value);
+  h.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(self, s, NUMRT_TYPEWORD(0, 0, 7),
+                                                                  &value);
   h.AfterCall("TextToNumber other", parseErrors);
   h.host().ClearErrors();
 
   for (size_t i = 0; i < text.size() && i < 32; ++i) {
     const uint32_t character = text[i] | (static_cast<uint32_t>(text[text.size() - 1 - i]) << 16);
     const int32_t base = static_cast<int32_t>(static_cast<int8_t>(text[i] >> 8));
-    const int32_t digit = h.Slot<NumrtIsDigitOfBaseFn>(NUMRT_SLOT_IS_DIGIT_OF_BASE)(self, character, base);
+    const int32_t digit =
+        h.Slot<NumrtIsDigitOfBaseFn>(NUMRT_SLOT_IS_DIGIT_OF_BASE)(self, character, base);
     Check(digit == 0 || digit == 1, "IsDigitOfBase is 1 or 0");
     // Only the low 16 bits of the character count.
-    Check(digit == h.Slot<NumrtIsDigitOfBaseFn>(NUMRT_SLOT_IS_DIGIT_OF_BASE)(self, character & 0xFFFFu, base),
+    Check(digit == h.Slot<NumrtIsDigitOfBaseFn>(NUMRT_SLOT_IS_DIGIT_OF_BASE)(
+                       self, character & 0xFFFFu, base),
           "IsDigitOfBase reads only the low 16 bits");
     h.AfterCall("IsDigitOfBase", Errors({5}));
     h.host().ClearErrors();
@@ -129,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   h.Hold(-1);
   h.AfterCall("release", 0);
   // A null text: error 13, nothing else.
-  h.Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(self, nullptr, NUMRT_TYPEWORD(0, 0, kLong));
+  h.Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(self, nullptr,
+                                                                      NUMRT_TYPEWORD(0, 0, kLong));
   h.AfterCall("TextToNumber null", Errors({5, 13}));
   return 0;
 }

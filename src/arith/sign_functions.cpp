@@ -39,8 +39,6 @@ namespace numrt {
 
 namespace {
 
-constexpr uint32_t kSingleSign = 0x80000000u;
-constexpr uint64_t kDoubleSign = 0x8000000000000000u;
 constexpr int64_t kScale = 10000;
 
 bool IsNumeric(uint32_t typeWord) { return LeftType(typeWord) <= kCurrency; }
@@ -86,9 +84,9 @@ OperandWord AbsoluteCore(LibInstance* self, OperandWord operand, uint32_t type,
       return LongOperand(v < 0 ? NegateChecked(self, v) : v);
     }
     case kSingle:
-      return OperandBits32(operand) & ~kSingleSign;
+      return OperandBits32(operand) & ~kSingleSignMask;
     case kDouble:
-      *temporary = std::bit_cast<uint64_t>(OperandDouble(operand)) & ~kDoubleSign;
+      *temporary = std::bit_cast<uint64_t>(OperandDouble(operand)) & ~kSignMask;
       return PointerOperand(temporary);
     default: {
       const int64_t v = OperandCurrency(operand);
@@ -104,9 +102,9 @@ OperandWord NegateCore(LibInstance* self, OperandWord operand, uint32_t type,
     case kLong:
       return LongOperand(NegateChecked(self, OperandLong(operand)));
     case kSingle:
-      return OperandBits32(operand) ^ kSingleSign;
+      return OperandBits32(operand) ^ kSingleSignMask;
     case kDouble:
-      *temporary = std::bit_cast<uint64_t>(OperandDouble(operand)) ^ kDoubleSign;
+      *temporary = std::bit_cast<uint64_t>(OperandDouble(operand)) ^ kSignMask;
       return PointerOperand(temporary);
     default:
       StoreCurrency(temporary, NegateChecked(self, OperandCurrency(operand)));
@@ -123,12 +121,12 @@ int32_t SignOf(OperandWord operand, uint32_t type) {
     case kSingle: {
       const float v = OperandSingle(operand);
       if (v == 0.0f) return 0;
-      return (OperandBits32(operand) & kSingleSign) != 0 ? -1 : 1;
+      return (OperandBits32(operand) & kSingleSignMask) != 0 ? -1 : 1;
     }
     case kDouble: {
       const double v = OperandDouble(operand);
       if (v == 0.0) return 0;
-      return (std::bit_cast<uint64_t>(v) & kDoubleSign) != 0 ? -1 : 1;
+      return (std::bit_cast<uint64_t>(v) & kSignMask) != 0 ? -1 : 1;
     }
     default: {
       const int64_t v = OperandCurrency(operand);

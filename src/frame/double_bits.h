@@ -11,6 +11,7 @@ namespace numrt {
 constexpr uint64_t kSignMask = 0x8000000000000000u;
 constexpr uint64_t kExponentMask = 0x7FF0000000000000u;
 constexpr uint64_t kFractionMask = 0x000FFFFFFFFFFFFFu;
+constexpr uint32_t kSingleSignMask = 0x80000000u;
 constexpr uint32_t kSingleExponentMask = 0x7F800000u;
 
 constexpr uint64_t BitsOf(double x) { return std::bit_cast<uint64_t>(x); }
@@ -27,7 +28,10 @@ constexpr bool IsNonFinite(float x) {
   return (std::bit_cast<uint32_t>(x) & kSingleExponentMask) == kSingleExponentMask;
 }
 
-constexpr bool IsNaN(double x) { return IsNonFinite(x) && (BitsOf(x) & kFractionMask) != 0; }
+// A NaN: exponent all ones and a fraction that is not zero, whatever the sign.
+constexpr bool IsNaNBits(uint64_t bits) { return (bits & ~kSignMask) > kExponentMask; }
+constexpr bool IsNaNBits(uint32_t bits) { return (bits & ~kSingleSignMask) > kSingleExponentMask; }
+constexpr bool IsNaN(double x) { return IsNaNBits(BitsOf(x)); }
 
 // |x| by clearing the sign bit: exact, and NaNs keep their payload.
 constexpr double Magnitude(double x) { return FromBits(BitsOf(x) & ~kSignMask); }

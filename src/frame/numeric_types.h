@@ -82,11 +82,6 @@ inline int64_t LoadCurrency(const void* p) {
 constexpr uint64_t kDeliveredNaNBits = 0x7FF8000000000000u;
 constexpr uint32_t kDeliveredSingleNaNBits = 0x7FC00000u;
 
-// On the bits, so that no compiler may assume NaNs away.
-constexpr bool IsNaNBits(uint64_t bits) {
-  return (bits & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u;
-}
-constexpr bool IsNaNBits(uint32_t bits) { return (bits & 0x7FFFFFFFu) > 0x7F800000u; }
 
 // x, or the delivered NaN when x is any NaN.
 inline double WithDeliveredNaN(double x) {

@@ -30,10 +30,11 @@ enum TypeCode : uint32_t {
 // 16-23 alone (LeftTypeByte).
 // ---------------------------------------------------------------------------
 
-constexpr uint32_t ResultType(uint32_t typeWord) { return typeWord & 0xFFu; }
-constexpr uint32_t RightType(uint32_t typeWord) { return (typeWord >> 8) & 0xFFu; }
+// The byte readings are the public header's, which hosts use.
+constexpr uint32_t ResultType(uint32_t typeWord) { return NUMRT_TYPEWORD_RESULT(typeWord); }
+constexpr uint32_t RightType(uint32_t typeWord) { return NUMRT_TYPEWORD_RIGHT(typeWord); }
 constexpr uint32_t LeftType(uint32_t typeWord) { return typeWord >> 16; }
-constexpr uint32_t LeftTypeByte(uint32_t typeWord) { return (typeWord >> 16) & 0xFFu; }
+constexpr uint32_t LeftTypeByte(uint32_t typeWord) { return NUMRT_TYPEWORD_LEFT(typeWord); }
 
 // The result field suits the slot's width: Double or Currency for a wide
 // slot, Long or Single for a narrow one.
@@ -65,6 +66,7 @@ constexpr uint32_t WidenLeftToDouble(uint32_t typeWord) {
   return (typeWord & ~0x00FD0000u) | 0x00020000u;
 }
 static_assert(WidenLeftToDouble(0x00FF0303u) == WithLeftType(0x00FF0303u, kDouble));
+static_assert(MakeTypeWord(kLong, kDouble, kDouble) == NUMRT_TYPEWORD(kLong, kDouble, kDouble));
 
 // Exchanges the left and right operand fields of a word whose bits 24-31
 // are clear; the result field stays.

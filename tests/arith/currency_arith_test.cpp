@@ -16,9 +16,7 @@ namespace {
 
 class CurrencyArithTest : public SlotTest {};
 
-bool InInt64Range(const Int128& x) {
-  return x.high == (static_cast<int64_t>(x.low) < 0 ? -1 : 0);
-}
+bool InInt64Range(const Int128& x) { return x.high == (static_cast<int64_t>(x.low) < 0 ? -1 : 0); }
 
 // The rounded quotient, or nothing when it leaves 64 bits.
 bool ExpectedProduct(int64_t a, int64_t b, int64_t* out) {
@@ -37,9 +35,24 @@ bool ExpectedProduct(int64_t a, int64_t b, int64_t* out) {
 TEST_F(CurrencyArithTest, MultiplyMatchesExactRoundedProduct) {
   std::mt19937_64 random(4242);
   // 9999, 10000 and 10001 times the extremes straddle the range limits.
-  std::vector<int64_t> values = {0, 1, -1, 4999, 5000, 5001, -5000, 10000, -10000, 9999, 10001,
-                                 -9999, -10001, 3037000499, 3037000500,
-                                 INT32_MAX, INT32_MIN, int64_t{INT32_MAX} + 1,
+  std::vector<int64_t> values = {0,
+                                 1,
+                                 -1,
+                                 4999,
+                                 5000,
+                                 5001,
+                                 -5000,
+                                 10000,
+                                 -10000,
+                                 9999,
+                                 10001,
+                                 -9999,
+                                 -10001,
+                                 3037000499,
+                                 3037000500,
+                                 INT32_MAX,
+                                 INT32_MIN,
+                                 int64_t{INT32_MAX} + 1,
                                  int64_t{INT32_MIN} - 1,
                                  std::numeric_limits<int64_t>::max(),
                                  std::numeric_limits<int64_t>::min()};
@@ -74,6 +87,25 @@ TEST_F(CurrencyArithTest, SumsOverflowExactlyAtTheRangeLimits) {
   EXPECT_EQ(CurrencySubtract(inst(), kMax, -1), 0);
   EXPECT_EQ(CurrencySubtract(inst(), -2, kMax), 0);
   EXPECT_EQ(host_.errors, (std::vector<int32_t>{6, 6, 6}));
+}
+
+// Products whose truncated quotient is the limit itself and whose rounding
+// would step past it: 15338 * 6013412463720677929 is (2^63 - 1) * 10^4 +
+// 5002 and -13254 * 6958934689040875063 is -(2^63 * 10^4 + 5002).  Rounding
+// half to even would take them one unit beyond the range: error 6.  The
+// limits themselves, reached without rounding, stay.
+TEST_F(CurrencyArithTest, RoundingPastTheLimitOverflows) {
+  EXPECT_EQ(CurrencyMultiply(inst(), 15338, 6013412463720677929), 0);
+  EXPECT_EQ(CurrencyMultiply(inst(), -13254, 6958934689040875063), 0);
+  EXPECT_EQ(host_.errors, (std::vector<int32_t>{6, 6}));
+  host_.ClearErrors();
+  EXPECT_EQ(CurrencyMultiply(inst(), 10000, std::numeric_limits<int64_t>::max()),
+            std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(CurrencyMultiply(inst(), -10000, std::numeric_limits<int64_t>::max()),
+            -std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(CurrencyMultiply(inst(), 10000, std::numeric_limits<int64_t>::min()),
+            std::numeric_limits<int64_t>::min());
+  EXPECT_TRUE(host_.errors.empty());
 }
 
 }  // namespace

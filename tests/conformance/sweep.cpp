@@ -656,7 +656,7 @@ class Sweep {
           Fill(a, type, r_);
         }
         const uint32_t mode = r_.Below(3) == 0 ? r_.Below(256) : 0;
-        const uint32_t tw = (type << 16) | mode;
+        const uint32_t tw = NUMRT_TYPEWORD(type, 0, mode);
         Line("totext");
         Word32(tw);
         Arg(a);

@@ -27,7 +27,7 @@ inline constexpr uint32_t kCurrencyType = NUMRT_TYPE_CURRENCY;
 
 // The operand type goes in the left field; the result field is not read,
 // so it carries a value no numeric slot would accept.
-inline uint32_t FormatTypeWord(uint32_t type) { return (type << 16) | 0x08u; }
+inline uint32_t FormatTypeWord(uint32_t type) { return MakeTypeWord(type, 0, 0x08u); }
 
 inline std::string SlotName(int slot) {
   switch (slot) {

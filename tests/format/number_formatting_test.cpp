@@ -136,7 +136,7 @@ TEST_F(EngineTest, UnknownOperandTypesGiveAnEmptyText) {
   for (uint32_t upperHalf : {4u, 5u, 6u, 7u, 0x0102u, 0xFFFFu}) {
     const int32_t before = LiveStrings();
     HostString* text = nullptr;
-    EXPECT_TRUE(BuildNumberText(inst(), ops_.Double(value), 2, -1, -1, -1, upperHalf << 16, &text));
+    EXPECT_TRUE(BuildNumberText(inst(), ops_.Double(value), 2, -1, -1, -1, MakeTypeWord(upperHalf, 0, 0), &text));
     EXPECT_EQ(Take(text, before), "") << upperHalf;
   }
   EXPECT_TRUE(host_.errors.empty());

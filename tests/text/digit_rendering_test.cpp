@@ -28,15 +28,15 @@ class DigitRendering : public RenderTest {
       AppendSignificant(v, p, sep, reinterpret_cast<HostString*>(t), leadingZero);
     });
   }
-  string Fixed(double v, int32_t d, uint8_t leadingZero = 1, int32_t m = 15,
-               uint16_t sep = '.') {
+  string Fixed(double v, int32_t d, uint8_t leadingZero = 1, int32_t m = 15, uint16_t sep = '.') {
     return Rendered([&](NumrtHostString* t) {
       AppendFixed(v, d, m, leadingZero, sep, reinterpret_cast<HostString*>(t));
     });
   }
   string Integer(int64_t v, uint8_t plus, int32_t minimum) {
-    return Rendered(
-        [&](NumrtHostString* t) { AppendInteger(v, plus, minimum, reinterpret_cast<HostString*>(t)); });
+    return Rendered([&](NumrtHostString* t) {
+      AppendInteger(v, plus, minimum, reinterpret_cast<HostString*>(t));
+    });
   }
   string Currency(int64_t raw, uint8_t leadingZero = 1, uint16_t sep = '.') {
     return Rendered([&](NumrtHostString* t) {
@@ -92,9 +92,11 @@ TEST_F(DigitRendering, SignificantWithoutLeadingZeroAndOtherSeparator) {
 }
 
 TEST_F(DigitRendering, SignificantAppendsAfterExistingText) {
-  EXPECT_EQ(Rendered([](NumrtHostString* t) {
-              AppendSignificant(-2.5, 15, '.', reinterpret_cast<HostString*>(t), 1);
-            }, u"x="),
+  EXPECT_EQ(Rendered(
+                [](NumrtHostString* t) {
+                  AppendSignificant(-2.5, 15, '.', reinterpret_cast<HostString*>(t), 1);
+                },
+                u"x="),
             "x=-2.5");
 }
 
@@ -112,7 +114,7 @@ TEST_F(DigitRendering, SignificantLongPrecisionsNeverOverflow) {
       EXPECT_EQ(large.substr(large.size() - 5), "E+308") << p;
     } else {
       EXPECT_EQ(large.substr(0, 14), "17976931348623") << p;  // plain: 309 integer digits
-      EXPECT_EQ(large.size(), 309u) << p;  // the digit steps run out of fraction
+      EXPECT_EQ(large.size(), 309u) << p;                     // the digit steps run out of fraction
     }
     const string small = Significant(kMinSubnormal, p);
     if (p < 500) {
@@ -198,9 +200,11 @@ TEST_F(DigitRendering, FixedRendersHugeValuesAndDecimalsInFull) {
 }
 
 TEST_F(DigitRendering, FixedReplacesTheText) {
-  EXPECT_EQ(Rendered([](NumrtHostString* t) {
-              AppendFixed(-1.5, 0, 15, 1, '.', reinterpret_cast<HostString*>(t));
-            }, u"old"),
+  EXPECT_EQ(Rendered(
+                [](NumrtHostString* t) {
+                  AppendFixed(-1.5, 0, 15, 1, '.', reinterpret_cast<HostString*>(t));
+                },
+                u"old"),
             "-2");
 }
 
@@ -212,10 +216,11 @@ TEST_F(DigitRendering, Integers) {
   EXPECT_EQ(Integer(INT64_MIN, 0, 0), "-9223372036854775808");
   EXPECT_EQ(Integer(INT64_MAX, 1, 0), "+9223372036854775807");
   EXPECT_EQ(Integer(42, 0, 6), "000042");
-  EXPECT_EQ(Rendered([](NumrtHostString* t) {
-              AppendInteger(-7, 0, 3, reinterpret_cast<HostString*>(t));
-            }, u"E"),
-            "E-007");
+  EXPECT_EQ(
+      Rendered(
+          [](NumrtHostString* t) { AppendInteger(-7, 0, 3, reinterpret_cast<HostString*>(t)); },
+          u"E"),
+      "E-007");
 }
 
 TEST_F(DigitRendering, Currency) {
@@ -319,8 +324,9 @@ TEST_F(DigitRendering, HalfUnitsAreTheLoopsProducts) {
 // halves, tiny values, the ends of the 32-bit range and beyond it) and a
 // spread over the digit range.
 TEST_F(DigitRendering, DigitStepsMatchTheIntegerRoundTrip) {
-  std::vector<double> values = {0.0, 5e-324, 1e-300, 0.5, 1.0, 2.5, 3.5, 9.5, 10.0, 4294967295.0,
-                                4294967295.5, 4294967296.0, 1e19, -0.0, -0.5, -1.0, -7.0};
+  std::vector<double> values = {0.0,  5e-324, 1e-300, 0.5,          1.0,          2.5,
+                                3.5,  9.5,    10.0,   4294967295.0, 4294967295.5, 4294967296.0,
+                                1e19, -0.0,   -0.5,   -1.0,         -7.0};
   for (double k = 0.0; k <= 16.0; k += 1.0) {
     values.push_back(std::nextafter(k, -1.0));
     values.push_back(k);
@@ -359,9 +365,7 @@ TEST_F(DigitRendering, RoundingInstructionRendersTheSameDigits) {
     const double x = mantissa(rng) * std::pow(10.0, std::floor(exponent(rng)));
     for (const int32_t p : {1, 7, 15, 40}) {
       const auto significant = [&](bool rounding) {
-        return Rendered([&](NumrtHostString* t) {
-          AppendSignificant(x, p, '.', t, 1, rounding);
-        });
+        return Rendered([&](NumrtHostString* t) { AppendSignificant(x, p, '.', t, 1, rounding); });
       };
       ASSERT_EQ(significant(true), significant(false)) << x << " p=" << p;
     }
@@ -393,7 +397,8 @@ TEST_F(DigitRendering, RefusedHandOverDropsTheRestSafely) {
   for (int64_t failAt : {1, 2}) {
     host_.Arm(FailureSchedule{failAt, true, FailureStyle::kStatusNullOut,
                               HostCallBit(HostCall::kTextEdit)});
-    EXPECT_EQ(render(), failAt == 1 ? string() : full.substr(0, 128)) << "failing from edit " << failAt;
+    EXPECT_EQ(render(), failAt == 1 ? string() : full.substr(0, 128))
+        << "failing from edit " << failAt;
     EXPECT_GT(host_.injectedFailures, 0);
   }
   host_.Arm(FailureSchedule{});

@@ -122,7 +122,7 @@ TEST_F(HostileText, EveryCodeUnitAsASeparator) {
     for (NumrtOperandWord operand : {half, money}) {
       NumrtHostString* out = nullptr;
       const uint32_t type = operand == half ? kD : kC;
-      render(inst(), operand, type << 16, &out);
+      render(inst(), operand, MakeTypeWord(type, 0, 0), &out);
       ASSERT_NE(out, nullptr);
       const std::u16string text = ReferenceHost::Text(out);
       out->methods->Release(out);

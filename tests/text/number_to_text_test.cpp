@@ -17,7 +17,7 @@ class NumberToText : public TextSlotTest {
     host_.ClearErrors();
     const int32_t before = LiveStrings();
     NumrtHostString* out = nullptr;
-    Slot<NumrtNumberToTextFn>(NUMRT_SLOT_NUMBER_TO_TEXT)(inst(), operand, (type << 16) | mode,
+    Slot<NumrtNumberToTextFn>(NUMRT_SLOT_NUMBER_TO_TEXT)(inst(), operand, MakeTypeWord(type, 0, mode),
                                                          &out);
     EXPECT_NE(out, nullptr);
     if (out == nullptr) return "<none>";
@@ -119,7 +119,7 @@ TEST_F(NumberToText, FollowsTheLocaleDecimalSeparator) {
   refhost::Instance second(other, &_libConstructor);
   NumrtHostString* out = nullptr;
   second.Slot<NumrtNumberToTextFn>(NUMRT_SLOT_NUMBER_TO_TEXT)(second.get(), ops_.Double(2.25),
-                                                              kD << 16, &out);
+                                                              MakeTypeWord(kD, 0, 0), &out);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(ReferenceHost::Utf8(out), "2.25");
   out->methods->Release(out);

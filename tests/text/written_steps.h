@@ -170,7 +170,6 @@ inline string CurrencySteps(int64_t raw, bool leadingZero, char separator) {
   return text;
 }
 
-
 // ---- The grammars, rule by rule ---------------------------------------
 
 struct Expected {
@@ -207,7 +206,7 @@ inline Status ExponentSteps(const std::u16string& t, int32_t* out) {
 }
 
 inline Status DoubleSteps(LibInstance* self, const std::u16string& t, char16_t decimal,
-                   char16_t grouping, double* out) {
+                          char16_t grouping, double* out) {
   *out = 0.0;
   const int32_t n = static_cast<int32_t>(t.size());
   if (n == 0) return Status::kInvalid;
@@ -258,8 +257,7 @@ inline Status DoubleSteps(LibInstance* self, const std::u16string& t, char16_t d
         return Status::kOverflow;
       }
       double power = 0.0;
-      PowerWide(self, LongOperand(10), LongOperand(e), MakeTypeWord(kLong, kLong, kDouble),
-                &power);
+      PowerWide(self, LongOperand(10), LongOperand(e), MakeTypeWord(kLong, kLong, kDouble), &power);
       value = value * power;
       break;
     } else {
@@ -282,12 +280,18 @@ inline Status DoubleSteps(LibInstance* self, const std::u16string& t, char16_t d
 
 // Slot 23 with a Double result.
 inline Expected WideDoubleSteps(LibInstance* self, const std::u16string& t, char16_t decimal,
-                        char16_t grouping) {
+                                char16_t grouping) {
   double v = 0.0;
   Expected o{0, {}};
   switch (DoubleSteps(self, t, decimal, grouping, &v)) {
-    case Status::kInvalid: o.errors.push_back(13); v = 0.0; break;
-    case Status::kOverflow: o.errors.push_back(6); v = 0.0; break;
+    case Status::kInvalid:
+      o.errors.push_back(13);
+      v = 0.0;
+      break;
+    case Status::kOverflow:
+      o.errors.push_back(6);
+      v = 0.0;
+      break;
     case Status::kOk: break;
   }
   o.bits = std::bit_cast<uint64_t>(v);

@@ -28,14 +28,10 @@ using namespace written;
 // tiny magnitudes and raw bit patterns.
 double RandomValue(std::mt19937_64& random) {
   switch (random() % 6) {
-    case 0:
-      return std::bit_cast<double>(random());
-    case 1:
-      return static_cast<double>(static_cast<int64_t>(random() % 2000000) - 1000000) / 1000.0;
-    case 2:
-      return static_cast<double>(static_cast<int64_t>(random() % 200000) - 100000) * 0.00001;
-    case 3:
-      return static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(random())));
+    case 0: return std::bit_cast<double>(random());
+    case 1: return static_cast<double>(static_cast<int64_t>(random() % 2000000) - 1000000) / 1000.0;
+    case 2: return static_cast<double>(static_cast<int64_t>(random() % 200000) - 100000) * 0.00001;
+    case 3: return static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(random())));
     case 4: {
       double x = static_cast<double>(random() % 100000);
       for (uint64_t i = random() % 30; i > 0; --i) x = x * 10.0;
@@ -107,10 +103,10 @@ TEST_F(WrittenSteps, IntegersAndCurrencyFollowTheSteps) {
 
 // ---- The grammars, rule by rule ---------------------------------------
 std::u16string RandomText(std::mt19937_64& random) {
-  static constexpr char16_t kAlphabet[] =
-      u"0123456789.,.,  \t$+-&hHoOeEdDFfax5900\u0130\u066B";
+  static constexpr char16_t kAlphabet[] = u"0123456789.,.,  \t$+-&hHoOeEdDFfax5900\u0130\u066B";
   std::u16string t;
-  for (uint64_t i = random() % 12; i > 0; --i) t += kAlphabet[random() % (std::size(kAlphabet) - 1)];
+  for (uint64_t i = random() % 12; i > 0; --i)
+    t += kAlphabet[random() % (std::size(kAlphabet) - 1)];
   if (random() % 4 == 0) t.insert(0, u"1E");
   return t;
 }
@@ -124,7 +120,7 @@ TEST_F(WrittenGrammar, ParsersFollowTheRulesUnderEveryLocale) {
     char16_t decimal;
     char16_t grouping;
   };
-  const Locale locales[] = {{'.', ','}, {',', '.'}, {'.', '.'}, {'.', ' '},
+  const Locale locales[] = {{'.', ','},    {',', '.'}, {'.', '.'}, {'.', ' '},
                             {0x066B, '-'}, {'e', '$'}, {'&', '+'}};
   std::mt19937_64 random(5);
   for (const Locale& l : locales) {
@@ -157,8 +153,14 @@ TEST_F(WrittenGrammar, NarrowResultsFollowTheRules) {
     double v = 0.0;
     std::vector<int32_t> errors;
     switch (DoubleSteps(inst(), t, '.', ',', &v)) {
-      case Status::kInvalid: errors.push_back(13); v = 0.0; break;
-      case Status::kOverflow: errors.push_back(6); v = 0.0; break;
+      case Status::kInvalid:
+        errors.push_back(13);
+        v = 0.0;
+        break;
+      case Status::kOverflow:
+        errors.push_back(6);
+        v = 0.0;
+        break;
       case Status::kOk: break;
     }
     const Outcome l = Narrow(t, NUMRT_TYPE_LONG);

@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +153,35 @@ class Runtime {
   std::unique_ptr<cli::Session> session_;
 };
 
+// A text lent to one call: created from the characters, released after.
+class LentText {
+ public:
+  LentText(refhost::ReferenceHost& host, const std::u16string& text) : s_(host.NewString(std::u16string_view(text))) {}
+  ~LentText() { s_->methods->Release(s_); }
+  LentText(const LentText&) = delete;
+  LentText& operator=(const LentText&) = delete;
+  NumrtHostString* get() const { return s_; }
+
+ private:
+  NumrtHostString* s_;
+};
+
+// A date lent to one call (null stays null).
+class LentDate {
+ public:
+  LentDate(refhost::ReferenceHost& host, const std::optional<refhost::DateParts>& parts)
+      : d_(parts ? host.NewDate(*parts) : nullptr) {}
+  ~LentDate() {
+    if (d_ != nullptr) d_->methods->Release(d_);
+  }
+  LentDate(const LentDate&) = delete;
+  LentDate& operator=(const LentDate&) = delete;
+  NumrtHostDate* get() const { return d_; }
+
+ private:
+  NumrtHostDate* d_;
+};
+
 // Raises the exception class of the first number, with the whole list.
 [[noreturn]] void RaiseRuntimeErrors(const std::vector<int32_t>& errors, py::ssize_t index = -1);
 
@@ -173,6 +203,21 @@ bool IsDate(py::handle value);  // datetime.date or datetime.datetime
 
 Cell ToCell(py::handle value);
 py::object FromCell(const Cell& cell);
+
+[[noreturn]] void ThrowTypeError(const std::string& message);
+[[noreturn]] void ThrowValueError(const std::string& message);
+
+// Elementwise operations: one function from a cell to a cell, applied to a
+// scalar or to every element of an array (or list, or tuple), looping here;
+// an array gives an array of the input's shape.
+using CellOp = std::function<Cell(Runtime&, const Cell&)>;
+py::object Elementwise(Runtime& rt, py::handle x, const CellOp& op);
+const Number& NumberOf(const Cell& c, const char* what);  // TypeError for other cells
+const std::u16string& TextOf(const Cell& c, const char* what);
+Cell NumberCell(const Number& n);
+Cell BooleanCell(bool b);
+Cell TextCell(std::u16string t);
+Cell DateCell(std::optional<refhost::DateParts> d);
 
 void DefineRuntime(py::module_& m);
 void DefineValues(py::module_& m);

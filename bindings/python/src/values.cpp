@@ -46,16 +46,6 @@ Runtime& DefaultRuntime() {
   return *runtime;
 }
 
-[[noreturn]] void ThrowTypeError(const std::string& message) {
-  PyErr_SetString(PyExc_TypeError, message.c_str());
-  throw py::error_already_set();
-}
-
-[[noreturn]] void ThrowValueError(const std::string& message) {
-  PyErr_SetString(PyExc_ValueError, message.c_str());
-  throw py::error_already_set();
-}
-
 std::string TypeName(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
 
 // A numpy scalar (float32, int32, bool_, ...) by its dtype.
@@ -102,6 +92,16 @@ int64_t CurrencyRaw(py::handle value) {
 }
 
 }  // namespace
+
+[[noreturn]] void ThrowTypeError(const std::string& message) {
+  PyErr_SetString(PyExc_TypeError, message.c_str());
+  throw py::error_already_set();
+}
+
+[[noreturn]] void ThrowValueError(const std::string& message) {
+  PyErr_SetString(PyExc_ValueError, message.c_str());
+  throw py::error_already_set();
+}
 
 [[noreturn]] void RaiseRuntimeErrors(const std::vector<int32_t>& errors, py::ssize_t index) {
   py::list numbers;
