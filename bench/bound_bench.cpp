@@ -391,4 +391,21 @@ void BM_FixedDigits_hostcalls(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedDigits_hostcalls)->Arg(0)->Arg(2)->Arg(10)->Arg(40)->Arg(200);
 
+// NumberToDate: the result date made by HostServices.CreateDate, released
+// by the benchmark as the numrt one does.
+void BM_SerialToDate_hostcalls(benchmark::State& state) {
+  ReferenceHost host;
+  host.keepReleasedObjects = false;
+  NumrtHostServices* services = host.context()->services;
+  int32_t day = 0;
+  for (auto _ : state) {
+    NumrtHostDate* date = nullptr;
+    services->methods->CreateDate(services, 2000, 1 + (day & 7), 1 + (day & 15), 12, 30, 15, 0,
+                                  &date);
+    ++day;
+    if (date != nullptr) date->methods->Release(date);
+  }
+}
+BENCHMARK(BM_SerialToDate_hostcalls);
+
 }  // namespace

@@ -41,11 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (r.status == cli::LineResult::Status::kExpressionError ||
           r.status == cli::LineResult::Status::kRuntimeError) {
         Check(!r.message.empty(), "an error without a message", line);
-        Check(r.column >= 0 && r.column <= cli::CharacterColumn(line, line.size()), "a column outside the line",
-              line + " @" + std::to_string(r.column));
+        Check(r.column >= 0 && r.column <= cli::CharacterColumn(line, line.size()),
+              "a column outside the line", line + " @" + std::to_string(r.column));
       }
       if (r.status == cli::LineResult::Status::kRuntimeError) {
-        Check(r.error == 5 || r.error == 6 || r.error == 11 || r.error == 13, "an unknown error number", line);
+        Check(r.error == 5 || r.error == 6 || r.error == 11 || r.error == 13,
+              "an unknown error number", line);
       }
       host.Collect();
       Check(host.LiveObjects(ObjectKind::kString) + host.LiveObjects(ObjectKind::kDate) == 0,
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(host.faults.empty(), "a host fault", host.faults.empty() ? "" : host.faults.front());
     }
   }
-  Check(host.faults.empty(), "a host fault at the end", host.faults.empty() ? "" : host.faults.front());
+  Check(host.faults.empty(), "a host fault at the end",
+        host.faults.empty() ? "" : host.faults.front());
   Check(host.LiveBlocks() == 0, "blocks left allocated");
   return 0;
 }

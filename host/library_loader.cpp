@@ -3,9 +3,15 @@
 #include <cstring>
 #include <utility>
 
-#ifdef _WIN32
+#if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
 #include <shellapi.h>
+#elif defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#include <emscripten.h>
+#include <unistd.h>
 #else
 #include <dlfcn.h>
 #include <unistd.h>
@@ -168,6 +174,26 @@ std::string ExecutablePath(const char* argv0) {
   return buf;
 #else
   return fallback;
+#endif
+}
+
+#ifdef __EMSCRIPTEN__
+// In a browser there is no standard input at all.
+// clang-format off
+EM_JS(int, NodeInputIsTerminal, (), {
+  if (typeof process === 'undefined' || !process.versions || !process.versions.node) return 0;
+  return require('tty').isatty(0) ? 1 : 0;
+});
+// clang-format on
+#endif
+
+bool InputIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(0) != 0;
+#elif defined(__EMSCRIPTEN__)
+  return NodeInputIsTerminal() != 0;
+#else
+  return isatty(STDIN_FILENO) != 0;
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace numrt::refhost {
@@ -37,6 +38,25 @@ const char* KindName(ObjectKind kind) {
 
 }  // namespace
 
+namespace {
+
+// A string record's characters.  std::u16string is not standard layout in
+// every C++ library (emscripten's is not), so the record keeps it in storage
+// of its own: the record stays standard layout whatever the library.
+class TextStorage {
+ public:
+  TextStorage() { new (bytes_) std::u16string(); }
+  ~TextStorage() { get().~basic_string(); }
+  TextStorage(const TextStorage&) = delete;
+  TextStorage& operator=(const TextStorage&) = delete;
+  std::u16string& get() { return *std::launder(reinterpret_cast<std::u16string*>(bytes_)); }
+
+ private:
+  alignas(std::u16string) unsigned char bytes_[sizeof(std::u16string)];
+};
+
+}  // namespace
+
 // Every object is one standard-layout record whose first word is its method
 // table, so the interface pointer and the record pointer are the same.
 struct ReferenceHost::Object {
@@ -44,11 +64,12 @@ struct ReferenceHost::Object {
   ReferenceHost* host;
   int32_t refs;
   ObjectKind kind;
-  std::u16string text;  // strings
-  DateParts date;       // dates
-  size_t index;         // position in the host's list
-  Object* nextFree;     // the pool's next record, while pooled
-  int32_t guardRefs;    // references when guarded (0: not guarded)
+  TextStorage characters;  // strings
+  DateParts date;          // dates
+  size_t index;            // position in the host's list
+  Object* nextFree;        // the pool's next record, while pooled
+  int32_t guardRefs;       // references when guarded (0: not guarded)
+  std::u16string& text() { return characters.get(); }
 };
 static_assert(std::is_standard_layout_v<ReferenceHost::Object>);
 
@@ -62,7 +83,8 @@ struct Methods {
   // Records a call on a released object; the call then fails.  The check
   // sits on every method, so the recording is kept out of line.
   static bool Usable(Object* o, const char* method) {
-    if (o->refs > 0) [[likely]] return true;
+    if (o->refs > 0) [[likely]]
+      return true;
     RecordUseAfterRelease(o, method);
     return false;
   }
@@ -163,16 +185,16 @@ struct Methods {
   static int32_t Length(NumrtHostString* self) {
     Object* o = Of(self);
     if (!Usable(o, "Length")) return 0;
-    return static_cast<int32_t>(o->text.size());
+    return static_cast<int32_t>(o->text().size());
   }
   static int32_t Delete(NumrtHostString* self, int32_t index, int32_t count) {
     Object* o = Of(self);
     int32_t status;
     if (!EditAllowed(o, "Delete", &status)) return status;
-    const int32_t length = static_cast<int32_t>(o->text.size());
+    const int32_t length = static_cast<int32_t>(o->text().size());
     if (index < 0 || index > length || count < 0) return kInvalidArg;
-    o->text.erase(static_cast<size_t>(index),
-                   static_cast<size_t>(std::min(count, length - index)));
+    o->text().erase(static_cast<size_t>(index),
+                    static_cast<size_t>(std::min(count, length - index)));
     return status;
   }
   static int32_t Assign(NumrtHostString* self, const void* p, int32_t start, int32_t count,
@@ -182,7 +204,7 @@ struct Methods {
     if (!EditAllowed(o, "Assign", &status)) return status;
     std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
-    o->text = t;
+    o->text() = t;
     return status;
   }
   static int32_t Prepend(NumrtHostString* self, const void* p, int32_t start, int32_t count,
@@ -192,7 +214,7 @@ struct Methods {
     if (!EditAllowed(o, "Prepend", &status)) return status;
     std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
-    o->text.insert(0, t);
+    o->text().insert(0, t);
     return status;
   }
   static int32_t Append(NumrtHostString* self, const void* p, int32_t start, int32_t count,
@@ -202,7 +224,7 @@ struct Methods {
     if (!EditAllowed(o, "Append", &status)) return status;
     std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
-    o->text.append(t);
+    o->text().append(t);
     return status;
   }
   static int32_t Insert(NumrtHostString* self, int32_t index, const void* p, int32_t start,
@@ -210,17 +232,17 @@ struct Methods {
     Object* o = Of(self);
     int32_t status;
     if (!EditAllowed(o, "Insert", &status)) return status;
-    if (index < 0 || index > static_cast<int32_t>(o->text.size())) return kInvalidArg;
+    if (index < 0 || index > static_cast<int32_t>(o->text().size())) return kInvalidArg;
     std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
-    o->text.insert(static_cast<size_t>(index), t);
+    o->text().insert(static_cast<size_t>(index), t);
     return status;
   }
   static int32_t GetChars(NumrtHostString* self, const uint16_t** out, int32_t) {
     Object* o = Of(self);
     if (!Usable(o, "GetChars")) return kFail;
     if (auto style = o->host->Inject(HostCall::kGetChars)) return FailPointer(*style, out, kFail);
-    *out = reinterpret_cast<const uint16_t*>(o->text.c_str());
+    *out = reinterpret_cast<const uint16_t*>(o->text().c_str());
     return kOk;
   }
   static int32_t Find(NumrtHostString* self, const uint16_t* needle, int32_t, int32_t,
@@ -230,7 +252,7 @@ struct Methods {
     if (auto style = o->host->Inject(HostCall::kFind)) return FailValue(*style, kFail);
     std::u16string n;
     for (const uint16_t* p = needle; *p != 0; ++p) n.push_back(*p);
-    const size_t at = o->text.find(n);
+    const size_t at = o->text().find(n);
     if (at == std::u16string::npos) return 1;
     *outIndex = static_cast<int32_t>(at);
     return 0;
@@ -239,26 +261,25 @@ struct Methods {
     Object* o = Of(self);
     int32_t status;
     if (!EditAllowed(o, "SetCharAt", &status)) return status;
-    if (index < 0 || index >= static_cast<int32_t>(o->text.size())) return kInvalidArg;
-    o->text[static_cast<size_t>(index)] = static_cast<char16_t>(codeUnit & 0xFFFFu);
+    if (index < 0 || index >= static_cast<int32_t>(o->text().size())) return kInvalidArg;
+    o->text()[static_cast<size_t>(index)] = static_cast<char16_t>(codeUnit & 0xFFFFu);
     return status;
   }
   static uint32_t CharAt(NumrtHostString* self, int32_t index) {
     Object* o = Of(self);
     if (!Usable(o, "CharAt")) return 0;
-    if (index < 0 || index >= static_cast<int32_t>(o->text.size())) return 0;
-    return o->text[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int32_t>(o->text().size())) return 0;
+    return o->text()[static_cast<size_t>(index)];
   }
-  static int32_t Substring(NumrtHostString* self, int32_t start, int32_t,
-                           NumrtHostString** out) {
+  static int32_t Substring(NumrtHostString* self, int32_t start, int32_t, NumrtHostString** out) {
     Object* o = Of(self);
     if (!Usable(o, "Substring")) return kFail;
     if (auto style = o->host->Inject(HostCall::kSubstring)) {
       return FailPointer(*style, out, kOutOfMemory);
     }
-    const int32_t length = static_cast<int32_t>(o->text.size());
+    const int32_t length = static_cast<int32_t>(o->text().size());
     const int32_t from = std::clamp(start, 0, length);
-    *out = o->host->NewString(std::u16string_view(o->text).substr(static_cast<size_t>(from)));
+    *out = o->host->NewString(std::u16string_view(o->text()).substr(static_cast<size_t>(from)));
     return kOk;
   }
 
@@ -312,8 +333,7 @@ struct Methods {
     return TextSetting(self, "GetDecimalSeparator", &LocaleSettings::decimalSeparator, out);
   }
   static int32_t GetThousandsSeparator(NumrtLocaleInfo* self, NumrtHostString** out) {
-    return TextSetting(self, "GetThousandsSeparator", &LocaleSettings::thousandsSeparator,
-                       out);
+    return TextSetting(self, "GetThousandsSeparator", &LocaleSettings::thousandsSeparator, out);
   }
   static int32_t GetCurrencySymbol(NumrtLocaleInfo* self, NumrtHostString** out) {
     return TextSetting(self, "GetCurrencySymbol", &LocaleSettings::currencySymbol, out);
@@ -345,8 +365,7 @@ struct Methods {
     *out = h->NewObject(ObjectKind::kLocaleService);
     return kOk;
   }
-  static int32_t CreateString(NumrtHostServices* self, const char* text8,
-                              NumrtHostString** out) {
+  static int32_t CreateString(NumrtHostServices* self, const char* text8, NumrtHostString** out) {
     if (auto style = HostOf(self)->Inject(HostCall::kCreateString)) {
       return FailPointer(*style, out, kOutOfMemory);
     }
@@ -557,13 +576,14 @@ void ReferenceHost::Unguard(const void* object) {
 // (The pooled path is the one a benchmark takes at every object, so the
 // allocation is kept out of line and the rest stays small enough to inline.)
 inline ReferenceHost::Object* ReferenceHost::NewObject(ObjectKind kind) {
-  if (pool_ == nullptr) [[unlikely]] return AllocateObject(kind);
+  if (pool_ == nullptr) [[unlikely]]
+    return AllocateObject(kind);
   Object* o = pool_;
   pool_ = o->nextFree;
   o->methods = MethodsFor(kind);
   o->refs = 1;
   o->kind = kind;
-  o->text.clear();
+  o->text().clear();
   o->date = {};
   o->guardRefs = 0;
   return o;
@@ -582,13 +602,13 @@ inline void ReferenceHost::Forget(Object* o) {
 
 NumrtHostString* ReferenceHost::NewString(std::u16string_view text) {
   Object* o = NewObject(ObjectKind::kString);
-  o->text.append(text.data(), text.size());  // the new record's text is empty
+  o->text().append(text.data(), text.size());  // the new record's text is empty
   return reinterpret_cast<NumrtHostString*>(o);
 }
 
 NumrtHostString* ReferenceHost::NewString(std::string_view latin1) {
   Object* o = NewObject(ObjectKind::kString);
-  for (unsigned char c : latin1) o->text.push_back(c);
+  for (unsigned char c : latin1) o->text().push_back(c);
   return reinterpret_cast<NumrtHostString*>(o);
 }
 
@@ -599,17 +619,18 @@ NumrtHostDate* ReferenceHost::NewDate(const DateParts& parts) {
 }
 
 std::u16string ReferenceHost::Text(NumrtHostString* s) {
-  return reinterpret_cast<Object*>(s)->text;
+  return reinterpret_cast<Object*>(s)->text();
 }
 
-std::string ReferenceHost::Utf8(NumrtHostString* s) { return Utf8(std::u16string_view(reinterpret_cast<Object*>(s)->text)); }
+std::string ReferenceHost::Utf8(NumrtHostString* s) {
+  return Utf8(std::u16string_view(reinterpret_cast<Object*>(s)->text()));
+}
 
 std::string ReferenceHost::Utf8(std::u16string_view t) {
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {
     uint32_t c = t[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size() && t[i + 1] >= 0xDC00 &&
-        t[i + 1] < 0xE000) {
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
       ++i;
     }

@@ -2,14 +2,6 @@
 // libnumrt.so as any host does (_libConstructor, then the table), with the
 // reference host as its host, and evaluates expressions in the host
 // language's numeric model; see docs/cli.md.
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define STDIN_FILENO 0
-#else
-#include <unistd.h>
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +23,8 @@ namespace {
 using namespace numrt::cli;
 
 struct Options {
-  bool explain = false, type = false, bits = false, noLocale = false, lines = false, fromStdin = false;
+  bool explain = false, type = false, bits = false, noLocale = false, lines = false,
+       fromStdin = false;
   bool localeSeparatorsGiven = false;
   std::string library;
   std::vector<std::string> words;
@@ -41,7 +34,8 @@ struct Options {
 // The one shape of every message about a line: the place, the message, and
 // the line with a caret under the part concerned (control characters
 // escaped, a long line cut to a window around the caret).
-void ShowError(const std::string& where, const std::string& text, int column, const std::string& message) {
+void ShowError(const std::string& where, const std::string& text, int column,
+               const std::string& message) {
   std::cout.flush();
   std::cerr << "numrt: " << where;
   if (column > 0) std::cerr << (where.empty() ? "" : ", ") << "column " << column;
@@ -55,7 +49,9 @@ void ShowError(const std::string& where, const std::string& text, int column, co
     pieces.push_back(EscapeForDisplay(text.substr(i, length)));
     i += length;
   }
-  const auto width = [&](size_t k) { return pieces[k].size() == 4 && pieces[k][0] == '\\' ? 4 : 1; };
+  const auto width = [&](size_t k) {
+    return pieces[k].size() == 4 && pieces[k][0] == '\\' ? 4 : 1;
+  };
   const size_t target = std::min(static_cast<size_t>(column - 1), pieces.size());
   size_t first = 0;
   int before = 0;  // display columns from the first piece shown to the caret
@@ -74,15 +70,14 @@ void ShowError(const std::string& where, const std::string& text, int column, co
 }
 
 // Evaluates one line and prints its value; false on any error.
-bool RunLine(Session& session, const Options& o, const std::string& text, const std::string& where) {
+bool RunLine(Session& session, const Options& o, const std::string& text,
+             const std::string& where) {
   LineOptions lo;
   lo.bits = o.bits;
   lo.type = o.type;
   const LineResult r = EvaluateLine(session, text, lo);
   switch (r.status) {
-    case LineResult::Status::kValue:
-      std::cout << EscapeForDisplay(r.shown) << "\n";
-      return true;
+    case LineResult::Status::kValue: std::cout << EscapeForDisplay(r.shown) << "\n"; return true;
     case LineResult::Status::kNothing:
       if (o.lines) std::cout << "\n";
       return true;
@@ -97,7 +92,8 @@ bool RunLine(Session& session, const Options& o, const std::string& text, const 
 // input too; false on a malformed directive.
 bool RunInputLine(Session& session, const Options& o, std::string line, const std::string& where) {
   const size_t lead = line.find_first_not_of(" \t\r");
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    line.pop_back();
   if (lead == std::string::npos || IsCommentLine(line.substr(lead))) {
     if (o.lines) std::cout << "\n";
     return true;
@@ -126,7 +122,8 @@ bool RunStream(Session& session, const Options& o) {
     if (status == ReadStatus::kTooLong) {
       SkipRestOfLine(std::cin);
       if (o.lines) std::cout << kFailedLineMarker << "\n";
-      ShowError(where, "", 0, "a line longer than " + std::to_string(kMaxLineLength) + " bytes is skipped");
+      ShowError(where, "", 0,
+                "a line longer than " + std::to_string(kMaxLineLength) + " bytes is skipped");
       ok = false;
       continue;
     }
@@ -157,8 +154,9 @@ int Usage(const std::string& problem) {
 }
 
 bool IsNegativeNumber(const std::string& arg) {
-  return arg.size() > 1 && arg[0] == '-' && (std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.' ||
-                                             arg[1] == '&' || arg[1] == '(' || arg[1] == ' ');
+  return arg.size() > 1 && arg[0] == '-' &&
+         (std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.' || arg[1] == '&' ||
+          arg[1] == '(' || arg[1] == ' ');
 }
 
 // Parses the command line; returns -1 to go on, else the exit status.
@@ -225,7 +223,9 @@ int ParseOptions(int argc, char** argv, Options* o) {
         o->locale.currencySymbol = FromUtf8(value);
       } else {
         const auto n = ParseWholeNumber(value);
-        if (!n) return Usage("--currency-digits needs a whole number, not '" + EscapeForDisplay(value) + "'");
+        if (!n)
+          return Usage("--currency-digits needs a whole number, not '" + EscapeForDisplay(value) +
+                       "'");
         o->locale.currencyDigits = *n;
       }
     } else {
@@ -243,7 +243,8 @@ void WarnAboutSeparators(const Options& o) {
     return;
   }
   const std::string s = ToUtf8(*o.locale.decimalSeparator);
-  std::cerr << "numrt: warning: the decimal and the grouping separator are both '" << EscapeForDisplay(s)
+  std::cerr << "numrt: warning: the decimal and the grouping separator are both '"
+            << EscapeForDisplay(s)
             << "', so renderings mix them up; set both, e.g. --decimal , --grouping .\n";
 }
 
@@ -323,7 +324,7 @@ int main(int argc, char** argv) {
       std::string text;
       for (const std::string& w : o.words) text += (text.empty() ? "" : " ") + w;
       ok = RunLine(session, o, text, "");
-    } else if (isatty(STDIN_FILENO) && !o.lines) {
+    } else if (numrt::loader::InputIsTerminal() && !o.lines) {
       // One session for all lines: the random generator and the locale
       // objects live on from line to line as in a host program.
       ok = RunInteractive(library.path(), [&](const std::string& line, int number) {

@@ -48,6 +48,10 @@ std::string DirectoryOf(const std::string& path);
 // tell.
 std::string ExecutablePath(const char* argv0);
 
+// Whether standard input is a terminal (under node, node's own answer: the
+// C library there takes every descriptor for one).
+bool InputIsTerminal();
+
 // The command line as UTF-8: on Windows from the wide command line (the
 // narrow argv is in the console's code page there, which loses any character
 // outside it), elsewhere argv as it is.

@@ -91,7 +91,20 @@ uint32_t NextDigit(DigitStream* s) {
 }
 
 void PutDigits(DigitSink* sink, DigitStream* s, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) SinkPut(sink, static_cast<uint16_t>('0' + NextDigit(s)));
+  // The kept digits go straight into the staging area while they fit; the
+  // rest, one by one, hand the area over whenever it fills, as before.
+  int64_t direct = s->kept - s->next;
+  if (direct > count) direct = count;
+  if (direct > DigitSink::kCapacity - sink->length) direct = DigitSink::kCapacity - sink->length;
+  if (direct < 0) direct = 0;  // past the kept digits already
+  for (int64_t i = 0; i < direct; ++i) {
+    sink->units[sink->length + i] = static_cast<uint16_t>('0' + s->digits[s->next + i]);
+  }
+  sink->length += static_cast<int32_t>(direct);
+  s->next += direct;
+  for (int64_t i = direct; i < count; ++i) {
+    SinkPut(sink, static_cast<uint16_t>('0' + NextDigit(s)));
+  }
 }
 
 void PutZeros(DigitSink* sink, int64_t count) {

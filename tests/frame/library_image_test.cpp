@@ -54,7 +54,11 @@ Image ReadImage(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Image image;
-  if (file.size() < 64 || std::memcmp(file.data(), "\x7F" "ELF", 4) != 0) return image;
+  if (file.size() < 64 || std::memcmp(file.data(),
+                                      "\x7F"
+                                      "ELF",
+                                      4) != 0)
+    return image;
   const bool is64 = file[4] == 2;
   const uint64_t shoff = is64 ? Read<uint64_t>(file, 0x28) : Read<uint32_t>(file, 0x20);
   const uint16_t shentsize = Read<uint16_t>(file, is64 ? 0x3A : 0x2E);
@@ -109,18 +113,23 @@ Image ReadImage(const std::string& path) {
   return image;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) {
-  return s.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // What the library may take from the C runtime: the block-copy routines the
 // compiler emits, the monotonic clock of the tick counter, and the loader's
 // own hooks.
 bool AllowedImport(const std::string& name) {
-  static const std::set<std::string> kAllowed = {
-      "memcpy", "memmove", "memset", "memcmp", "clock_gettime", "__clock_gettime64",
-      "__cxa_finalize", "__gmon_start__", "__stack_chk_fail", "__stack_chk_guard",
-      "__stack_chk_fail_local"};
+  static const std::set<std::string> kAllowed = {"memcpy",
+                                                 "memmove",
+                                                 "memset",
+                                                 "memcmp",
+                                                 "clock_gettime",
+                                                 "__clock_gettime64",
+                                                 "__cxa_finalize",
+                                                 "__gmon_start__",
+                                                 "__stack_chk_fail",
+                                                 "__stack_chk_guard",
+                                                 "__stack_chk_fail_local"};
   return kAllowed.count(name) != 0 || StartsWith(name, "_ITM_") || StartsWith(name, "__aeabi_");
 }
 

@@ -25,7 +25,7 @@ namespace {
 struct PeImage {
   bool valid = false;
   uint16_t machine = 0;
-  uint32_t exportedFunctions = 0;       // entries of the export address table
+  uint32_t exportedFunctions = 0;  // entries of the export address table
   std::vector<std::string> exportNames;
   std::vector<std::string> importedDlls;
   std::vector<std::string> delayLoadedDlls;
@@ -98,7 +98,7 @@ PeImage ReadPeImage(const std::string& path) {
   PeImage image;
   if (file.size() < 0x40 || file.Read<uint16_t>(0) != 0x5A4D) return image;  // "MZ"
   const uint32_t pe = file.Read<uint32_t>(0x3C);
-  if (file.Read<uint32_t>(pe) != 0x00004550) return image;                      // "PE\0\0"
+  if (file.Read<uint32_t>(pe) != 0x00004550) return image;  // "PE\0\0"
   const uint64_t coff = uint64_t{pe} + 4;
   image.machine = file.Read<uint16_t>(coff);
   const uint16_t sectionCount = file.Read<uint16_t>(coff + 2);

@@ -66,7 +66,7 @@ numrt_cli_test(negative_first_word "^-3\n$" -5 + 2)
 numrt_cli_test(currency_rendering "^\\(\\$1,234.50\\)\n$" "RenderCurrency(-1234.5)")
 numrt_cli_test(date_arithmetic "^2000-01-02 12:00:00\n$" "#2000-01-01 12:00# + 1.5@")
 numrt_cli_test(boolean_result "^True\n$" "0.1! = 0.1")
-numrt_cli_test(version "^numrt [0-9.]+\nlibrary .*libnumrt" --version)
+numrt_cli_test(version "^numrt [0-9.]+\nlibrary .*numrt\\.(so|dll|wasm)" --version)
 # Locale options feed the reference host's locale.
 numrt_cli_test(locale_separators "^1.234,50\n$" --decimal , --grouping . "RenderNumber(1234.5)")
 numrt_cli_test(locale_currency "^€1,235\n$" --currency-symbol € --currency-digits 0
@@ -118,8 +118,15 @@ numrt_cli_failure(check_reports_mismatches
   check ${NUMRT_CLI_TESTS}/mismatching_vectors.txt)
 # A check that reads nothing fails.
 numrt_cli_failure(check_a_directory "is a directory, not a vector file" check ${NUMRT_CLI_TESTS})
-numrt_cli_failure(check_an_empty_file "0 vectors, 0 mismatches\n.*no vectors: a check that reads nothing fails" check /dev/null)
-numrt_cli_failure(check_endless_bytes "/dev/zero:1: a line longer than 1048576 bytes" check /dev/zero)
+# (Windows has neither /dev/null nor /dev/zero: an empty file stands in for the
+# one, and the endless file is left to the other platforms.)
+if(WIN32)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty_vectors.txt "")
+  numrt_cli_failure(check_an_empty_file "0 vectors, 0 mismatches\n.*no vectors: a check that reads nothing fails" check ${CMAKE_CURRENT_BINARY_DIR}/empty_vectors.txt)
+else()
+  numrt_cli_failure(check_an_empty_file "0 vectors, 0 mismatches\n.*no vectors: a check that reads nothing fails" check /dev/null)
+  numrt_cli_failure(check_endless_bytes "/dev/zero:1: a line longer than 1048576 bytes" check /dev/zero)
+endif()
 
 # --help is complete and fits 80 columns; every option it names is in
 # docs/cli.md.
@@ -127,9 +134,12 @@ numrt_cli_shell(help_fits_and_agrees "^status 0\n$"
   "$NUMRT --help > help.txt && awk 'length > 80 { print; bad = 1 } END { exit bad }' help.txt && for o in $(grep -o -- '--[a-z][a-z-]*' help.txt | sort -u) $(grep -o -- ' -[a-zA-Z],' help.txt | tr -d ' ,'); do grep -q -- \"$o\" ${PROJECT_SOURCE_DIR}/docs/cli.md || { echo \"docs/cli.md lacks $o\"; exit 1; }; done")
 
 # An installed numrt loads the library installed beside it, even with the
-# build tree still there (through the emulator in a cross build).
-add_test(NAME cli.installed_loads_installed_library
-         COMMAND sh -c "rm -rf \"$1\" && cmake --install \"$0\" --prefix \"$1\" > /dev/null && ${NUMRT_CLI_EMULATOR} \"$1/bin/numrt\" --version"
-                 ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/cli_installed)
-set_tests_properties(cli.installed_loads_installed_library PROPERTIES
-  PASS_REGULAR_EXPRESSION "library [^\n]*/cli_installed/lib[^/]*/libnumrt.so" LABELS cli)
+# build tree still there (through the emulator in a cross build).  The
+# layout is a POSIX system's (lib/libnumrt.so).
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  add_test(NAME cli.installed_loads_installed_library
+           COMMAND sh -c "rm -rf \"$1\" && cmake --install \"$0\" --prefix \"$1\" > /dev/null && ${NUMRT_CLI_EMULATOR} \"$1/bin/numrt\" --version"
+                   ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/cli_installed)
+  set_tests_properties(cli.installed_loads_installed_library PROPERTIES
+    PASS_REGULAR_EXPRESSION "library [^\n]*/cli_installed/lib[^/]*/libnumrt.so" LABELS cli)
+endif()

@@ -14,15 +14,13 @@ std::string Shape(const Node& n) {
   switch (n.type) {
     case Node::Type::kLiteral:
       return std::string(KindName(n.literal.kind)) + ":" + BitsText(n.literal);
-    case Node::Type::kDate:
-      return n.date.isNull ? "date:null" : "date:" + DateText(n.date.parts);
+    case Node::Type::kDate: return n.date.isNull ? "date:null" : "date:" + DateText(n.date.parts);
     case Node::Type::kArray: {
       std::string s = "[";
       for (const auto& a : n.args) s += " " + Shape(*a);
       return s + " ]";
     }
-    case Node::Type::kUnary:
-      return "(neg " + Shape(*n.args[0]) + ")";
+    case Node::Type::kUnary: return "(neg " + Shape(*n.args[0]) + ")";
     case Node::Type::kBinary: {
       // A chain, shown as the tree it stands for.
       if (n.ops[0] == "^") {
@@ -31,7 +29,8 @@ std::string Shape(const Node& n) {
         return s;
       }
       std::string s = Shape(*n.args[0]);
-      for (size_t i = 0; i < n.ops.size(); ++i) s = "(" + n.ops[i] + " " + s + " " + Shape(*n.args[i + 1]) + ")";
+      for (size_t i = 0; i < n.ops.size(); ++i)
+        s = "(" + n.ops[i] + " " + s + " " + Shape(*n.args[i + 1]) + ")";
       return s;
     }
     case Node::Type::kCall: {
@@ -57,9 +56,9 @@ TEST(Syntax, LiteralsTakeTheirTypes) {
   } cases[] = {
       {"3", "Long:3"},
       {"2147483647", "Long:2147483647"},
-      {"2147483648", "Double:0x41E0000000000000"},  // does not fit a Long
+      {"2147483648", "Double:0x41E0000000000000"},         // does not fit a Long
       {"-2147483648", "(neg Double:0x41E0000000000000)"},  // a sign is the operator
-      {"-&h80000000", "(neg Long:-2147483648)"},        // which overflows when evaluated
+      {"-&h80000000", "(neg Long:-2147483648)"},           // which overflows when evaluated
       {"0.5", "Double:0x3FE0000000000000"},
       {".5", "Double:0x3FE0000000000000"},
       {"1e3", "Double:0x408F400000000000"},
@@ -112,7 +111,8 @@ TEST(Syntax, OperatorsFollowTheUsualPrecedence) {
       {"1 + 2.5 as Single", "(as (+ Long:1 Double:0x4004000000000000) Single)"},
       {"-x", "(neg x())"},
       {"Round(2.5, 0) as Long", "(as Round(Double:0x4004000000000000 Long:0) Long)"},
-      {"NPV(0.1, [-100, 60.5])", "NPV(Double:0x3FB999999999999A [ (neg Long:100) Double:0x404E400000000000 ])"},
+      {"NPV(0.1, [-100, 60.5])",
+       "NPV(Double:0x3FB999999999999A [ (neg Long:100) Double:0x404E400000000000 ])"},
       {"NextRandom()", "NextRandom()"},
   };
   for (const auto& c : cases) EXPECT_EQ(Parse(c.text), c.shape) << c.text;
@@ -153,7 +153,8 @@ TEST(Syntax, FaultsNameTheirColumn) {
       {"1.23456@", 1, "a Currency literal needs at most four decimals and must fit the range"},
       {"1e999", 1, "the number is too large for a Double"},
       {"&h100000000", 1, "a Long has at most 32 bits"},
-      {"2 as Integer", 6, "unknown type 'Integer' (Long, Single, Double, Currency, Boolean, Text, Date)"},
+      {"2 as Integer", 6,
+       "unknown type 'Integer' (Long, Single, Double, Currency, Boolean, Text, Date)"},
       {"mod 2", 1, "'mod' needs an operand before it"},
       {"12abc", 3, "malformed number"},
   };

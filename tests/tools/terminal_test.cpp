@@ -27,7 +27,8 @@ class Terminal {
     if (pid_ == 0) {
       setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
       setenv("TERM", "dumb", 1);
-      execl(NUMRT_CLI_PATH, NUMRT_CLI_PATH, "--library", NUMRT_TOOLS_LIBRARY_PATH, static_cast<char*>(nullptr));
+      execl(NUMRT_CLI_PATH, NUMRT_CLI_PATH, "--library", NUMRT_TOOLS_LIBRARY_PATH,
+            static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -42,7 +43,9 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   bool started() const { return pid_ > 0 && fd_ >= 0; }
-  void Type(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
   // Reads until the text has appeared since the last wait, or 10 s pass.
   bool WaitFor(const std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -52,7 +55,8 @@ class Terminal {
         mark_ = at + text.size();
         return true;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -102,7 +106,9 @@ TEST(Terminal, PromptEditingHistoryAndCtrlD) {
     t.Type("x + 1\r");
     EXPECT_TRUE(t.WaitFor("21")) << t.seen();
     // Ctrl-A goes to the start of the line: "2 * 4" becomes "1 + 2 * 4".
-    t.Type("2 * 4\x01" "1 + \r");
+    t.Type(
+        "2 * 4\x01"
+        "1 + \r");
     EXPECT_TRUE(t.WaitFor("9")) << t.seen();
     t.Type("1 +\r");
     EXPECT_TRUE(t.WaitFor("expected a value, found end of expression")) << t.seen();
@@ -132,5 +138,7 @@ TEST(Terminal, PromptEditingHistoryAndCtrlD) {
 
 }  // namespace
 #else
-TEST(Terminal, PromptEditingHistoryAndCtrlD) { GTEST_SKIP() << "no pseudo-terminal or no command to drive here"; }
+TEST(Terminal, PromptEditingHistoryAndCtrlD) {
+  GTEST_SKIP() << "no pseudo-terminal or no command to drive here";
+}
 #endif

@@ -1,12 +1,12 @@
 #include "cli/evaluator.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <algorithm>
 #include <map>
 
 #include "frame/type_word.h"
@@ -19,17 +19,12 @@ using refhost::ReferenceHost;
 NumrtOperandWord Word(const Value& v) {
   switch (v.kind) {
     case Kind::kLong:
-    case Kind::kBoolean:
-      return static_cast<uint32_t>(v.i32);
-    case Kind::kSingle:
-      return v.bits32;
+    case Kind::kBoolean: return static_cast<uint32_t>(v.i32);
+    case Kind::kSingle: return v.bits32;
     case Kind::kDouble:
-    case Kind::kCurrency:
-      return reinterpret_cast<NumrtOperandWord>(&v.bits64);
-    case Kind::kDate:
-      return reinterpret_cast<NumrtOperandWord>(v.date);
-    default:
-      return 0;
+    case Kind::kCurrency: return reinterpret_cast<NumrtOperandWord>(&v.bits64);
+    case Kind::kDate: return reinterpret_cast<NumrtOperandWord>(v.date);
+    default: return 0;
   }
 }
 
@@ -93,7 +88,8 @@ std::u16string TakeText(NumrtHostString* s) {
 class HostArray {
  public:
   explicit HostArray(const std::vector<double>& values) : block_(values.size() + 2) {
-    if (!values.empty()) std::memcpy(block_.data() + 2, values.data(), values.size() * sizeof(double));
+    if (!values.empty())
+      std::memcpy(block_.data() + 2, values.data(), values.size() * sizeof(double));
     NumrtHostArrayHeader h{static_cast<int32_t>(values.size()) - 1, 0, 1};
     std::memcpy(reinterpret_cast<char*>(block_.data() + 2) - sizeof h, &h, sizeof h);
   }
@@ -128,8 +124,7 @@ Value Evaluator::Recall(const Variable& v) {
 Value Evaluator::Eval(const Node& n, std::optional<Kind> wanted, bool* usedWanted) {
   *usedWanted = false;
   switch (n.type) {
-    case Node::Type::kLiteral:
-      return n.literal;
+    case Node::Type::kLiteral: return n.literal;
     case Node::Type::kDate:
       if (n.date.isNull) return Value::Date(nullptr);
       return Value::Date(KeepDate(s_.host().NewDate(n.date.parts)));
@@ -137,7 +132,8 @@ Value Evaluator::Eval(const Node& n, std::optional<Kind> wanted, bool* usedWante
       Value a;
       a.kind = Kind::kArray;
       for (const NodePtr& e : n.args) {
-        a.array.push_back(std::bit_cast<double>(ToDouble(Evaluate(*e), e->column, "an array element").bits64));
+        a.array.push_back(
+            std::bit_cast<double>(ToDouble(Evaluate(*e), e->column, "an array element").bits64));
       }
       return a;
     }
@@ -150,10 +146,8 @@ Value Evaluator::Eval(const Node& n, std::optional<Kind> wanted, bool* usedWante
       *usedWanted = wanted && IsNumericKind(*wanted);
       return UnaryNumeric(NUMRT_SLOT_NEGATE_WIDE, "Negate", x, result, n.column);
     }
-    case Node::Type::kBinary:
-      return EvalChain(n, wanted, usedWanted);
-    case Node::Type::kCall:
-      return EvalCall(n, wanted, usedWanted);
+    case Node::Type::kBinary: return EvalChain(n, wanted, usedWanted);
+    case Node::Type::kCall: return EvalCall(n, wanted, usedWanted);
     case Node::Type::kAs: {
       // The first type goes to the operation just before it; the others
       // convert what it gave.
@@ -180,20 +174,22 @@ Value Evaluator::EvalChain(const Node& n, std::optional<Kind> wanted, bool* used
     for (const NodePtr& a : n.args) operands.push_back(Evaluate(*a));
     Value v = std::move(operands.back());
     for (size_t i = count; i-- > 0;) {
-      v = Operate(n, i, operands[i], v, i == 0 ? wanted : std::nullopt, i == 0 ? usedWanted : &unused);
+      v = Operate(n, i, operands[i], v, i == 0 ? wanted : std::nullopt,
+                  i == 0 ? usedWanted : &unused);
     }
     return v;
   }
   Value v = Evaluate(*n.args[0]);
   for (size_t i = 0; i < count; ++i) {
     const Value r = Evaluate(*n.args[i + 1]);
-    v = Operate(n, i, v, r, i + 1 == count ? wanted : std::nullopt, i + 1 == count ? usedWanted : &unused);
+    v = Operate(n, i, v, r, i + 1 == count ? wanted : std::nullopt,
+                i + 1 == count ? usedWanted : &unused);
   }
   return v;
 }
 
-Value Evaluator::Operate(const Node& n, size_t i, const Value& l, const Value& r, std::optional<Kind> wanted,
-                         bool* usedWanted) {
+Value Evaluator::Operate(const Node& n, size_t i, const Value& l, const Value& r,
+                         std::optional<Kind> wanted, bool* usedWanted) {
   *usedWanted = false;
   const std::string& op = n.ops[i];
   const int column = n.opColumns[i];
@@ -210,11 +206,12 @@ Value Evaluator::Operate(const Node& n, size_t i, const Value& l, const Value& r
 }
 
 template <typename WideFn, typename NarrowFn, typename... Operands>
-Value Evaluator::WideOrNarrow(int wideSlot, const std::string& name, std::vector<std::string> described,
-                              uint32_t typeWord, Kind result, int column, Operands... operands) {
+Value Evaluator::WideOrNarrow(int wideSlot, const std::string& name,
+                              std::vector<std::string> described, uint32_t typeWord, Kind result,
+                              int column, Operands... operands) {
   const bool wide = IsWide(result);
-  Session::Call c = s_.Begin(wideSlot + (wide ? 0 : 1), name + (wide ? "Wide" : "Narrow"), std::move(described),
-                             typeWord);
+  Session::Call c = s_.Begin(wideSlot + (wide ? 0 : 1), name + (wide ? "Wide" : "Narrow"),
+                             std::move(described), typeWord);
   Value v;
   if (wide) {
     uint64_t out = 0;
@@ -234,8 +231,8 @@ Value Evaluator::Arithmetic(const std::string& op, const Value& l, const Value& 
   *usedWanted = wantNumber;
   const Kind result = wantNumber ? *wanted : KindOfTypeCode(WorkingType(o.mask, l.kind, r.kind));
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), TypeCodeOf(result));
-  return WideOrNarrow<NumrtBinaryWideFn, NumrtBinaryNarrowFn>(o.wideSlot, o.name, s_.Described({&l, &r}), tw,
-                                                              result, column, Word(l), Word(r));
+  return WideOrNarrow<NumrtBinaryWideFn, NumrtBinaryNarrowFn>(
+      o.wideSlot, o.name, s_.Described({&l, &r}), tw, result, column, Word(l), Word(r));
 }
 
 Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value& rIn, int column) {
@@ -255,8 +252,8 @@ Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value
 Value Evaluator::UnaryNumeric(int wideSlot, const std::string& name, const Value& x, Kind result,
                               int column) {
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, TypeCodeOf(result));
-  return WideOrNarrow<NumrtUnaryWideFn, NumrtUnaryNarrowFn>(wideSlot, name, s_.Described({&x}), tw, result, column,
-                                                            Word(x));
+  return WideOrNarrow<NumrtUnaryWideFn, NumrtUnaryNarrowFn>(wideSlot, name, s_.Described({&x}), tw,
+                                                            result, column, Word(x));
 }
 
 Value Evaluator::Convert(const Value& v, Kind kind, int column) {
@@ -311,9 +308,10 @@ Value Evaluator::ConvertTo(const Value& v, Kind kind, int column) {
       if (v.kind == Kind::kDate) return DateToNumber(v, kind, column);
       if (v.kind == Kind::kBoolean) {
         if (kind == Kind::kLong) return Value::Long(v.i32);
-        Session::Call c = s_.Begin(kind == Kind::kSingle ? NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW
-                                                         : NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE,
-                                   kind == Kind::kSingle ? "BooleanToNumberNarrow" : "BooleanToNumberWide");
+        Session::Call c =
+            s_.Begin(kind == Kind::kSingle ? NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW
+                                           : NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE,
+                     kind == Kind::kSingle ? "BooleanToNumberNarrow" : "BooleanToNumberWide");
         c.args = {Describe(v)};
         Value r;
         if (kind == Kind::kSingle) {
@@ -338,19 +336,21 @@ Value Evaluator::ConvertTo(const Value& v, Kind kind, int column) {
       if (v.IsNumber()) return NumberToBoolean(v, column);
       break;
     case Kind::kText:
-      if (v.kind == Kind::kLong) return NumberToText(Convert(v, Kind::kDouble, column), false, column);
+      if (v.kind == Kind::kLong)
+        return NumberToText(Convert(v, Kind::kDouble, column), false, column);
       if (v.IsNumber() || v.kind == Kind::kBoolean) return NumberToText(v, false, column);
       if (v.kind == Kind::kDate) {
-        return Value::Text(FromUtf8(v.date ? DateText(ReferenceHost::Parts(v.date)) : "1899-12-30 00:00:00"));
+        return Value::Text(
+            FromUtf8(v.date ? DateText(ReferenceHost::Parts(v.date)) : "1899-12-30 00:00:00"));
       }
       break;
     case Kind::kDate:
       if (v.IsNumber()) return NumberToDate(v, column);
       break;
-    default:
-      break;
+    default: break;
   }
-  throw ExpressionError{column, std::string("a ") + KindName(v.kind) + " cannot become a " + KindName(kind)};
+  throw ExpressionError{
+      column, std::string("a ") + KindName(v.kind) + " cannot become a " + KindName(kind)};
 }
 
 Value Evaluator::NumberToText(const Value& v, bool padded, int column) {
@@ -390,7 +390,8 @@ Value Evaluator::NumberToDate(const Value& v, int column) {
   NumrtHostDate* out = nullptr;
   const int32_t status = s_.Slot<NumrtNumberToDateFn>(c.slot)(s_.instance(), Word(x), tw, &out);
   Value r = Value::Date(KeepDate(out));
-  s_.End(c, s_.tracing() ? Describe(r) + " status " + Hex32(static_cast<uint32_t>(status)) : "", column);
+  s_.End(c, s_.tracing() ? Describe(r) + " status " + Hex32(static_cast<uint32_t>(status)) : "",
+         column);
   return r;
 }
 
@@ -405,9 +406,11 @@ Value Evaluator::AddToDate(const Value& lIn, const Value& rIn, int column) {
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), NUMRT_TYPE_DATE);
   Session::Call c = s_.Begin(NUMRT_SLOT_ADD_TO_DATE, "AddToDate", s_.Described({&l, &r}), tw);
   NumrtHostDate* out = nullptr;
-  const int32_t status = s_.Slot<NumrtAddToDateFn>(c.slot)(s_.instance(), Word(l), Word(r), tw, &out);
+  const int32_t status =
+      s_.Slot<NumrtAddToDateFn>(c.slot)(s_.instance(), Word(l), Word(r), tw, &out);
   Value v = Value::Date(KeepDate(out));
-  s_.End(c, s_.tracing() ? Describe(v) + " status " + Hex32(static_cast<uint32_t>(status)) : "", column);
+  s_.End(c, s_.tracing() ? Describe(v) + " status " + Hex32(static_cast<uint32_t>(status)) : "",
+         column);
   return v;
 }
 
@@ -417,7 +420,8 @@ Value Evaluator::SubtractFromDate(const Value& l, const Value& rIn, int column) 
   const bool difference = r.kind == Kind::kDate;
   const uint32_t tw = NUMRT_TYPEWORD(NUMRT_TYPE_DATE, TypeCodeOf(r.kind),
                                      difference ? NUMRT_TYPE_DOUBLE : NUMRT_TYPE_DATE);
-  Session::Call c = s_.Begin(NUMRT_SLOT_SUBTRACT_FROM_DATE, "SubtractFromDate", s_.Described({&l, &r}), tw);
+  Session::Call c =
+      s_.Begin(NUMRT_SLOT_SUBTRACT_FROM_DATE, "SubtractFromDate", s_.Described({&l, &r}), tw);
   NumrtDateOrDouble out;
   out.bits = 0;
   s_.Slot<NumrtSubtractFromDateFn>(c.slot)(s_.instance(), l.date, Word(r), tw, &out);
@@ -429,7 +433,8 @@ Value Evaluator::SubtractFromDate(const Value& l, const Value& rIn, int column) 
 Value Evaluator::NumberToBoolean(const Value& v, int column) {
   const Value x = Numeric(v, column, "NumberToBoolean");
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, NUMRT_TYPE_BOOLEAN);
-  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_BOOLEAN, "NumberToBoolean", s_.Described({&x}), tw);
+  Session::Call c =
+      s_.Begin(NUMRT_SLOT_NUMBER_TO_BOOLEAN, "NumberToBoolean", s_.Described({&x}), tw);
   const int32_t b = s_.Slot<NumrtNumberToBooleanFn>(c.slot)(s_.instance(), Word(x), tw);
   Value r = Value::Boolean(b != 0);
   r.i32 = b;
@@ -441,8 +446,8 @@ Value Evaluator::Round(const Value& v, int32_t digits, Kind result, int column) 
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(v.kind), 0, TypeCodeOf(result));
   std::vector<std::string> described = s_.Described({&v});
   if (s_.tracing()) described.push_back("digits " + std::to_string(digits));
-  return WideOrNarrow<NumrtRoundWideFn, NumrtRoundNarrowFn>(NUMRT_SLOT_ROUND_WIDE, "Round", std::move(described), tw,
-                                                            result, column, Word(v), digits);
+  return WideOrNarrow<NumrtRoundWideFn, NumrtRoundNarrowFn>(
+      NUMRT_SLOT_ROUND_WIDE, "Round", std::move(described), tw, result, column, Word(v), digits);
 }
 
 Value Evaluator::Render(int slot, const std::string& name, const Value& v, const int32_t flags[4],
@@ -450,10 +455,14 @@ Value Evaluator::Render(int slot, const std::string& name, const Value& v, const
   const Value x = Numeric(v, column, name);
   // The result field is not read by the renderers.
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, 0);
-  Session::Call c = s_.Begin(slot, name, {Describe(x), "digits " + std::to_string(flags[0]), "leadingZero " + std::to_string(flags[1]),
-            "parentheses " + std::to_string(flags[2]), "grouping " + std::to_string(flags[3])}, tw);
+  Session::Call c = s_.Begin(
+      slot, name,
+      {Describe(x), "digits " + std::to_string(flags[0]), "leadingZero " + std::to_string(flags[1]),
+       "parentheses " + std::to_string(flags[2]), "grouping " + std::to_string(flags[3])},
+      tw);
   NumrtHostString* out = nullptr;
-  s_.Slot<NumrtRenderFn>(slot)(s_.instance(), Word(x), flags[0], flags[1], flags[2], flags[3], tw, &out);
+  s_.Slot<NumrtRenderFn>(slot)(s_.instance(), Word(x), flags[0], flags[1], flags[2], flags[3], tw,
+                               &out);
   Value r = out == nullptr ? Value() : Value::Text(TakeText(out));
   s_.End(c, out == nullptr ? "no text" : Describe(r), column);
   return r;
@@ -515,7 +524,8 @@ Operation UnaryOp(int wideSlot, const char* name, bool ownType, const char* usag
 // The math functions take any numeric operand as it is and give a Double.
 Operation MathOp(int wideSlot, const char* name) {
   return {1, 1, std::string(name) + "(x)", [=](Args& a) {
-            return a.e.UnaryNumeric(wideSlot, name, a.Num(0), a.Result(Kind::kDouble), a.call.column);
+            return a.e.UnaryNumeric(wideSlot, name, a.Num(0), a.Result(Kind::kDouble),
+                                    a.call.column);
           }};
 }
 
@@ -568,7 +578,8 @@ Operation AnnuityPeriodOp(int slot, const char* name, const char* usage) {
             for (int i = 0; i < 5; ++i) c.args.push_back(Describe(Value::DoubleOf(*p[i])));
             c.args.push_back("type " + std::to_string(type));
             double out = 0;
-            s.Slot<NumrtAnnuityPeriodFn>(slot)(s.instance(), p[0], p[1], p[2], p[3], p[4], type, &out);
+            s.Slot<NumrtAnnuityPeriodFn>(slot)(s.instance(), p[0], p[1], p[2], p[3], p[4], type,
+                                               &out);
             Value r = Value::DoubleOf(out);
             s.End(c, r, a.call.column);
             return r;
@@ -577,7 +588,8 @@ Operation AnnuityPeriodOp(int slot, const char* name, const char* usage) {
 
 const std::vector<double>& ArrayArg(Args& a, size_t i) {
   if (a.v[i].kind != Kind::kArray) {
-    throw ExpressionError{a.Column(i), a.call.name + " takes an array of cash flows here, written [a, b, ...]"};
+    throw ExpressionError{a.Column(i),
+                          a.call.name + " takes an array of cash flows here, written [a, b, ...]"};
   }
   return a.v[i].array;
 }
@@ -644,36 +656,41 @@ const std::map<std::string, Operation>& OperationTable() {
     t["texttonumber"] = {1, 1, "TextToNumber(text) [as Type]", [](Args& a) {
                            return a.e.TextToNumber(a.v[0], a.Result(Kind::kDouble), a.Column(0));
                          }};
-    t["numbertotext"] = {1, 2, "NumberToText(x[, padded])", [](Args& a) {
-                           Value x = a.v[0];
-                           if (!x.IsNumber() && x.kind != Kind::kBoolean) {
-                             throw ExpressionError{a.Column(0), "NumberToText takes a number or a Boolean"};
-                           }
-                           const bool padded = a.v.size() > 1 && a.LongArg(1) != 0;
-                           return a.e.NumberToText(x, padded, a.call.column);
-                         }};
-    t["booleantonumber"] = {1, 1, "BooleanToNumber(b) [as Double|Currency|Single]", [](Args& a) {
-                              Value b = a.v[0];
-                              if (b.kind == Kind::kLong) {
-                                // Any word is a truth value; pass it on as it is.
-                                b.kind = Kind::kBoolean;
-                              }
-                              if (b.kind != Kind::kBoolean) {
-                                throw ExpressionError{a.Column(0), "BooleanToNumber takes a Boolean"};
-                              }
-                              const Kind k = a.Result(Kind::kDouble);
-                              if (k == Kind::kLong) throw ExpressionError{a.call.column, "BooleanToNumber gives no Long"};
-                              return a.e.ConvertTo(b, k, a.call.column);
-                            }};
+    t["numbertotext"] = {
+        1, 2, "NumberToText(x[, padded])", [](Args& a) {
+          Value x = a.v[0];
+          if (!x.IsNumber() && x.kind != Kind::kBoolean) {
+            throw ExpressionError{a.Column(0), "NumberToText takes a number or a Boolean"};
+          }
+          const bool padded = a.v.size() > 1 && a.LongArg(1) != 0;
+          return a.e.NumberToText(x, padded, a.call.column);
+        }};
+    t["booleantonumber"] = {
+        1, 1, "BooleanToNumber(b) [as Double|Currency|Single]", [](Args& a) {
+          Value b = a.v[0];
+          if (b.kind == Kind::kLong) {
+            // Any word is a truth value; pass it on as it is.
+            b.kind = Kind::kBoolean;
+          }
+          if (b.kind != Kind::kBoolean) {
+            throw ExpressionError{a.Column(0), "BooleanToNumber takes a Boolean"};
+          }
+          const Kind k = a.Result(Kind::kDouble);
+          if (k == Kind::kLong)
+            throw ExpressionError{a.call.column, "BooleanToNumber gives no Long"};
+          return a.e.ConvertTo(b, k, a.call.column);
+        }};
     t["datetonumber"] = {1, 1, "DateToNumber(date) [as Type]", [](Args& a) {
                            return a.e.DateToNumber(a.v[0], a.Result(Kind::kDouble), a.Column(0));
                          }};
-    t["numbertodate"] = {1, 1, "NumberToDate(x)", [](Args& a) { return a.e.NumberToDate(a.v[0], a.Column(0)); }};
+    t["numbertodate"] = {1, 1, "NumberToDate(x)",
+                         [](Args& a) { return a.e.NumberToDate(a.v[0], a.Column(0)); }};
     t["absolute"] = UnaryOp(NUMRT_SLOT_ABSOLUTE_WIDE, "Absolute", true, "Absolute(x)");
     t["negate"] = UnaryOp(NUMRT_SLOT_NEGATE_WIDE, "Negate", true, "Negate(x)");
     t["sign"] = {1, 1, "Sign(x)", [](Args& a) {
                    const Value x = a.Num(0);
-                   return a.e.UnaryNumeric(NUMRT_SLOT_SIGN_WIDE, "Sign", x, a.Result(Kind::kLong), a.call.column);
+                   return a.e.UnaryNumeric(NUMRT_SLOT_SIGN_WIDE, "Sign", x, a.Result(Kind::kLong),
+                                           a.call.column);
                  }};
     t["sine"] = MathOp(NUMRT_SLOT_SINE_WIDE, "Sine");
     t["cosine"] = MathOp(NUMRT_SLOT_COSINE_WIDE, "Cosine");
@@ -686,34 +703,41 @@ const std::map<std::string, Operation>& OperationTable() {
                        Value x = OwnType(a, 0);
                        const Kind k = a.Result(x.kind);
                        if (k == Kind::kLong) {
-                         throw ExpressionError{a.call.column, "Truncate delivers Single, Double or Currency; use Long(Truncate(x))"};
+                         throw ExpressionError{
+                             a.call.column,
+                             "Truncate delivers Single, Double or Currency; use Long(Truncate(x))"};
                        }
-                       return a.e.UnaryNumeric(NUMRT_SLOT_TRUNCATE_WIDE, "Truncate", x, k, a.call.column);
+                       return a.e.UnaryNumeric(NUMRT_SLOT_TRUNCATE_WIDE, "Truncate", x, k,
+                                               a.call.column);
                      }};
     t["floor"] = UnaryOp(NUMRT_SLOT_FLOOR_WIDE, "Floor", true, "Floor(x)");
     t["round"] = {1, 2, "Round(x[, digits])", [](Args& a) {
                     Value x = a.Num(0);
                     const int32_t digits = a.v.size() > 1 ? a.LongArg(1) : 0;
                     Kind k = a.Result(x.kind);
-                    if (x.kind == Kind::kLong && k != Kind::kLong) x = a.e.Convert(x, Kind::kDouble, a.Column(0));
+                    if (x.kind == Kind::kLong && k != Kind::kLong)
+                      x = a.e.Convert(x, Kind::kDouble, a.Column(0));
                     return a.e.Round(x, digits, k, a.call.column);
                   }};
-    t["nextrandom"] = {0, 0, "NextRandom()", [](Args& a) {
-                         Session& s = a.e.session();
-                         Session::Call c = s.Begin(NUMRT_SLOT_NEXT_RANDOM, "NextRandom");
-                         Value r = Value::Single(static_cast<uint32_t>(s.Slot<NumrtNextRandomFn>(c.slot)(s.instance())));
-                         s.End(c, r, a.call.column);
-                         return r;
-                       }};
-    t["seedrandomfromclock"] = {0, 0, "SeedRandomFromClock()", [](Args& a) {
-                                  Session& s = a.e.session();
-                                  Session::Call c = s.Begin(NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK, "SeedRandomFromClock");
-                                  const uint32_t tick = s.Slot<NumrtSeedRandomFromClockFn>(c.slot)(s.instance());
-                                  // The unsigned tick count, exactly, as a Double.
-                                  Value r = Value::DoubleOf(static_cast<double>(tick));
-                                  s.End(c, "tick " + std::to_string(tick), a.call.column);
-                                  return r;
-                                }};
+    t["nextrandom"] = {
+        0, 0, "NextRandom()", [](Args& a) {
+          Session& s = a.e.session();
+          Session::Call c = s.Begin(NUMRT_SLOT_NEXT_RANDOM, "NextRandom");
+          Value r =
+              Value::Single(static_cast<uint32_t>(s.Slot<NumrtNextRandomFn>(c.slot)(s.instance())));
+          s.End(c, r, a.call.column);
+          return r;
+        }};
+    t["seedrandomfromclock"] = {
+        0, 0, "SeedRandomFromClock()", [](Args& a) {
+          Session& s = a.e.session();
+          Session::Call c = s.Begin(NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK, "SeedRandomFromClock");
+          const uint32_t tick = s.Slot<NumrtSeedRandomFromClockFn>(c.slot)(s.instance());
+          // The unsigned tick count, exactly, as a Double.
+          Value r = Value::DoubleOf(static_cast<double>(tick));
+          s.End(c, "tick " + std::to_string(tick), a.call.column);
+          return r;
+        }};
     t["seedrandom"] = {1, 1, "SeedRandom(seed)", [](Args& a) {
                          const int32_t seed = a.LongArg(0);
                          Session& s = a.e.session();
@@ -725,49 +749,62 @@ const std::map<std::string, Operation>& OperationTable() {
                        }};
     const auto render = [](int slot, const char* name, const char* usage) {
       return Operation{1, 5, usage, [=](Args& a) {
-                         const int32_t flags[4] = {FlagArg(a, 1, -1), FlagArg(a, 2, -2), FlagArg(a, 3, -2),
-                                                   FlagArg(a, 4, -2)};
+                         const int32_t flags[4] = {FlagArg(a, 1, -1), FlagArg(a, 2, -2),
+                                                   FlagArg(a, 3, -2), FlagArg(a, 4, -2)};
                          if (flags[0] > kMaxRenderDecimals) {
-                           throw ExpressionError{a.Column(1), std::string(name) + ": " + std::to_string(flags[0]) +
-                                                                  " decimals is more than the command renders (" +
-                                                                  std::to_string(kMaxRenderDecimals) + ")"};
+                           throw ExpressionError{
+                               a.Column(1), std::string(name) + ": " + std::to_string(flags[0]) +
+                                                " decimals is more than the command renders (" +
+                                                std::to_string(kMaxRenderDecimals) + ")"};
                          }
                          return a.e.Render(slot, name, a.v[0], flags, a.call.column);
                        }};
     };
-    t["rendernumber"] = render(NUMRT_SLOT_RENDER_NUMBER, "RenderNumber",
-                               "RenderNumber(x[, digits[, leadingZero[, parentheses[, grouping]]]])");
-    t["rendercurrency"] = render(NUMRT_SLOT_RENDER_CURRENCY, "RenderCurrency",
-                                 "RenderCurrency(x[, digits[, leadingZero[, parentheses[, grouping]]]])");
-    t["renderpercent"] = render(NUMRT_SLOT_RENDER_PERCENT, "RenderPercent",
-                                "RenderPercent(x[, digits[, leadingZero[, parentheses[, grouping]]]])");
-    t["numbertoboolean"] = {1, 1, "NumberToBoolean(x)", [](Args& a) { return a.e.NumberToBoolean(a.v[0], a.Column(0)); }};
-    t["textisnumber"] = {1, 1, "TextIsNumber(text)", [](Args& a) {
-                           if (a.v[0].kind != Kind::kText) throw ExpressionError{a.Column(0), "TextIsNumber takes a text"};
-                           Session& s = a.e.session();
-                           Session::Call c = s.Begin(NUMRT_SLOT_TEXT_IS_NUMBER, "TextIsNumber");
-                           c.args = {Describe(a.v[0])};
-                           NumrtHostString* text = s.host().NewString(std::u16string_view(a.v[0].text));
-                           const int32_t b = s.Slot<NumrtTextIsNumberFn>(c.slot)(s.instance(), text);
-                           text->methods->Release(text);
-                           Value r = Value::Boolean(b != 0);
-                           r.i32 = b;
-                           s.End(c, "Boolean " + std::to_string(b), a.call.column);
-                           return r;
-                         }};
-    t["addtodate"] = {2, 2, "AddToDate(a, b)", [](Args& a) { return a.e.AddToDate(a.v[0], a.v[1], a.call.column); }};
+    t["rendernumber"] =
+        render(NUMRT_SLOT_RENDER_NUMBER, "RenderNumber",
+               "RenderNumber(x[, digits[, leadingZero[, parentheses[, grouping]]]])");
+    t["rendercurrency"] =
+        render(NUMRT_SLOT_RENDER_CURRENCY, "RenderCurrency",
+               "RenderCurrency(x[, digits[, leadingZero[, parentheses[, grouping]]]])");
+    t["renderpercent"] =
+        render(NUMRT_SLOT_RENDER_PERCENT, "RenderPercent",
+               "RenderPercent(x[, digits[, leadingZero[, parentheses[, grouping]]]])");
+    t["numbertoboolean"] = {1, 1, "NumberToBoolean(x)",
+                            [](Args& a) { return a.e.NumberToBoolean(a.v[0], a.Column(0)); }};
+    t["textisnumber"] = {
+        1, 1, "TextIsNumber(text)", [](Args& a) {
+          if (a.v[0].kind != Kind::kText)
+            throw ExpressionError{a.Column(0), "TextIsNumber takes a text"};
+          Session& s = a.e.session();
+          Session::Call c = s.Begin(NUMRT_SLOT_TEXT_IS_NUMBER, "TextIsNumber");
+          c.args = {Describe(a.v[0])};
+          NumrtHostString* text = s.host().NewString(std::u16string_view(a.v[0].text));
+          const int32_t b = s.Slot<NumrtTextIsNumberFn>(c.slot)(s.instance(), text);
+          text->methods->Release(text);
+          Value r = Value::Boolean(b != 0);
+          r.i32 = b;
+          s.End(c, "Boolean " + std::to_string(b), a.call.column);
+          return r;
+        }};
+    t["addtodate"] = {2, 2, "AddToDate(a, b)",
+                      [](Args& a) { return a.e.AddToDate(a.v[0], a.v[1], a.call.column); }};
     t["subtractfromdate"] = {2, 2, "SubtractFromDate(date, x)", [](Args& a) {
                                return a.e.SubtractFromDate(a.v[0], a.v[1], a.call.column);
                              }};
-    t["futurevalue"] = AnnuityOp(NUMRT_SLOT_FUTURE_VALUE, "FutureValue", "FutureValue(rate, nper, pmt[, pv[, type]])");
-    t["presentvalue"] = AnnuityOp(NUMRT_SLOT_PRESENT_VALUE, "PresentValue", "PresentValue(rate, nper, pmt[, fv[, type]])");
-    t["payment"] = AnnuityOp(NUMRT_SLOT_PAYMENT, "Payment", "Payment(rate, nper, pv[, fv[, type]])");
-    t["periodcount"] = AnnuityOp(NUMRT_SLOT_PERIOD_COUNT, "PeriodCount", "PeriodCount(rate, pmt, pv[, fv[, type]])");
+    t["futurevalue"] = AnnuityOp(NUMRT_SLOT_FUTURE_VALUE, "FutureValue",
+                                 "FutureValue(rate, nper, pmt[, pv[, type]])");
+    t["presentvalue"] = AnnuityOp(NUMRT_SLOT_PRESENT_VALUE, "PresentValue",
+                                  "PresentValue(rate, nper, pmt[, fv[, type]])");
+    t["payment"] =
+        AnnuityOp(NUMRT_SLOT_PAYMENT, "Payment", "Payment(rate, nper, pv[, fv[, type]])");
+    t["periodcount"] = AnnuityOp(NUMRT_SLOT_PERIOD_COUNT, "PeriodCount",
+                                 "PeriodCount(rate, pmt, pv[, fv[, type]])");
     t["interestpayment"] = AnnuityPeriodOp(NUMRT_SLOT_INTEREST_PAYMENT, "InterestPayment",
                                            "InterestPayment(rate, per, nper, pv[, fv[, type]])");
     t["principalpayment"] = AnnuityPeriodOp(NUMRT_SLOT_PRINCIPAL_PAYMENT, "PrincipalPayment",
                                             "PrincipalPayment(rate, per, nper, pv[, fv[, type]])");
-    t["rateperperiod"] = {3, 6, "RatePerPeriod(nper, pmt, pv[, fv[, type[, estimate]]])", [](Args& a) {
+    t["rateperperiod"] = {3, 6, "RatePerPeriod(nper, pmt, pv[, fv[, type[, estimate]]])",
+                          [](Args& a) {
                             std::vector<std::unique_ptr<double>> keep;
                             if (a.v.size() < 4) a.v.push_back(Value::DoubleOf(0.0));
                             const double* p[4];
@@ -780,42 +817,46 @@ const std::map<std::string, Operation>& OperationTable() {
                             const double* estimate = a.DoubleArg(5, keep);
                             Session& s = a.e.session();
                             Session::Call c = s.Begin(NUMRT_SLOT_RATE_PER_PERIOD, "RatePerPeriod");
-                            for (int i = 0; i < 4; ++i) c.args.push_back(Describe(Value::DoubleOf(*p[i])));
+                            for (int i = 0; i < 4; ++i)
+                              c.args.push_back(Describe(Value::DoubleOf(*p[i])));
                             c.args.push_back("type " + std::to_string(type));
                             c.args.push_back(Describe(Value::DoubleOf(*estimate)));
                             double out = 0;
-                            s.Slot<NumrtRatePerPeriodFn>(c.slot)(s.instance(), p[0], p[1], p[2], p[3], type, estimate, &out);
+                            s.Slot<NumrtRatePerPeriodFn>(c.slot)(s.instance(), p[0], p[1], p[2],
+                                                                 p[3], type, estimate, &out);
                             Value r = Value::DoubleOf(out);
                             s.End(c, r, a.call.column);
                             return r;
                           }};
-    t["netpresentvalue"] = {2, 2, "NetPresentValue(rate, [flows])", [](Args& a) {
-                              std::vector<std::unique_ptr<double>> keep;
-                              const double* rate = a.DoubleArg(0, keep);
-                              const HostArray values(ArrayArg(a, 1));
-                              Session& s = a.e.session();
-                              Session::Call c = s.Begin(NUMRT_SLOT_NET_PRESENT_VALUE, "NetPresentValue");
-                              c.args = {Describe(Value::DoubleOf(*rate)), ArrayText(a.v[1].array)};
-                              double out = 0;
-                              s.Slot<NumrtNetPresentValueFn>(c.slot)(s.instance(), rate, values.first(), &out);
-                              Value r = Value::DoubleOf(out);
-                              s.End(c, r, a.call.column);
-                              return r;
-                            }};
-    t["internalrateofreturn"] = {1, 2, "InternalRateOfReturn([flows][, estimate])", [](Args& a) {
-                                   std::vector<std::unique_ptr<double>> keep;
-                                   const HostArray values(ArrayArg(a, 0));
-                                   if (a.v.size() < 2) a.v.push_back(Value::DoubleOf(0.1));
-                                   const double* estimate = a.DoubleArg(1, keep);
-                                   Session& s = a.e.session();
-                                   Session::Call c = s.Begin(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN, "InternalRateOfReturn");
-                                   c.args = {ArrayText(a.v[0].array), Describe(Value::DoubleOf(*estimate))};
-                                   double out = 0;
-                                   s.Slot<NumrtInternalRateOfReturnFn>(c.slot)(s.instance(), values.first(), estimate, &out);
-                                   Value r = Value::DoubleOf(out);
-                                   s.End(c, r, a.call.column);
-                                   return r;
-                                 }};
+    t["netpresentvalue"] = {
+        2, 2, "NetPresentValue(rate, [flows])", [](Args& a) {
+          std::vector<std::unique_ptr<double>> keep;
+          const double* rate = a.DoubleArg(0, keep);
+          const HostArray values(ArrayArg(a, 1));
+          Session& s = a.e.session();
+          Session::Call c = s.Begin(NUMRT_SLOT_NET_PRESENT_VALUE, "NetPresentValue");
+          c.args = {Describe(Value::DoubleOf(*rate)), ArrayText(a.v[1].array)};
+          double out = 0;
+          s.Slot<NumrtNetPresentValueFn>(c.slot)(s.instance(), rate, values.first(), &out);
+          Value r = Value::DoubleOf(out);
+          s.End(c, r, a.call.column);
+          return r;
+        }};
+    t["internalrateofreturn"] = {
+        1, 2, "InternalRateOfReturn([flows][, estimate])", [](Args& a) {
+          std::vector<std::unique_ptr<double>> keep;
+          const HostArray values(ArrayArg(a, 0));
+          if (a.v.size() < 2) a.v.push_back(Value::DoubleOf(0.1));
+          const double* estimate = a.DoubleArg(1, keep);
+          Session& s = a.e.session();
+          Session::Call c = s.Begin(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN, "InternalRateOfReturn");
+          c.args = {ArrayText(a.v[0].array), Describe(Value::DoubleOf(*estimate))};
+          double out = 0;
+          s.Slot<NumrtInternalRateOfReturnFn>(c.slot)(s.instance(), values.first(), estimate, &out);
+          Value r = Value::DoubleOf(out);
+          s.End(c, r, a.call.column);
+          return r;
+        }};
     t["modifiedinternalrateofreturn"] = {
         3, 3, "ModifiedInternalRateOfReturn([flows], financeRate, reinvestRate)", [](Args& a) {
           std::vector<std::unique_ptr<double>> keep;
@@ -823,60 +864,87 @@ const std::map<std::string, Operation>& OperationTable() {
           const double* finance = a.DoubleArg(1, keep);
           const double* reinvest = a.DoubleArg(2, keep);
           Session& s = a.e.session();
-          Session::Call c = s.Begin(NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN, "ModifiedInternalRateOfReturn");
-          c.args = {ArrayText(a.v[0].array), Describe(Value::DoubleOf(*finance)), Describe(Value::DoubleOf(*reinvest))};
+          Session::Call c =
+              s.Begin(NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN, "ModifiedInternalRateOfReturn");
+          c.args = {ArrayText(a.v[0].array), Describe(Value::DoubleOf(*finance)),
+                    Describe(Value::DoubleOf(*reinvest))};
           double out = 0;
-          s.Slot<NumrtModifiedInternalRateOfReturnFn>(c.slot)(s.instance(), values.first(), finance, reinvest, &out);
+          s.Slot<NumrtModifiedInternalRateOfReturnFn>(c.slot)(s.instance(), values.first(), finance,
+                                                              reinvest, &out);
           Value r = Value::DoubleOf(out);
           s.End(c, r, a.call.column);
           return r;
         }};
-    t["doubledecliningbalance"] = DoublesOp(
-        NUMRT_SLOT_DOUBLE_DECLINING_BALANCE, "DoubleDecliningBalance", 5,
-        "DoubleDecliningBalance(cost, salvage, life, period[, factor])",
-        [](Session& s, const double* const* p, double* out) {
-          s.Slot<NumrtDoubleDecliningBalanceFn>(NUMRT_SLOT_DOUBLE_DECLINING_BALANCE)(s.instance(), p[0], p[1], p[2],
-                                                                                    p[3], p[4], out);
-        },
-        4, {2.0});
-    t["straightlinedepreciation"] = DoublesOp(
-        NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION, "StraightLineDepreciation", 3,
-        "StraightLineDepreciation(cost, salvage, life)", [](Session& s, const double* const* p, double* out) {
-          s.Slot<NumrtStraightLineDepreciationFn>(NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION)(s.instance(), p[0], p[1],
-                                                                                        p[2], out);
-        });
-    t["sumofyearsdepreciation"] = DoublesOp(
-        NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION, "SumOfYearsDepreciation", 4,
-        "SumOfYearsDepreciation(cost, salvage, life, period)", [](Session& s, const double* const* p, double* out) {
-          s.Slot<NumrtSumOfYearsDepreciationFn>(NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION)(s.instance(), p[0], p[1], p[2],
-                                                                                     p[3], out);
-        });
-    t["isdigitofbase"] = {2, 2, "IsDigitOfBase(character, base)", [](Args& a) {
-                            uint32_t ch = 0;
-                            if (a.v[0].kind == Kind::kText) {
-                              ch = a.v[0].text.empty() ? 0 : a.v[0].text[0];
-                            } else {
-                              ch = static_cast<uint32_t>(a.LongArg(0));
-                            }
-                            const int32_t base = a.LongArg(1);
-                            Session& s = a.e.session();
-                            Session::Call c = s.Begin(NUMRT_SLOT_IS_DIGIT_OF_BASE, "IsDigitOfBase");
-                            c.args = {"character " + Hex32(ch), "base " + std::to_string(base)};
-                            Value r = Value::Long(s.Slot<NumrtIsDigitOfBaseFn>(c.slot)(s.instance(), ch, base));
-                            s.End(c, r, a.call.column);
-                            return r;
-                          }};
+    t["doubledecliningbalance"] =
+        DoublesOp(NUMRT_SLOT_DOUBLE_DECLINING_BALANCE, "DoubleDecliningBalance", 5,
+                  "DoubleDecliningBalance(cost, salvage, life, period[, factor])",
+                  [](Session& s, const double* const* p, double* out) {
+                    s.Slot<NumrtDoubleDecliningBalanceFn>(NUMRT_SLOT_DOUBLE_DECLINING_BALANCE)(
+                        s.instance(), p[0], p[1], p[2], p[3], p[4], out);
+                  },
+                  4, {2.0});
+    t["straightlinedepreciation"] =
+        DoublesOp(NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION, "StraightLineDepreciation", 3,
+                  "StraightLineDepreciation(cost, salvage, life)",
+                  [](Session& s, const double* const* p, double* out) {
+                    s.Slot<NumrtStraightLineDepreciationFn>(NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION)(
+                        s.instance(), p[0], p[1], p[2], out);
+                  });
+    t["sumofyearsdepreciation"] =
+        DoublesOp(NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION, "SumOfYearsDepreciation", 4,
+                  "SumOfYearsDepreciation(cost, salvage, life, period)",
+                  [](Session& s, const double* const* p, double* out) {
+                    s.Slot<NumrtSumOfYearsDepreciationFn>(NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION)(
+                        s.instance(), p[0], p[1], p[2], p[3], out);
+                  });
+    t["isdigitofbase"] = {
+        2, 2, "IsDigitOfBase(character, base)", [](Args& a) {
+          uint32_t ch = 0;
+          if (a.v[0].kind == Kind::kText) {
+            ch = a.v[0].text.empty() ? 0 : a.v[0].text[0];
+          } else {
+            ch = static_cast<uint32_t>(a.LongArg(0));
+          }
+          const int32_t base = a.LongArg(1);
+          Session& s = a.e.session();
+          Session::Call c = s.Begin(NUMRT_SLOT_IS_DIGIT_OF_BASE, "IsDigitOfBase");
+          c.args = {"character " + Hex32(ch), "base " + std::to_string(base)};
+          Value r = Value::Long(s.Slot<NumrtIsDigitOfBaseFn>(c.slot)(s.instance(), ch, base));
+          s.End(c, r, a.call.column);
+          return r;
+        }};
     // Short names a person is likely to try.
-    const std::pair<const char*, const char*> aliases[] = {
-        {"abs", "absolute"}, {"neg", "negate"}, {"sgn", "sign"}, {"sin", "sine"}, {"cos", "cosine"},
-        {"tan", "tangent"}, {"atan", "arctangent"}, {"atn", "arctangent"}, {"ln", "naturallog"},
-        {"log", "naturallog"}, {"exp", "exponential"}, {"sqrt", "squareroot"}, {"trunc", "truncate"},
-        {"random", "nextrandom"}, {"rnd", "nextrandom"}, {"seed", "seedrandom"}, {"fv", "futurevalue"},
-        {"pv", "presentvalue"}, {"pmt", "payment"}, {"ipmt", "interestpayment"}, {"ppmt", "principalpayment"},
-        {"nper", "periodcount"}, {"rate", "rateperperiod"}, {"npv", "netpresentvalue"},
-        {"irr", "internalrateofreturn"}, {"mirr", "modifiedinternalrateofreturn"},
-        {"ddb", "doubledecliningbalance"}, {"sln", "straightlinedepreciation"},
-        {"syd", "sumofyearsdepreciation"}, {"str", "text"}, {"val", "texttonumber"}};
+    const std::pair<const char*, const char*> aliases[] = {{"abs", "absolute"},
+                                                           {"neg", "negate"},
+                                                           {"sgn", "sign"},
+                                                           {"sin", "sine"},
+                                                           {"cos", "cosine"},
+                                                           {"tan", "tangent"},
+                                                           {"atan", "arctangent"},
+                                                           {"atn", "arctangent"},
+                                                           {"ln", "naturallog"},
+                                                           {"log", "naturallog"},
+                                                           {"exp", "exponential"},
+                                                           {"sqrt", "squareroot"},
+                                                           {"trunc", "truncate"},
+                                                           {"random", "nextrandom"},
+                                                           {"rnd", "nextrandom"},
+                                                           {"seed", "seedrandom"},
+                                                           {"fv", "futurevalue"},
+                                                           {"pv", "presentvalue"},
+                                                           {"pmt", "payment"},
+                                                           {"ipmt", "interestpayment"},
+                                                           {"ppmt", "principalpayment"},
+                                                           {"nper", "periodcount"},
+                                                           {"rate", "rateperperiod"},
+                                                           {"npv", "netpresentvalue"},
+                                                           {"irr", "internalrateofreturn"},
+                                                           {"mirr", "modifiedinternalrateofreturn"},
+                                                           {"ddb", "doubledecliningbalance"},
+                                                           {"sln", "straightlinedepreciation"},
+                                                           {"syd", "sumofyearsdepreciation"},
+                                                           {"str", "text"},
+                                                           {"val", "texttonumber"}};
     for (const auto& [alias, name] : aliases) t[alias] = t.at(name);
     return t;
   }();
@@ -939,16 +1007,20 @@ Value Evaluator::EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedW
   const auto& table = OperationTable();
   const auto it = table.find(key);
   if (it == table.end()) {
-    if (key == "ans") throw ExpressionError{n.column, "'ans' has no value yet: no line has given one"};
-    throw ExpressionError{n.column, "unknown name '" + n.name + "'" + Suggestion(key, table, s_.variables)};
+    if (key == "ans")
+      throw ExpressionError{n.column, "'ans' has no value yet: no line has given one"};
+    throw ExpressionError{n.column,
+                          "unknown name '" + n.name + "'" + Suggestion(key, table, s_.variables)};
   }
   const Operation& op = it->second;
   const int count = static_cast<int>(n.args.size());
   if (count < op.minArgs || count > op.maxArgs) {
-    std::string expect = op.minArgs == op.maxArgs ? std::to_string(op.minArgs)
-                                                  : std::to_string(op.minArgs) + " to " + std::to_string(op.maxArgs);
-    throw ExpressionError{n.column, n.name + " takes " + expect + " argument" + (op.maxArgs == 1 ? "" : "s") +
-                                        ", not " + std::to_string(count) + ": " + op.usage};
+    std::string expect = op.minArgs == op.maxArgs
+                             ? std::to_string(op.minArgs)
+                             : std::to_string(op.minArgs) + " to " + std::to_string(op.maxArgs);
+    throw ExpressionError{n.column, n.name + " takes " + expect + " argument" +
+                                        (op.maxArgs == 1 ? "" : "s") + ", not " +
+                                        std::to_string(count) + ": " + op.usage};
   }
   Args a{*this, n, {}, wanted, usedWanted};
   for (const NodePtr& arg : n.args) a.v.push_back(Evaluate(*arg));
@@ -957,14 +1029,11 @@ Value Evaluator::EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedW
 
 std::string Evaluator::Render(const Value& v) {
   switch (v.kind) {
-    case Kind::kText:
-      return ToUtf8(v.text);
-    case Kind::kEmpty:
-      return "";
+    case Kind::kText: return ToUtf8(v.text);
+    case Kind::kEmpty: return "";
     case Kind::kDate:
       return v.date ? DateText(ReferenceHost::Parts(v.date)) : "1899-12-30 00:00:00";
-    case Kind::kLong:
-      return ToUtf8(NumberToText(Convert(v, Kind::kDouble, 0), false, 0).text);
+    case Kind::kLong: return ToUtf8(NumberToText(Convert(v, Kind::kDouble, 0), false, 0).text);
     case Kind::kArray: {
       std::string s = "[";
       for (size_t i = 0; i < v.array.size(); ++i) {
@@ -972,8 +1041,7 @@ std::string Evaluator::Render(const Value& v) {
       }
       return s + "]";
     }
-    default:
-      return ToUtf8(NumberToText(v, false, 0).text);
+    default: return ToUtf8(NumberToText(v, false, 0).text);
   }
 }
 
@@ -1000,8 +1068,9 @@ LineResult EvaluateLine(Session& session, const std::string& line, const LineOpt
       statement.expression = ParseExpression(line);
     }
     if (!statement.target.empty() && IsReservedName(statement.target)) {
-      throw ExpressionError{statement.targetColumn,
-                            "'" + statement.target + "' is a name of the language and cannot be assigned"};
+      throw ExpressionError{
+          statement.targetColumn,
+          "'" + statement.target + "' is a name of the language and cannot be assigned"};
     }
     const Value v = evaluator.Evaluate(*statement.expression);
     if (!statement.target.empty()) {
@@ -1015,7 +1084,8 @@ LineResult EvaluateLine(Session& session, const std::string& line, const LineOpt
     // A date is a host object with no bits of its own: it is shown as it is.
     const bool showBits = options.bits && v.kind != Kind::kDate;
     result.shown = showBits ? result.bits : evaluator.Render(v);
-    if (options.type) result.shown += (result.shown.empty() ? "" : " ") + std::string("as ") + result.typeName;
+    if (options.type)
+      result.shown += (result.shown.empty() ? "" : " ") + std::string("as ") + result.typeName;
     Assign(session, "ans", v);
   } catch (const ExpressionError& e) {
     result.status = LineResult::Status::kExpressionError;
@@ -1025,7 +1095,8 @@ LineResult EvaluateLine(Session& session, const std::string& line, const LineOpt
     result.status = LineResult::Status::kRuntimeError;
     result.error = e.number;
     result.column = e.column;
-    result.message = "error " + std::to_string(e.number) + ": " + ErrorDescription(e.number) + " in " + e.context;
+    result.message = "error " + std::to_string(e.number) + ": " + ErrorDescription(e.number) +
+                     " in " + e.context;
   } catch (const std::exception& e) {
     result.status = LineResult::Status::kExpressionError;
     result.message = std::string("cannot evaluate: ") + e.what();

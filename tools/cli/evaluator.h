@@ -56,7 +56,8 @@ class Evaluator {
   Value Arithmetic(const std::string& op, const Value& l, const Value& r,
                    std::optional<Kind> wanted, bool* usedWanted, int column);
   Value Comparison(const std::string& op, const Value& l, const Value& r, int column);
-  Value UnaryNumeric(int wideSlot, const std::string& name, const Value& x, Kind result, int column);
+  Value UnaryNumeric(int wideSlot, const std::string& name, const Value& x, Kind result,
+                     int column);
   Value ConvertTo(const Value& v, Kind kind, int column);
   Value Convert(const Value& v, Kind kind, int column);  // slots 21/22
   Value NumberToText(const Value& v, bool padded, int column);
@@ -67,7 +68,8 @@ class Evaluator {
   Value SubtractFromDate(const Value& l, const Value& r, int column);
   Value NumberToBoolean(const Value& v, int column);
   Value Round(const Value& v, int32_t digits, Kind result, int column);
-  Value Render(int slot, const std::string& name, const Value& v, const int32_t flags[4], int column);
+  Value Render(int slot, const std::string& name, const Value& v, const int32_t flags[4],
+               int column);
   Value Numeric(const Value& v, int column, const std::string& what);
   Value ToDouble(const Value& v, int column, const std::string& what);
   int32_t ToLong(const Value& v, int column, const std::string& what);
@@ -91,20 +93,20 @@ bool IsReservedName(const std::string& name);
 inline constexpr int32_t kMaxRenderDecimals = 1000000;
 
 struct LineOptions {
-  bool bits = false;         // the bit pattern instead of the rendering
-  bool type = false;         // " as Type" after the value
-  bool assignments = true;   // "Let x = 1" and "x = 1" assign
+  bool bits = false;        // the bit pattern instead of the rendering
+  bool type = false;        // " as Type" after the value
+  bool assignments = true;  // "Let x = 1" and "x = 1" assign
 };
 
 struct LineResult {
   enum class Status { kValue, kNothing, kExpressionError, kRuntimeError };
   Status status = Status::kNothing;
-  std::string shown;       // what the command prints (rendering or bits, and the type)
-  std::string bits;        // BitPattern of the value
-  std::string typeName;    // "Double", ...
-  int32_t error = 0;       // kRuntimeError: the error number
-  int column = 0;          // errors: the column of the part concerned
-  std::string message;     // errors: the text after the position
+  std::string shown;     // what the command prints (rendering or bits, and the type)
+  std::string bits;      // BitPattern of the value
+  std::string typeName;  // "Double", ...
+  int32_t error = 0;     // kRuntimeError: the error number
+  int column = 0;        // errors: the column of the part concerned
+  std::string message;   // errors: the text after the position
 };
 
 // Evaluates one line in the session: an expression or an assignment.  A

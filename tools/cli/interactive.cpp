@@ -71,9 +71,6 @@ class LineSource {
     stifle_history(1000);
     if (!history_.empty()) read_history(history_.c_str());
   }
-  ~LineSource() {
-    if (!history_.empty()) write_history(history_.c_str());
-  }
   LineSource(const LineSource&) = delete;
   LineSource& operator=(const LineSource&) = delete;
   bool Next(std::string* line) {
@@ -81,7 +78,11 @@ class LineSource {
     if (text == nullptr) return false;
     *line = text;
     std::free(text);
-    if (!Trimmed(*line).empty()) add_history(line->c_str());
+    if (!Trimmed(*line).empty()) {
+      add_history(line->c_str());
+      // Written at once, so that a session ended by a signal keeps it too.
+      if (!history_.empty()) write_history(history_.c_str());
+    }
     return true;
   }
 
@@ -101,7 +102,8 @@ class LineSource {
 
 }  // namespace
 
-bool RunInteractive(const std::string& libraryPath, const std::function<bool(const std::string&, int)>& run) {
+bool RunInteractive(const std::string& libraryPath,
+                    const std::function<bool(const std::string&, int)>& run) {
   std::cout << "numrt " << kVersion << " with " << libraryPath << "\n"
             << "Type help for help, quit or Ctrl-D to leave.\n"
             << std::flush;

@@ -1,8 +1,8 @@
 #include "cli/session.h"
 
 #include <cinttypes>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -118,7 +118,8 @@ void Session::End(const Call& call, const std::string& result, int column) {
     *explain << line << "\n";
   }
   if (stopAtErrors && host_.errors.size() > call.errorMark) {
-    throw RuntimeError{host_.errors[call.errorMark], column, "slot " + std::to_string(call.slot) + " " + call.name};
+    throw RuntimeError{host_.errors[call.errorMark], column,
+                       "slot " + std::to_string(call.slot) + " " + call.name};
   }
 }
 

@@ -27,7 +27,9 @@ class Library {
   bool Load(const std::string& path, const std::string& argv0, std::string* message);
   // A library linked into the program (fuzz targets): its entry, no file.
   void Adopt(NumrtConstructorFn constructor, std::string name);
-  NumrtConstructorFn constructor() const { return adopted_ != nullptr ? adopted_ : library_.constructor(); }
+  NumrtConstructorFn constructor() const {
+    return adopted_ != nullptr ? adopted_ : library_.constructor();
+  }
   const std::string& path() const { return path_; }
 
  private:

@@ -57,7 +57,8 @@ class Lexer {
         return out;
       }
       if (out.size() >= static_cast<size_t>(kMaxParts)) {
-        throw ExpressionError{t.column, "the expression has more than " + std::to_string(kMaxParts) + " parts"};
+        throw ExpressionError{
+            t.column, "the expression has more than " + std::to_string(kMaxParts) + " parts"};
       }
       const char c = s_[pos_];
       if (IsDigit(c) || (c == '.' && pos_ + 1 < s_.size() && IsDigit(s_[pos_ + 1]))) {
@@ -98,11 +99,14 @@ class Lexer {
     }
     return column_;
   }
-  [[noreturn]] void Fail(size_t pos, std::string message) { throw ExpressionError{Column(pos), std::move(message)}; }
+  [[noreturn]] void Fail(size_t pos, std::string message) {
+    throw ExpressionError{Column(pos), std::move(message)};
+  }
 
   void Operator(Token& t) {
     for (const Hint& h : kHints) {
-      if (s_.compare(pos_, std::char_traits<char>::length(h.written), h.written) == 0) Fail(pos_, h.message);
+      if (s_.compare(pos_, std::char_traits<char>::length(h.written), h.written) == 0)
+        Fail(pos_, h.message);
     }
     t.kind = Tok::kOp;
     static const char* kTwo[] = {"<>", "<=", ">="};
@@ -123,7 +127,8 @@ class Lexer {
     if (pos_ < s_.size() && std::string("!#@&").find(s_[pos_]) != std::string::npos) {
       t.suffix = s_[pos_++];
     }
-    if (pos_ < s_.size() && (IsIdentChar(s_[pos_]) || s_[pos_] == '.')) Fail(pos_, "malformed number");
+    if (pos_ < s_.size() && (IsIdentChar(s_[pos_]) || s_[pos_] == '.'))
+      Fail(pos_, "malformed number");
   }
   void Number(Token& t) {
     const size_t start = pos_;
@@ -196,10 +201,12 @@ class Lexer {
         case '"': raw.push_back('"'); break;
         case 'u': {
           bool ok = pos_ + 4 <= s_.size();
-          for (size_t k = 0; ok && k < 4; ++k) ok = std::isxdigit(static_cast<unsigned char>(s_[pos_ + k])) != 0;
+          for (size_t k = 0; ok && k < 4; ++k)
+            ok = std::isxdigit(static_cast<unsigned char>(s_[pos_ + k])) != 0;
           if (!ok) Fail(pos_ - 2, "\\u needs four hex digits");
           flush();
-          out.push_back(static_cast<char16_t>(std::strtoul(s_.substr(pos_, 4).c_str(), nullptr, 16)));
+          out.push_back(
+              static_cast<char16_t>(std::strtoul(s_.substr(pos_, 4).c_str(), nullptr, 16)));
           pos_ += 4;
           break;
         }
@@ -219,7 +226,8 @@ class Lexer {
   void Date(Token& t) {
     const size_t open = pos_;
     const size_t close = s_.find('#', pos_ + 1);
-    if (close == std::string::npos) throw ExpressionError{t.column, "date literal without closing #"};
+    if (close == std::string::npos)
+      throw ExpressionError{t.column, "date literal without closing #"};
     pos_ = close + 1;
     t.kind = Tok::kDate;
     if (Lower(s_.substr(open + 1, close - open - 1)) == "null") {
@@ -233,8 +241,8 @@ class Lexer {
       size_t pos;
     };
     refhost::DateParts& p = t.date.parts;
-    Field fields[6] = {{"year", &p.year, 0},   {"month", &p.month, 0},   {"day", &p.day, 0},
-                       {"hour", &p.hour, 0},   {"minute", &p.minute, 0}, {"second", &p.second, 0}};
+    Field fields[6] = {{"year", &p.year, 0}, {"month", &p.month, 0},   {"day", &p.day, 0},
+                       {"hour", &p.hour, 0}, {"minute", &p.minute, 0}, {"second", &p.second, 0}};
     const auto number = [&](Field& f) {
       f.pos = at;
       int64_t v = 0;
@@ -275,15 +283,18 @@ class Lexer {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const int32_t low[6] = {100, 1, 1, 0, 0, 0};
     int32_t high[6] = {9999, 12, 31, 23, 59, 59};
-    if (p.month >= 1 && p.month <= 12) high[2] = kDays[p.month - 1] + (leap && p.month == 2 ? 1 : 0);
+    if (p.month >= 1 && p.month <= 12)
+      high[2] = kDays[p.month - 1] + (leap && p.month == 2 ? 1 : 0);
     for (int i = 0; i < count; ++i) {
       const int32_t v = *fields[i].value;
       if (v >= low[i] && v <= high[i]) continue;
-      std::string message = "date literal: " + std::string(fields[i].name) + " " + std::to_string(v) +
-                            " is outside " + std::to_string(low[i]) + " to " + std::to_string(high[i]);
+      std::string message = "date literal: " + std::string(fields[i].name) + " " +
+                            std::to_string(v) + " is outside " + std::to_string(low[i]) + " to " +
+                            std::to_string(high[i]);
       if (i == 2) {
         char month[16];
-        std::snprintf(month, sizeof month, "%04d-%02d", static_cast<int>(p.year), static_cast<int>(p.month));
+        std::snprintf(month, sizeof month, "%04d-%02d", static_cast<int>(p.year),
+                      static_cast<int>(p.month));
         message += std::string(" in ") + month;
       }
       Fail(fields[i].pos, message);
@@ -307,10 +318,8 @@ Value NumberValue(const Token& t) {
       case '!':
         if (v > 0xFFFFFFFFull) return fail("a Single bit pattern has at most 32 bits");
         return Value::Single(static_cast<uint32_t>(v));
-      case '#':
-        return Value::Double(v);
-      case '@':
-        return Value::Currency(static_cast<int64_t>(v));
+      case '#': return Value::Double(v);
+      case '@': return Value::Currency(static_cast<int64_t>(v));
       default:
         if (v > 0xFFFFFFFFull) return fail("a Long has at most 32 bits");
         return Value::Long(static_cast<int32_t>(static_cast<uint32_t>(v)));
@@ -326,7 +335,8 @@ Value NumberValue(const Token& t) {
     }
     case '@': {
       const auto raw = ParseCurrencyLiteral(t.text);
-      if (!raw) return fail("a Currency literal needs at most four decimals and must fit the range");
+      if (!raw)
+        return fail("a Currency literal needs at most four decimals and must fit the range");
       return Value::Currency(*raw);
     }
     case '&': {
@@ -364,7 +374,8 @@ class Parser {
 
   NodePtr Whole() {
     NodePtr n = Expression();
-    if (Peek().kind != Tok::kEnd) throw ExpressionError{Peek().column, "unexpected " + Show(Peek())};
+    if (Peek().kind != Tok::kEnd)
+      throw ExpressionError{Peek().column, "unexpected " + Show(Peek())};
     return n;
   }
 
@@ -394,7 +405,9 @@ class Parser {
     return "token";
   }
   void Expect(const char* op) {
-    if (!IsOp(op)) throw ExpressionError{Peek().column, std::string("expected '") + op + "', found " + Show(Peek())};
+    if (!IsOp(op))
+      throw ExpressionError{Peek().column,
+                            std::string("expected '") + op + "', found " + Show(Peek())};
     ++i_;
   }
   static NodePtr Make(Node::Type type, int column) {
@@ -408,8 +421,8 @@ class Parser {
   struct Depth {
     explicit Depth(Parser& p) : p_(p) {
       if (++p_.depth_ > kMaxNesting) {
-        throw ExpressionError{p_.Peek().column,
-                              "the expression is nested more than " + std::to_string(kMaxNesting) + " deep"};
+        throw ExpressionError{p_.Peek().column, "the expression is nested more than " +
+                                                    std::to_string(kMaxNesting) + " deep"};
       }
     }
     ~Depth() { --p_.depth_; }
@@ -427,11 +440,13 @@ class Parser {
     while (IsWord("as")) {
       a->asColumns.push_back(Peek().column);
       ++i_;
-      if (Peek().kind != Tok::kIdent) throw ExpressionError{Peek().column, "a type name must follow 'as'"};
+      if (Peek().kind != Tok::kIdent)
+        throw ExpressionError{Peek().column, "a type name must follow 'as'"};
       const auto kind = KindFromName(Peek().text);
       if (!kind) {
-        throw ExpressionError{Peek().column, "unknown type '" + Peek().text +
-                                                 "' (Long, Single, Double, Currency, Boolean, Text, Date)"};
+        throw ExpressionError{Peek().column,
+                              "unknown type '" + Peek().text +
+                                  "' (Long, Single, Double, Currency, Boolean, Text, Date)"};
       }
       a->asKinds.push_back(*kind);
       ++i_;
@@ -555,8 +570,7 @@ class Parser {
           return n;
         }
         break;
-      case Tok::kEnd:
-        break;
+      case Tok::kEnd: break;
     }
     throw ExpressionError{t.column, "expected a value, found " + Show(t)};
   }
@@ -580,8 +594,8 @@ Statement ParseStatement(const std::string& text) {
   Statement s;
   size_t start = 0;
   const auto isAssign = [&](size_t i) {
-    return i + 1 < tokens.size() && tokens[i].kind == Tok::kIdent && tokens[i + 1].kind == Tok::kOp &&
-           tokens[i + 1].text == "=";
+    return i + 1 < tokens.size() && tokens[i].kind == Tok::kIdent &&
+           tokens[i + 1].kind == Tok::kOp && tokens[i + 1].text == "=";
   };
   if (tokens[0].kind == Tok::kIdent && Lower(tokens[0].text) == "let" && !isAssign(0)) {
     if (!isAssign(1)) {
@@ -611,12 +625,14 @@ std::string DescribeCharacter(const std::string& text, size_t pos, size_t* lengt
   char buf[48];
   if (*length == 0) {
     *length = 1;
-    std::snprintf(buf, sizeof buf, "byte 0x%02X (not UTF-8)", static_cast<unsigned char>(text[pos]));
+    std::snprintf(buf, sizeof buf, "byte 0x%02X (not UTF-8)",
+                  static_cast<unsigned char>(text[pos]));
     return buf;
   }
   if (cp >= 0x20 && cp < 0x7F) return "'" + text.substr(pos, 1) + "'";
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-    std::snprintf(buf, sizeof buf, "'\\x%02X' (U+%04X)", static_cast<unsigned>(cp), static_cast<unsigned>(cp));
+    std::snprintf(buf, sizeof buf, "'\\x%02X' (U+%04X)", static_cast<unsigned>(cp),
+                  static_cast<unsigned>(cp));
     return buf;
   }
   std::snprintf(buf, sizeof buf, " (U+%04X)", static_cast<unsigned>(cp));
@@ -651,7 +667,8 @@ std::string EscapeForDisplay(const std::string& text, std::vector<int>* columns)
     columns->push_back(column);
     char buf[8];
     if (length == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-      std::snprintf(buf, sizeof buf, "\\x%02X", length == 0 ? static_cast<unsigned char>(text[i]) : cp);
+      std::snprintf(buf, sizeof buf, "\\x%02X",
+                    length == 0 ? static_cast<unsigned char>(text[i]) : cp);
       out += buf;
       column += 4;
       i += length == 0 ? 1 : length;

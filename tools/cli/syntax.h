@@ -36,19 +36,19 @@ struct Node {
   enum class Type { kLiteral, kDate, kArray, kUnary, kBinary, kCall, kAs };
   Type type = Type::kLiteral;
   int column = 0;
-  Value literal;            // kLiteral (numbers, Booleans, texts)
-  DateLiteral date;         // kDate
-  std::string op;           // kUnary: "-"
+  Value literal;     // kLiteral (numbers, Booleans, texts)
+  DateLiteral date;  // kDate
+  std::string op;    // kUnary: "-"
   // kBinary: a chain of operators of one precedence level, args.size() ==
   // ops.size() + 1.  The power chain ("^") groups from the right, every
   // other from the left; a chain keeps long sums off the stack.
   std::vector<std::string> ops;
   std::vector<int> opColumns;
-  std::string name;          // kCall: the name as written
+  std::string name;            // kCall: the name as written
   bool parenthesized = false;  // kCall: written with an argument list
   std::vector<Kind> asKinds;   // kAs: the wanted types, innermost first
   std::vector<int> asColumns;
-  std::vector<NodePtr> args;   // operands, call arguments, array elements
+  std::vector<NodePtr> args;  // operands, call arguments, array elements
 };
 
 // One line of the command: an expression, or an assignment to a variable

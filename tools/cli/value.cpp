@@ -112,29 +112,22 @@ std::string CurrencyDecimal(int64_t raw) {
   const bool negative = raw < 0;
   const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s%" PRIu64 ".%04" PRIu64, negative ? "-" : "",
-                magnitude / 10000, magnitude % 10000);
+  std::snprintf(buf, sizeof buf, "%s%" PRIu64 ".%04" PRIu64, negative ? "-" : "", magnitude / 10000,
+                magnitude % 10000);
   return buf;
 }
 
 std::string BitsText(const Value& v) {
   char buf[64];
   switch (v.kind) {
-    case Kind::kSingle:
-      std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v.bits32);
-      return buf;
-    case Kind::kDouble:
-      std::snprintf(buf, sizeof buf, "0x%016" PRIX64, v.bits64);
-      return buf;
+    case Kind::kSingle: std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v.bits32); return buf;
+    case Kind::kDouble: std::snprintf(buf, sizeof buf, "0x%016" PRIX64, v.bits64); return buf;
     case Kind::kCurrency:
       std::snprintf(buf, sizeof buf, "%" PRId64, static_cast<int64_t>(v.bits64));
       return buf;
     case Kind::kLong:
-    case Kind::kBoolean:
-      std::snprintf(buf, sizeof buf, "%" PRId32, v.i32);
-      return buf;
-    default:
-      return "";
+    case Kind::kBoolean: std::snprintf(buf, sizeof buf, "%" PRId32, v.i32); return buf;
+    default: return "";
   }
 }
 
@@ -146,11 +139,8 @@ std::string BitPattern(const Value& v) {
       std::snprintf(buf, sizeof buf, "0x%08" PRIX32, static_cast<uint32_t>(v.i32));
       return buf;
     case Kind::kSingle:
-    case Kind::kDouble:
-      return BitsText(v);
-    case Kind::kCurrency:
-      std::snprintf(buf, sizeof buf, "0x%016" PRIX64, v.bits64);
-      return buf;
+    case Kind::kDouble: return BitsText(v);
+    case Kind::kCurrency: std::snprintf(buf, sizeof buf, "0x%016" PRIX64, v.bits64); return buf;
     case Kind::kText: {
       std::string s;
       for (char16_t c : v.text) {
@@ -166,8 +156,7 @@ std::string BitPattern(const Value& v) {
       }
       return s + "]";
     }
-    default:
-      return "";
+    default: return "";
   }
 }
 
@@ -181,13 +170,14 @@ std::string DateText(const refhost::DateParts& p) {
 std::string Describe(const Value& v) {
   char buf[64];
   switch (v.kind) {
-    case Kind::kLong:
-      return "Long " + BitsText(v);
+    case Kind::kLong: return "Long " + BitsText(v);
     case Kind::kBoolean:
-      if (v.i32 == -1 || v.i32 == 0) return std::string("Boolean ") + (v.i32 != 0 ? "True" : "False");
+      if (v.i32 == -1 || v.i32 == 0)
+        return std::string("Boolean ") + (v.i32 != 0 ? "True" : "False");
       return "Boolean word " + BitsText(v);  // a nonzero word other than -1 is true too
     case Kind::kSingle:
-      std::snprintf(buf, sizeof buf, " (%.9g)", static_cast<double>(std::bit_cast<float>(v.bits32)));
+      std::snprintf(buf, sizeof buf, " (%.9g)",
+                    static_cast<double>(std::bit_cast<float>(v.bits32)));
       return "Single " + BitsText(v) + buf;
     case Kind::kDouble:
       std::snprintf(buf, sizeof buf, " (%.17g)", std::bit_cast<double>(v.bits64));
@@ -195,8 +185,7 @@ std::string Describe(const Value& v) {
     case Kind::kCurrency:
       return "Currency raw " + BitsText(v) + " (" +
              CurrencyDecimal(static_cast<int64_t>(v.bits64)) + ")";
-    case Kind::kText:
-      return "Text " + QuoteText(v.text);
+    case Kind::kText: return "Text " + QuoteText(v.text);
     case Kind::kDate:
       if (v.date == nullptr) return "Date null";
       return "Date " + DateText(refhost::ReferenceHost::Parts(v.date));
@@ -208,8 +197,7 @@ std::string Describe(const Value& v) {
       }
       return s + "]";
     }
-    case Kind::kEmpty:
-      return "Empty";
+    case Kind::kEmpty: return "Empty";
   }
   return "?";
 }
@@ -261,7 +249,9 @@ std::u16string FromUtf8(const std::string& s) {
   return out;
 }
 
-std::string ToUtf8(const std::u16string& s) { return refhost::ReferenceHost::Utf8(std::u16string_view(s)); }
+std::string ToUtf8(const std::u16string& s) {
+  return refhost::ReferenceHost::Utf8(std::u16string_view(s));
+}
 
 std::string QuoteText(const std::u16string& s) {
   std::string out = "\"";

@@ -17,10 +17,10 @@ enum class Kind { kLong, kSingle, kDouble, kCurrency, kBoolean, kText, kDate, kA
 
 struct Value {
   Kind kind = Kind::kEmpty;
-  int32_t i32 = 0;          // Long, Boolean (-1 or 0)
-  uint32_t bits32 = 0;      // Single
-  uint64_t bits64 = 0;      // Double bits, Currency raw value
-  std::u16string text;      // Text
+  int32_t i32 = 0;                // Long, Boolean (-1 or 0)
+  uint32_t bits32 = 0;            // Single
+  uint64_t bits64 = 0;            // Double bits, Currency raw value
+  std::u16string text;            // Text
   NumrtHostDate* date = nullptr;  // Date: owned by the evaluation's arena; may be null
   std::vector<double> array;      // Array of Double
 

@@ -1,13 +1,13 @@
 #include "cli/vectors.h"
 
+#include <sys/stat.h>
 #include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <cstring>
-#include <sys/stat.h>
 #include <ostream>
 #include <sstream>
 
@@ -132,10 +132,12 @@ bool ParseExpectation(const std::string& text, Expectation* e, std::string* mess
     if (head == "long") {
       errno = 0;
       const long long n = std::strtoll(rest.c_str(), &end, 0);
-      if (rest.empty() || *end != 0 || errno != 0 || n < INT32_MIN || n > 0xFFFFFFFFLL) return bad();
+      if (rest.empty() || *end != 0 || errno != 0 || n < INT32_MIN || n > 0xFFFFFFFFLL)
+        return bad();
       e->value = Value::Long(static_cast<int32_t>(static_cast<uint32_t>(n)));
     } else if (head == "single" || head == "double") {
-      if (!ParseNumberBits(rest, head == "single" ? Kind::kSingle : Kind::kDouble, &e->value)) return bad();
+      if (!ParseNumberBits(rest, head == "single" ? Kind::kSingle : Kind::kDouble, &e->value))
+        return bad();
       e->anyNaN = Lower(rest) == "nan";
     } else if (head == "currency") {
       if (Lower(rest).rfind("raw ", 0) == 0) {
@@ -165,8 +167,8 @@ bool ParseExpectation(const std::string& text, Expectation* e, std::string* mess
     } else if (head == "date") {
       refhost::DateParts p;
       int n = 0;
-      if (std::sscanf(rest.c_str(), "%d-%d-%d %d:%d:%d%n", &p.year, &p.month, &p.day, &p.hour, &p.minute,
-                      &p.second, &n) != 6 ||
+      if (std::sscanf(rest.c_str(), "%d-%d-%d %d:%d:%d%n", &p.year, &p.month, &p.day, &p.hour,
+                      &p.minute, &p.second, &n) != 6 ||
           rest[static_cast<size_t>(n)] != 0) {
         return bad();
       }
@@ -183,12 +185,11 @@ bool ParseExpectation(const std::string& text, Expectation* e, std::string* mess
 bool SameValue(const Value& want, const Expectation& e, const Value& got) {
   if (got.kind != want.kind) return false;
   switch (want.kind) {
-    case Kind::kLong:
-      return got.i32 == want.i32;
-    case Kind::kBoolean:
-      return got.i32 == want.i32;  // exactly -1 or 0
+    case Kind::kLong: return got.i32 == want.i32;
+    case Kind::kBoolean: return got.i32 == want.i32;  // exactly -1 or 0
     case Kind::kSingle:
-      if (e.anyNaN) return (got.bits32 & 0x7F800000u) == 0x7F800000u && (got.bits32 & 0x007FFFFFu) != 0;
+      if (e.anyNaN)
+        return (got.bits32 & 0x7F800000u) == 0x7F800000u && (got.bits32 & 0x007FFFFFu) != 0;
       return got.bits32 == want.bits32;
     case Kind::kDouble:
       if (e.anyNaN) {
@@ -196,21 +197,18 @@ bool SameValue(const Value& want, const Expectation& e, const Value& got) {
                (got.bits64 & 0x000FFFFFFFFFFFFFull) != 0;
       }
       return got.bits64 == want.bits64;
-    case Kind::kCurrency:
-      return got.bits64 == want.bits64;
-    case Kind::kText:
-      return got.text == want.text;
-    case Kind::kDate:
-      return got.date != nullptr && ReferenceHost::Parts(got.date) == e.date;
-    default:
-      return false;
+    case Kind::kCurrency: return got.bits64 == want.bits64;
+    case Kind::kText: return got.text == want.text;
+    case Kind::kDate: return got.date != nullptr && ReferenceHost::Parts(got.date) == e.date;
+    default: return false;
   }
 }
 
 std::string ErrorList(const std::vector<int32_t>& errors) {
   if (errors.empty()) return "no error";
   std::string s;
-  for (size_t i = 0; i < errors.size(); ++i) s += (i ? ", " : "") + std::string("error ") + std::to_string(errors[i]);
+  for (size_t i = 0; i < errors.size(); ++i)
+    s += (i ? ", " : "") + std::string("error ") + std::to_string(errors[i]);
   return s;
 }
 
@@ -226,7 +224,8 @@ int32_t LiveHostObjects(ReferenceHost& host) {
 }  // namespace
 
 bool IsCommentLine(const std::string& t) {
-  return !t.empty() && t[0] == '#' && (t.size() == 1 || t[1] == ' ' || t[1] == '\t' || t[1] == '#' || t[1] == '!');
+  return !t.empty() && t[0] == '#' &&
+         (t.size() == 1 || t[1] == ' ' || t[1] == '\t' || t[1] == '#' || t[1] == '!');
 }
 
 std::optional<int32_t> ParseWholeNumber(const std::string& text) {
@@ -332,7 +331,8 @@ std::optional<LineFault> ApplyDirective(const std::string& line, ReferenceHost& 
       return LineFault{CharacterColumn(line, whatAt == std::string::npos ? line.size() : whatAt),
                        "@fail wants a switch and on or off"};
     }
-    if (!extra.empty()) return LineFault{CharacterColumn(line, line.rfind(extra)), "unexpected '" + extra + "'"};
+    if (!extra.empty())
+      return LineFault{CharacterColumn(line, line.rfind(extra)), "unexpected '" + extra + "'"};
     const bool on = state == "on";
     if (what == "createObject") {
       host.fail.createObject = on;
@@ -358,7 +358,9 @@ std::string CheckLine(const std::string& line, Session& session) {
   const size_t expectAt = line.find_first_not_of(" \t", arrow + 2);
   size_t at = 0;
   if (!ParseExpectation(Trim(line.substr(arrow + 2)), &e, &message, &at)) {
-    return "column " + std::to_string(CharacterColumn(line, (expectAt == std::string::npos ? line.size() : expectAt) + at)) +
+    return "column " +
+           std::to_string(CharacterColumn(
+               line, (expectAt == std::string::npos ? line.size() : expectAt) + at)) +
            ": " + message;
   }
 
@@ -378,8 +380,10 @@ std::string CheckLine(const std::string& line, Session& session) {
       return "column " + std::to_string(fault.column) + ": " + fault.message;
     }
     session.stopAtErrors = true;
-    const std::vector<int32_t> errors(host.errors.begin() + static_cast<std::ptrdiff_t>(errorMark), host.errors.end());
-    if (errors != e.errors) result = "expected " + ErrorList(e.errors) + ", got " + ErrorList(errors);
+    const std::vector<int32_t> errors(host.errors.begin() + static_cast<std::ptrdiff_t>(errorMark),
+                                      host.errors.end());
+    if (errors != e.errors)
+      result = "expected " + ErrorList(e.errors) + ", got " + ErrorList(errors);
     if (e.hasValue && !SameValue(e.value, e, got)) {
       if (!result.empty()) result += "; ";
       result += "expected " + ExpectedText(e) + ", got " + Describe(got);
@@ -406,7 +410,8 @@ ReadStatus ReadLine(std::istream& in, std::string* line, size_t limit) {
   std::streambuf* buffer = in.rdbuf();
   for (;;) {
     const int c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof()) return line->empty() ? ReadStatus::kEnd : ReadStatus::kLine;
+    if (c == std::char_traits<char>::eof())
+      return line->empty() ? ReadStatus::kEnd : ReadStatus::kLine;
     if (c == '\n') return ReadStatus::kLine;
     if (line->size() >= limit) {
       buffer->sungetc();
@@ -418,7 +423,8 @@ ReadStatus ReadLine(std::istream& in, std::string* line, size_t limit) {
 
 void SkipRestOfLine(std::istream& in) {
   std::streambuf* buffer = in.rdbuf();
-  for (int c = buffer->sbumpc(); c != '\n' && c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+  for (int c = buffer->sbumpc(); c != '\n' && c != std::char_traits<char>::eof();
+       c = buffer->sbumpc()) {
   }
 }
 
@@ -441,7 +447,8 @@ int CheckFile(const std::string& path, Session& session, std::ostream& out) {
   return CheckStream(in, path, session, out);
 }
 
-int CheckStream(std::istream& source, const std::string& path, Session& session, std::ostream& out) {
+int CheckStream(std::istream& source, const std::string& path, Session& session,
+                std::ostream& out) {
   std::string line;
   int number = 0, checked = 0, mismatches = 0;
   for (;;) {
@@ -464,8 +471,8 @@ int CheckStream(std::istream& source, const std::string& path, Session& session,
     if (t.empty() || IsCommentLine(t)) continue;
     if (t[0] == '@') {
       if (const auto fault = ApplyDirective(t, session.host())) {
-        out << path << ":" << number << ":" << fault->column + CharacterColumn(line, lead) - 1 << ": "
-            << fault->message << "\n";
+        out << path << ":" << number << ":" << fault->column + CharacterColumn(line, lead) - 1
+            << ": " << fault->message << "\n";
         ++mismatches;
       }
       continue;
@@ -487,7 +494,8 @@ int CheckStream(std::istream& source, const std::string& path, Session& session,
     out << path << ": a read error after line " << number << "\n";
     ++mismatches;
   }
-  out << path << ": " << checked << " vectors, " << mismatches << " mismatch" << (mismatches == 1 ? "" : "es") << "\n";
+  out << path << ": " << checked << " vectors, " << mismatches << " mismatch"
+      << (mismatches == 1 ? "" : "es") << "\n";
   if (checked == 0) {
     out << path << ": no vectors: a check that reads nothing fails\n";
     return mismatches + 1;
