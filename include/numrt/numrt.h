@@ -13,6 +13,12 @@
  * or an operand word is a 32-bit integer; no slot takes or returns float or
  * double by value.
  *
+ * NaNs: every NaN the library computes is delivered as the Double
+ * 0x7FF8000000000000 or the Single 0x7FC00000, on every machine.  Only a
+ * copy keeps a NaN's bits (ConvertWide of a Double to Double, ConvertNarrow
+ * of a Single to Single, InternalRateOfReturn handing back its estimate),
+ * and Absolute and Negate clear or flip its sign bit in the same width.
+ *
  * Byte order: the device is little-endian (GUID integers little-endian,
  * 8-byte values least significant word first).  On a big-endian machine
  * (s390x, powerpc) a host stores its values in the machine's own order, and

@@ -56,9 +56,9 @@ TEST_F(EntryTest, DressesTheEngineText) {
       {kRenderPercent, 12.345, 0, -2, -2, "1,235%"},
   };
   for (const EntryCase& c : cases) {
-    EXPECT_EQ(Render(c.slot, ops_.Double(c.value), kDoubleType, c.decimals, c.leadingZero,
-                     c.parentheses),
-              c.text)
+    EXPECT_EQ(
+        Render(c.slot, ops_.Double(c.value), kDoubleType, c.decimals, c.leadingZero, c.parentheses),
+        c.text)
         << SlotName(c.slot) << " of " << c.value;
   }
 }
@@ -123,10 +123,8 @@ TEST_F(EntryTest, ResolvesEveryFlagValue) {
   EXPECT_EQ(Render(kRenderPercent, half, kDoubleType, -1, kDefault, kDefault), "-50.00%");
   // grouping: default on in all three.
   EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, kDefault, kDefault, 0), "-1234.50");
-  EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, kDefault, kDefault, kDefault),
-            "-1,234.50");
-  EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, kDefault, kDefault, 0),
-            "($1234.50)");
+  EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, kDefault, kDefault, kDefault), "-1,234.50");
+  EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, kDefault, kDefault, 0), "($1234.50)");
   EXPECT_EQ(Render(kRenderPercent, ops_.Double(12.345), kDoubleType, 0, kDefault, kDefault, 0),
             "1235%");
 
@@ -138,8 +136,7 @@ TEST_F(EntryTest, ResolvesEveryFlagValue) {
     EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, kDefault, on), "($1,234.50)") << on;
     EXPECT_EQ(Render(kRenderPercent, half, kDoubleType, -1, kDefault, on), "(50.00%)") << on;
     EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, kDefault, 0, on), "-1,234.50") << on;
-    EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, kDefault, 0, on), "-$1,234.50")
-        << on;
+    EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, kDefault, 0, on), "-$1,234.50") << on;
     EXPECT_EQ(Render(kRenderPercent, ops_.Double(12.345), kDoubleType, 0, kDefault, 0, on),
               "1,235%")
         << on;
@@ -241,8 +238,8 @@ TEST_F(EntryTest, WorksWithoutALocale) {
     text->methods->Release(text);
     const int32_t calls = host.createObjectCalls + host.getLocaleInfoCalls;
     instance.Slot<NumrtRenderFn>(kRenderPercent)(instance.get(), ops_.Double(0.5), -1, kDefault,
-                                                 kDefault, kDefault,
-                                                 FormatTypeWord(kDoubleType), &text);
+                                                 kDefault, kDefault, FormatTypeWord(kDoubleType),
+                                                 &text);
     EXPECT_EQ(ReferenceHost::Utf8(text), "50.00%");
     text->methods->Release(text);
     EXPECT_GT(host.createObjectCalls + host.getLocaleInfoCalls, calls);
@@ -275,20 +272,18 @@ TEST_F(EntryTest, DressesTheEmptyTextOfAnUnknownType) {
 TEST_F(EntryTest, RefusesNonFiniteValues) {
   for (int slot : kFormattingSlots) {
     for (uint64_t bits : {0x7FF0000000000000ull, 0xFFF0000000000000ull, 0x7FF8000000000000ull}) {
-      ExpectRefused(slot, ops_.Double(DoubleFromBits(bits)), kDoubleType, -1,
-                    NUMRT_ERROR_OVERFLOW);
+      ExpectRefused(slot, ops_.Double(DoubleFromBits(bits)), kDoubleType, -1, NUMRT_ERROR_OVERFLOW);
     }
     for (uint32_t bits : {0x7F800000u, 0xFF800000u, 0xFFC00000u}) {
-      ExpectRefused(slot, ops_.Single(SingleFromBits(bits)), kSingleType, 2,
-                    NUMRT_ERROR_OVERFLOW);
+      ExpectRefused(slot, ops_.Single(SingleFromBits(bits)), kSingleType, 2, NUMRT_ERROR_OVERFLOW);
     }
   }
   // Shown as a percentage, the largest Double overflows; as a number it
   // renders in full.
   ExpectRefused(kRenderPercent, ops_.Double(1.7976931348623157e308), kDoubleType, 0,
                 NUMRT_ERROR_OVERFLOW);
-  EXPECT_EQ(Render(kRenderNumber, ops_.Double(1.7976931348623157e308), kDoubleType, 0,
-                   kDefault, kDefault, 0),
+  EXPECT_EQ(Render(kRenderNumber, ops_.Double(1.7976931348623157e308), kDoubleType, 0, kDefault,
+                   kDefault, 0),
             "179769313486235" + std::string(294, '0'));
 }
 
@@ -321,6 +316,51 @@ TEST_F(EntryTest, DressesLongRenderings) {
   EXPECT_EQ(text.substr(0, 17), "($100000000000002");
   EXPECT_EQ(text.substr(text.size() - 5), "0000)");
   EXPECT_EQ(text[2 + 309], '.');
+}
+
+// A host that refuses a text edit at any point of a rendering: each run
+// fails the n-th edit alone, n = 1, 2, ... until a run needs no failure.
+// A refused edit ends the slot with the result location null and nothing
+// left alive; the run that fails nothing gives the whole text.  The cases
+// reach the zero with decimals of a Long, the leading zero of a Currency
+// fraction, the whole part of a Currency with grouping and a Double's sign.
+TEST_F(EntryTest, RefusedEditsEndTheRenderingCleanly) {
+  struct WalkCase {
+    int slot;
+    uint32_t type;
+    NumrtOperandWord operand;
+    int32_t decimals;
+    const char* text;
+  };
+  const WalkCase cases[] = {
+      {kRenderNumber, kLongType, ops_.Long(0), 2, "0.00"},
+      {kRenderNumber, kCurrencyType, ops_.Currency(2500), 2, "0.25"},
+      {kRenderNumber, kCurrencyType, ops_.Currency(12345000), 0, "1,235"},
+      {kRenderCurrency, kCurrencyType, ops_.Currency(-12345000), 2, "($1,234.50)"},
+      {kRenderNumber, kDoubleType, ops_.Double(-0.25), 2, "(0.25)"},  // parentheses on
+      {kRenderPercent, kLongType, ops_.Long(12), 1, "1,200.0%"},
+  };
+  for (const WalkCase& c : cases) {
+    int64_t failAt = 1;
+    for (; failAt < 200; ++failAt) {
+      host_.Arm(refhost::FailureSchedule{failAt, false, refhost::FailureStyle::kStatusNullOut,
+                                         refhost::HostCallBit(refhost::HostCall::kTextEdit)});
+      const int32_t before = LiveStrings();
+      NumrtHostString* out = nullptr;
+      Slot<NumrtRenderFn>(c.slot)(inst(), c.operand, c.decimals, -1, -1, -1, FormatTypeWord(c.type),
+                                  &out);
+      EXPECT_TRUE(host_.errors.empty()) << SlotName(c.slot) << " edit " << failAt;
+      EXPECT_TRUE(host_.faults.empty()) << SlotName(c.slot) << " edit " << failAt;
+      if (host_.injectedFailures == 0) {
+        EXPECT_EQ(Take(out, before), c.text) << SlotName(c.slot);
+        break;
+      }
+      EXPECT_EQ(out, nullptr) << SlotName(c.slot) << " with edit " << failAt << " refused";
+      EXPECT_EQ(LiveStrings(), before) << SlotName(c.slot) << " edit " << failAt;
+    }
+    EXPECT_GT(failAt, 1) << SlotName(c.slot) << " made no edit";
+  }
+  host_.Arm(refhost::FailureSchedule{});
 }
 
 }  // namespace

@@ -111,6 +111,8 @@ TEST_F(TextToNumber, Exponents) {
       {u"1E3  ", 1000.0000000000001, 0},
       {u"1E", 0.0, 6},
       {u"1E5x", 0.0, 6},
+      // The exponent text is read up to a NUL: what follows it is not looked at.
+      {std::u16string_view(u"1E3\0x", 5), 1000.0000000000001, 0},
       // The exponent range is -324..308, both ends accepted: 10^-324 comes
       // back from the power entry as 0.
       {u"1E308", 9.999999999998894e+307, 0},
@@ -232,12 +234,9 @@ TEST_F(TextToNumber, BothSeparatorsTheSame) {
 TEST_F(TextToNumber, BlankGroupingSeparator) {
   host_.locale.thousandsSeparator = u" ";
   const DoubleCase cases[] = {
-      {u"1 234", 1234.0, 0},
-      {u"12 ", 12.0, 0},
-      {u"1 2 3 ", 123.0, 0},
+      {u"1 234", 1234.0, 0}, {u"12 ", 12.0, 0},   {u"1 2 3 ", 123.0, 0},
       {u" 12", 12.0, 0},  // leading blanks are skipped before the grouping test
-      {u"12\t", 12.0, 0},
-      {u"12\t3", 0.0, 13},
+      {u"12\t", 12.0, 0},    {u"12\t3", 0.0, 13},
   };
   ExpectDoubles(cases, std::size(cases));
 }
@@ -253,7 +252,7 @@ TEST_F(TextToNumber, LongAndEmptySeparatorTexts) {
 }
 
 TEST_F(TextToNumber, SeparatorsOutsideAscii) {
-  host_.locale.decimalSeparator = u"\u066B";   // Arabic decimal separator
+  host_.locale.decimalSeparator = u"\u066B";    // Arabic decimal separator
   host_.locale.thousandsSeparator = u"\u066C";  // Arabic thousands separator
   const DoubleCase cases[] = {
       {u"1\u066C234\u066B5", 1234.5, 0},
