@@ -80,18 +80,20 @@ class Terminal {
   }
   // The exit status, or -1 when the command has not ended within 10 s.
   int Exit() {
-    for (int i = 0; i < 1000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
       }
-      // Keep the terminal drained so the command never blocks on output.
+      // Keep the terminal drained so the command never blocks on output;
+      // once the command has closed its side, reads fail at once, so wait
+      // a little between tries.
       pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 10) > 0) {
-        char buf[4096];
-        if (read(fd_, buf, sizeof buf) > 0) continue;
-      }
+      char buf[4096];
+      if (poll(&p, 1, 10) > 0 && read(fd_, buf, sizeof buf) > 0) continue;
+      usleep(1000);
     }
     return -1;
   }
