@@ -10,6 +10,32 @@ namespace numrt::refhost {
 
 namespace {
 
+// The schedule's count and decision once it is armed; kept out of line so
+// that the disarmed path every host call takes is a count and one branch.
+[[gnu::noinline]] std::optional<FailureStyle> InjectArmed(ReferenceHost& host, HostCall call) {
+  const FailureSchedule& schedule = host.schedule;
+  if ((schedule.calls & HostCallBit(call)) == 0) return std::nullopt;
+  const int64_t n = ++host.scheduledCalls;
+  if (n < schedule.failAt || (!schedule.fromThenOn && n != schedule.failAt)) {
+    return std::nullopt;
+  }
+  ++host.injectedFailures;
+  ++host.injectedByKind[static_cast<size_t>(call)];
+  if (!host.firstInjected) host.firstInjected = InjectedFailure{call, n, schedule.style};
+  return schedule.style;
+}
+
+}  // namespace
+
+inline std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
+  ++callsByKind[static_cast<size_t>(call)];
+  if (schedule.failAt <= 0) [[likely]]
+    return std::nullopt;
+  return InjectArmed(*this, call);
+}
+
+namespace {
+
 constexpr int32_t kOk = 0;
 constexpr int32_t kPositive = 1;  // S_FALSE: a success that is not plain
 constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);
@@ -545,19 +571,6 @@ void ReferenceHost::Arm(const FailureSchedule& s) {
   firstInjected.reset();
   callsByKind.fill(0);
   injectedByKind.fill(0);
-}
-
-std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
-  ++callsByKind[static_cast<size_t>(call)];
-  if (schedule.failAt <= 0 || (schedule.calls & HostCallBit(call)) == 0) return std::nullopt;
-  const int64_t n = ++scheduledCalls;
-  if (n < schedule.failAt || (!schedule.fromThenOn && n != schedule.failAt)) {
-    return std::nullopt;
-  }
-  ++injectedFailures;
-  ++injectedByKind[static_cast<size_t>(call)];
-  if (!firstInjected) firstInjected = InjectedFailure{call, n, schedule.style};
-  return schedule.style;
 }
 
 void ReferenceHost::Guard(const void* object) {
