@@ -19,6 +19,14 @@ inline std::vector<double> SampleDoubles(size_t n, double low, double high) {
   return v;
 }
 
+// The argument ranges of the elementary-function benchmarks.
+struct ArgumentRange {
+  double low, high;
+};
+inline constexpr ArgumentRange kLogArguments{1e-3, 1e6};
+inline constexpr ArgumentRange kExpArguments{-50, 50};
+inline constexpr ArgumentRange kAtanArguments{-50, 50};
+
 // "123456789123..." of the given length, with a decimal point in the middle
 // from five characters on.
 inline std::string DigitsText(int64_t length) {

@@ -18,6 +18,8 @@
 //         + the hostcalls time (where the steps oblige host calls).
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -32,7 +34,10 @@
 namespace {
 
 using numrt::bench::DigitsText;
+using numrt::bench::kAtanArguments;
+using numrt::bench::kExpArguments;
 using numrt::bench::kExponentTexts;
+using numrt::bench::kLogArguments;
 using numrt::bench::SampleDoubles;
 using numrt::refhost::ReferenceHost;
 
@@ -250,6 +255,117 @@ void BM_InternalRateOfReturn_chain(benchmark::State& state) {
   Report(state, c, n);
 }
 BENCHMARK(BM_InternalRateOfReturn_chain)->RangeMultiplier(10)->Range(1000, 100000);
+
+// The elementary functions on the arguments of their slot benchmarks.  The
+// series' term recurrence is the critical path (each sum's add runs beside
+// it and adds once after the last term); the terms are counted by running
+// the series on each argument, in the same operations as the cores.
+
+// NaturalLog: s = m + 1, q = 2 / s, t = 1 - q, t2 = t * t; per term
+// ((k * term) * t2) / (k + 2): two multiplies and a divide; then the last
+// add, sum * 2 and the add of e ln 2.
+void BM_Log_chain(benchmark::State& state) {
+  Count c;
+  for (double x : SampleDoubles(1024, kLogArguments.low, kLogArguments.high)) {
+    const double m = std::bit_cast<double>((std::bit_cast<uint64_t>(x) & ~(uint64_t{0x7FF} << 52)) |
+                                           (uint64_t{1023} << 52));
+    const double t = 1.0 - 2.0 / (m + 1.0);
+    const double t2 = t * t;
+    c.adds += 2;
+    c.divs += 1;
+    c.muls += 1;
+    if (t != 0.0) {
+      double term = t, sum = t;
+      for (int32_t k = 1;; ) {
+        const double p = (static_cast<double>(k) * term) * t2;
+        k = k + 2;
+        term = p / static_cast<double>(k);
+        const double old = sum;
+        sum = sum + term;
+        c.muls += 2;
+        c.divs += 1;
+        if (sum == old) break;
+      }
+      c.adds += 1;
+    }
+    c.muls += 1;
+    c.adds += 1;
+  }
+  Report(state, c, 1024);
+}
+BENCHMARK(BM_Log_chain);
+
+// Exponential: y = x log2 e; outside (-1, 1) the fraction of y (one
+// subtraction) times ln 2; per term (term * u) / k: a multiply and a
+// divide; then the last add and the multiply by 2^n.
+void BM_Exp_chain(benchmark::State& state) {
+  Count c;
+  for (double x : SampleDoubles(1024, kExpArguments.low, kExpArguments.high)) {
+    const double y = x * 1.4426950408889634;
+    c.muls += 1;
+    double u = x;
+    if (!(y > -1.0 && !(y >= 1.0))) {
+      u = (y - std::trunc(y)) * 0.6931471805599453;
+      c.adds += 1;
+      c.muls += 1;
+    }
+    double sum = 1.0, term = 1.0;
+    for (int32_t k = 1;; ++k) {
+      term = (term * u) / static_cast<double>(k);
+      const double old = sum;
+      sum = sum + term;
+      c.muls += 1;
+      c.divs += 1;
+      if (sum == old) break;
+    }
+    c.adds += 1;
+    c.muls += 1;
+  }
+  Report(state, c, 1024);
+}
+BENCHMARK(BM_Exp_chain);
+
+// ArcTangent: above 1 a reciprocal (a divide) and the subtraction from
+// pi/2; above 2 - sqrt 3 the reduction by pi/6 (an add, a divide and an
+// add, and the add of pi/6 at the end); per term (((k * term) * x) * x) / k
+// with its sign flipped: three multiplies and a divide; then the last add.
+void BM_Atan_chain(benchmark::State& state) {
+  constexpr double kTwoMinusSqrt3 = 0.2679491924311227, kSqrt3 = 1.7320508075688772;
+  Count c;
+  for (double x : SampleDoubles(1024, kAtanArguments.low, kAtanArguments.high)) {
+    x = x < 0.0 ? -x : x;
+    if (x > 1.0) {
+      x = 1.0 / x;
+      c.divs += 1;
+      c.adds += 1;
+    }
+    if (x > kTwoMinusSqrt3) {
+      const double z = kSqrt3 - 4.0 / (x + kSqrt3);
+      c.adds += 2;
+      c.divs += 1;
+      if (!((z < 0.0 ? -z : z) > kTwoMinusSqrt3)) {
+        x = z < 0.0 ? -z : z;
+        c.adds += 1;
+      }
+    }
+    if (x == 0.0) continue;
+    double term = x, sum = x;
+    for (int32_t k = 1;; ) {
+      double p = (static_cast<double>(k) * term) * x;
+      k = k + 2;
+      p = p * x;
+      term = -(p / static_cast<double>(k));
+      const double old = sum;
+      sum = sum + term;
+      c.muls += 3;
+      c.divs += 1;
+      if (sum == old) break;
+    }
+    c.adds += 1;
+  }
+  Report(state, c, 1024);
+}
+BENCHMARK(BM_Atan_chain);
 
 // ---------------------------------------------------------------------------
 // The obliged host calls, made directly

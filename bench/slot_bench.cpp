@@ -30,7 +30,11 @@
 namespace {
 
 using numrt::bench::DigitsText;
+using numrt::bench::ArgumentRange;
+using numrt::bench::kAtanArguments;
+using numrt::bench::kExpArguments;
 using numrt::bench::kExponentTexts;
+using numrt::bench::kLogArguments;
 using numrt::bench::SampleDoubles;
 using numrt::refhost::Instance;
 using numrt::refhost::ReferenceHost;
@@ -277,40 +281,54 @@ BENCHMARK(BM_RenderNumber_snprintf)->Arg(2)->Arg(10)->Arg(40);
 // Elementary functions: the slots (Double in, Double out) against libm
 // ---------------------------------------------------------------------------
 
+// The elementary functions are timed as a latency, like their bound: each
+// call's argument is chosen through its predecessor's result (its bits
+// and a zero the compiler cannot see), so calls do not overlap.  The
+// dependency costs an and, a xor and a load, the same on both sides.
+uint64_t OpaqueZero() {
+  uint64_t zero = 0;
+  benchmark::DoNotOptimize(zero);
+  return zero;
+}
+size_t NextIndex(size_t* i, double previous, uint64_t zero) {
+  return ((*i)++ & 1023) ^ static_cast<size_t>(std::bit_cast<uint64_t>(previous) & zero);
+}
+
 template <int kSlot>
-void MathSlot(benchmark::State& state, double low, double high) {
+void MathSlot(benchmark::State& state, ArgumentRange range) {
   Session s(state);
-  const std::vector<double> values = SampleDoubles(1024, low, high);
+  const std::vector<double> values = SampleDoubles(1024, range.low, range.high);
   auto fn = s.Slot<NumrtUnaryWideFn>(kSlot);
+  const uint64_t zero = OpaqueZero();
   double out = 0;
   size_t i = 0;
   for (auto _ : state) {
-    fn(s.instance.get(), Ptr(&values[i++ & 1023]), NUMRT_TYPEWORD(kD, 0, kD), &out);
-    benchmark::DoNotOptimize(out);
+    fn(s.instance.get(), Ptr(&values[NextIndex(&i, out, zero)]), NUMRT_TYPEWORD(kD, 0, kD), &out);
   }
+  benchmark::DoNotOptimize(out);
 }
 template <double (*kFn)(double)>
-void MathAnchor(benchmark::State& state, double low, double high) {
-  const std::vector<double> values = SampleDoubles(1024, low, high);
+void MathAnchor(benchmark::State& state, ArgumentRange range) {
+  const std::vector<double> values = SampleDoubles(1024, range.low, range.high);
+  const uint64_t zero = OpaqueZero();
+  double out = 0;
   size_t i = 0;
-  for (auto _ : state) {
-    double v = kFn(values[i++ & 1023]);
-    benchmark::DoNotOptimize(v);
-  }
+  for (auto _ : state) out = kFn(values[NextIndex(&i, out, zero)]);
+  benchmark::DoNotOptimize(out);
 }
 double Log(double x) { return std::log(x); }
 double Exp(double x) { return std::exp(x); }
 double Sin(double x) { return std::sin(x); }
 double Atan(double x) { return std::atan(x); }
 
-void BM_Log_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_NATURAL_LOG_WIDE>(s, 1e-3, 1e6); }
-void BM_Log_std(benchmark::State& s) { MathAnchor<Log>(s, 1e-3, 1e6); }
-void BM_Exp_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_EXPONENTIAL_WIDE>(s, -50, 50); }
-void BM_Exp_std(benchmark::State& s) { MathAnchor<Exp>(s, -50, 50); }
-void BM_Sin_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_SINE_WIDE>(s, -100, 100); }
-void BM_Sin_std(benchmark::State& s) { MathAnchor<Sin>(s, -100, 100); }
-void BM_Atan_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_ARC_TANGENT_WIDE>(s, -50, 50); }
-void BM_Atan_std(benchmark::State& s) { MathAnchor<Atan>(s, -50, 50); }
+void BM_Log_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_NATURAL_LOG_WIDE>(s, kLogArguments); }
+void BM_Log_std(benchmark::State& s) { MathAnchor<Log>(s, kLogArguments); }
+void BM_Exp_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_EXPONENTIAL_WIDE>(s, kExpArguments); }
+void BM_Exp_std(benchmark::State& s) { MathAnchor<Exp>(s, kExpArguments); }
+void BM_Sin_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_SINE_WIDE>(s, {-100, 100}); }
+void BM_Sin_std(benchmark::State& s) { MathAnchor<Sin>(s, {-100, 100}); }
+void BM_Atan_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_ARC_TANGENT_WIDE>(s, kAtanArguments); }
+void BM_Atan_std(benchmark::State& s) { MathAnchor<Atan>(s, kAtanArguments); }
 BENCHMARK(BM_Log_numrt);
 BENCHMARK(BM_Log_std);
 BENCHMARK(BM_Exp_numrt);

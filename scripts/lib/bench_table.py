@@ -41,6 +41,9 @@ BOUND_TARGETS = {
     "ToText": (1.5, None),
     "FixedDigits": (1.5, {"2", "10"}),
     "InternalRateOfReturn": (1.2, None),
+    "Log": (1.1, None),
+    "Exp": (1.1, None),
+    "Atan": (1.1, None),
 }
 
 # Groups whose bound is per unit of the argument (per flow), compared with
