@@ -25,11 +25,15 @@
 #include <vector>
 
 #include "finance/cash_flows.h"
+#include "bench_inputs.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
 namespace {
 
+using numrt::bench::DigitsText;
+using numrt::bench::kExponentTexts;
+using numrt::bench::SampleDoubles;
 using numrt::refhost::ReferenceHost;
 
 constexpr int kChainLength = 1024;
@@ -103,15 +107,6 @@ void Report(benchmark::State& state, const Count& total, double per) {
   state.counters["divs"] = total.divs / per;
 }
 
-// The numrt benchmarks' arguments (slot_bench.cpp draws the same).
-std::vector<double> SampleDoubles(size_t n, double low, double high) {
-  std::mt19937_64 rng(42);
-  std::uniform_real_distribution<double> dist(low, high);
-  std::vector<double> v(n);
-  for (double& x : v) x = dist(rng);
-  return v;
-}
-
 // Normalisation by 0.1 (and by 10 below 1), then RoundMantissa: one add
 // and, when the sum reaches 10, one multiply.  Returns the value and exp10.
 double Normalise(double value, bool scaleUp, int64_t* exp10, Count* c) {
@@ -182,12 +177,6 @@ BENCHMARK(BM_FixedDigits_chain)->Arg(0)->Arg(2)->Arg(10)->Arg(40)->Arg(200);
 // an integer below 2^49, each one after that is a multiply and an add on
 // the chain; the fraction's weights are a chain of multiplies, and the
 // last term adds once more.
-std::string DigitsText(int64_t length) {
-  std::string s;
-  for (int64_t i = 0; i < length; ++i) s.push_back(static_cast<char>('1' + i % 9));
-  if (length > 4) s.insert(s.begin() + static_cast<std::ptrdiff_t>(s.size() / 2), '.');
-  return s;
-}
 void BM_Parse_chain(benchmark::State& state) {
   const std::string text = DigitsText(state.range(0));
   Count c;
@@ -215,8 +204,6 @@ BENCHMARK(BM_Parse_chain)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
 
 // The exponent texts of slot_bench.cpp: their digits as above, then one
 // multiplication by the table's power.
-const char* const kExponentTexts[8] = {"1.5E10",  "-2.25e-7", "3E300",   "6.02D23",
-                                       "7.5e-300", "12e5",    "9.99E-99", "4E0"};
 void BM_ParseExponent_chain(benchmark::State& state) {
   Count c;
   for (const char* t : kExponentTexts) {

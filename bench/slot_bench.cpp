@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "bench_inputs.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 #include "frame/processor_features.h"
@@ -28,6 +29,9 @@
 
 namespace {
 
+using numrt::bench::DigitsText;
+using numrt::bench::kExponentTexts;
+using numrt::bench::SampleDoubles;
 using numrt::refhost::Instance;
 using numrt::refhost::ReferenceHost;
 
@@ -60,25 +64,10 @@ struct Session {
 
 NumrtOperandWord Ptr(const void* p) { return reinterpret_cast<NumrtOperandWord>(p); }
 
-// A spread of inputs so that branch predictors see realistic variety.
-std::vector<double> SampleDoubles(size_t n, double low, double high) {
-  std::mt19937_64 rng(42);
-  std::uniform_real_distribution<double> dist(low, high);
-  std::vector<double> v(n);
-  for (double& x : v) x = dist(rng);
-  return v;
-}
-
 // ---------------------------------------------------------------------------
 // Text to number
 // ---------------------------------------------------------------------------
 
-std::string DigitsText(int64_t length) {
-  std::string s;
-  for (int64_t i = 0; i < length; ++i) s.push_back(static_cast<char>('1' + i % 9));
-  if (length > 4) s.insert(s.begin() + static_cast<std::ptrdiff_t>(s.size() / 2), '.');
-  return s;
-}
 
 void BM_Parse_numrt(benchmark::State& state) {
   Session s(state);
@@ -123,8 +112,6 @@ void BM_ParseFixedCost_numrt(benchmark::State& state) {
 BENCHMARK(BM_Parse_numrt)->Arg(9)->Arg(17)->Arg(40)->Arg(120);
 // Short texts with exponents: each scales by a power of ten of the
 // parser's table (the power entry's bits).  The texts cycle through eight.
-const char* const kExponentTexts[8] = {"1.5E10",  "-2.25e-7", "3E300",   "6.02D23",
-                                       "7.5e-300", "12e5",    "9.99E-99", "4E0"};
 void BM_ParseExponent_numrt(benchmark::State& state) {
   Session s(state);
   NumrtHostString* texts[8];

@@ -171,7 +171,14 @@ std::string ExecutablePath(const char* argv0) {
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return fallback;
   buf[n] = 0;
-  return buf;
+  // Started through the dynamic loader ("ld-linux.so.2 bin/numrt", as the
+  // i686 tests run), the kernel names the loader: the program is argv[0].
+  const std::string self = buf;
+  const std::string name = self.substr(self.rfind('/') + 1);
+  if (name.rfind("ld-", 0) == 0 || name.rfind("ld.so", 0) == 0 || name.rfind("ld64.so", 0) == 0) {
+    return fallback;
+  }
+  return self;
 #else
   return fallback;
 #endif

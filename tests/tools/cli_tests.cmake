@@ -135,8 +135,11 @@ numrt_cli_shell(help_fits_and_agrees "^status 0\n$"
 
 # An installed numrt loads the library installed beside it, even with the
 # build tree still there (through the emulator in a cross build).  The
-# layout is a POSIX system's (lib/libnumrt.so).
-if(NOT WIN32 AND NOT EMSCRIPTEN)
+# layout is a POSIX system's (lib/libnumrt.so).  Started through the
+# target's own loader (i686), the command would see the loader as its own
+# file and could not find the library beside it, so that build leaves the
+# check to the others.
+if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT "${CMAKE_CROSSCOMPILING_EMULATOR}" MATCHES "ld-linux")
   add_test(NAME cli.installed_loads_installed_library
            COMMAND sh -c "rm -rf \"$1\" && cmake --install \"$0\" --prefix \"$1\" > /dev/null && ${NUMRT_CLI_EMULATOR} \"$1/bin/numrt\" --version"
                    ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/cli_installed)

@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -66,20 +67,33 @@ class Terminal {
       seen_.append(buf, static_cast<size_t>(n));
     }
   }
+  // Waits up to 10 s for the line editor to take the terminal out of its
+  // cooked mode (the master side reads the terminal's settings).
+  bool WaitForEditing() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      termios mode{};
+      if (tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & ICANON) == 0) return true;
+      usleep(1000);
+    }
+    return false;
+  }
   // The exit status, or -1 when the command has not ended within 10 s.
   int Exit() {
-    for (int i = 0; i < 1000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
       }
-      // Keep the terminal drained so the command never blocks on output.
+      // Keep the terminal drained so the command never blocks on output;
+      // once the command has closed its side, reads fail at once, so wait
+      // a little between tries.
       pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 10) > 0) {
-        char buf[4096];
-        if (read(fd_, buf, sizeof buf) > 0) continue;
-      }
+      char buf[4096];
+      if (poll(&p, 1, 10) > 0 && read(fd_, buf, sizeof buf) > 0) continue;
+      usleep(1000);
     }
     return -1;
   }
@@ -116,6 +130,11 @@ TEST(Terminal, PromptEditingHistoryAndCtrlD) {
     EXPECT_TRUE(t.WaitFor("quit, exit or Ctrl-D leaves")) << t.seen();
     t.Type("6 * 7\r");
     EXPECT_TRUE(t.WaitFor("42")) << t.seen();
+    // Ctrl-D only once the line editor has the terminal again: between
+    // lines the terminal is in its cooked mode, where it takes Ctrl-D itself
+    // as the end of a read and the editor never sees the key.
+    ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+    ASSERT_TRUE(t.WaitForEditing()) << t.seen();
     t.Type("\x04");
     EXPECT_EQ(t.Exit(), 0) << t.seen();
   }
@@ -128,6 +147,7 @@ TEST(Terminal, PromptEditingHistoryAndCtrlD) {
     // The next session starts with the history: Ctrl-P brings "6 * 7" back.
     Terminal t(state.string());
     ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+    ASSERT_TRUE(t.WaitForEditing()) << t.seen();
     t.Type("\x10\r");
     EXPECT_TRUE(t.WaitFor("42")) << t.seen();
     t.Type("quit\r");
