@@ -37,7 +37,7 @@ inline std::string DigitsText(int64_t length) {
 }
 
 // Short texts with exponents (each letter the grammar reads).
-inline constexpr const char* kExponentTexts[8] = {"1.5E10",  "-2.25e-7", "3E300",   "6.02D23",
-                                                  "7.5e-300", "12e5",    "9.99E-99", "4E0"};
+inline constexpr const char* kExponentTexts[8] = {"1.5E10",   "-2.25e-7", "3E300",    "6.02D23",
+                                                  "7.5e-300", "12e5",     "9.99E-99", "4E0"};
 
 }  // namespace numrt::bench

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "finance/cash_flows.h"
 #include "bench_inputs.h"
+#include "finance/cash_flows.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
@@ -214,8 +214,10 @@ void BM_ParseExponent_chain(benchmark::State& state) {
   for (const char* t : kExponentTexts) {
     bool fraction = false;
     for (const char* p = t; *p != 0 && *p != 'e' && *p != 'E' && *p != 'D'; ++p) {
-      if (*p == '.') fraction = true;
-      else if (fraction) c.muls += 1;
+      if (*p == '.')
+        fraction = true;
+      else if (fraction)
+        c.muls += 1;
     }
     if (fraction) c.adds += 1;
     c.muls += 1;
@@ -276,7 +278,7 @@ void BM_Log_chain(benchmark::State& state) {
     c.muls += 1;
     if (t != 0.0) {
       double term = t, sum = t;
-      for (int32_t k = 1;; ) {
+      for (int32_t k = 1;;) {
         const double p = (static_cast<double>(k) * term) * t2;
         k = k + 2;
         term = p / static_cast<double>(k);
@@ -350,7 +352,7 @@ void BM_Atan_chain(benchmark::State& state) {
     }
     if (x == 0.0) continue;
     double term = x, sum = x;
-    for (int32_t k = 1;; ) {
+    for (int32_t k = 1;;) {
       double p = (static_cast<double>(k) * term) * x;
       k = k + 2;
       p = p * x;
@@ -461,8 +463,8 @@ void BM_ToText_hostcalls(benchmark::State& state) {
   ReferenceHost host;
   host.keepReleasedObjects = false;
   HostObjects objects(host);
-  const uint16_t digits[] = {u'-', u'1', u'2', u'3', u'4', u'5', u'6', u'.', u'7', u'8',
-                             u'9', u'0', u'1', u'2', u'3', u'4'};
+  const uint16_t digits[] = {u'-', u'1', u'2', u'3', u'4', u'5', u'6', u'.',
+                             u'7', u'8', u'9', u'0', u'1', u'2', u'3', u'4'};
   for (auto _ : state) {
     const uint32_t separator = objects.Separator(objects.localeInfo->methods->GetDecimalSeparator);
     NumrtHostString* text = nullptr;

@@ -21,16 +21,15 @@
 #include <string>
 
 #include "bench_inputs.h"
+#include "frame/processor_features.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
-#include "frame/processor_features.h"
 #include "text/digit_rendering.h"
-
 
 namespace {
 
-using numrt::bench::DigitsText;
 using numrt::bench::ArgumentRange;
+using numrt::bench::DigitsText;
 using numrt::bench::kAtanArguments;
 using numrt::bench::kExpArguments;
 using numrt::bench::kExponentTexts;
@@ -71,7 +70,6 @@ NumrtOperandWord Ptr(const void* p) { return reinterpret_cast<NumrtOperandWord>(
 // ---------------------------------------------------------------------------
 // Text to number
 // ---------------------------------------------------------------------------
-
 
 void BM_Parse_numrt(benchmark::State& state) {
   Session s(state);
@@ -131,8 +129,8 @@ void BM_ParseExponent_numrt(benchmark::State& state) {
 }
 void BM_ParseExponent_strtod(benchmark::State& state) {
   // strtod reads no "D" exponent; the same digits with an "E" stand in.
-  const char* const texts[8] = {"1.5E10",  "-2.25e-7", "3E300",   "6.02E23",
-                                "7.5e-300", "12e5",    "9.99E-99", "4E0"};
+  const char* const texts[8] = {"1.5E10",   "-2.25e-7", "3E300",    "6.02E23",
+                                "7.5e-300", "12e5",     "9.99E-99", "4E0"};
   size_t i = 0;
   for (auto _ : state) {
     double v = std::strtod(texts[i++ & 7], nullptr);
@@ -327,7 +325,9 @@ void BM_Exp_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_EXPONENTIAL_WIDE>(s
 void BM_Exp_std(benchmark::State& s) { MathAnchor<Exp>(s, kExpArguments); }
 void BM_Sin_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_SINE_WIDE>(s, {-100, 100}); }
 void BM_Sin_std(benchmark::State& s) { MathAnchor<Sin>(s, {-100, 100}); }
-void BM_Atan_numrt(benchmark::State& s) { MathSlot<NUMRT_SLOT_ARC_TANGENT_WIDE>(s, kAtanArguments); }
+void BM_Atan_numrt(benchmark::State& s) {
+  MathSlot<NUMRT_SLOT_ARC_TANGENT_WIDE>(s, kAtanArguments);
+}
 void BM_Atan_std(benchmark::State& s) { MathAnchor<Atan>(s, kAtanArguments); }
 BENCHMARK(BM_Log_numrt);
 BENCHMARK(BM_Log_std);
@@ -541,7 +541,8 @@ void BM_AddLongs_direct(benchmark::State& state) {
   bool overflow = false;
   for (auto _ : state) {
     ++k;
-    int32_t v = AddLongs(static_cast<int32_t>(k & 0xFFFFu), static_cast<int32_t>(k >> 4), &overflow);
+    int32_t v =
+        AddLongs(static_cast<int32_t>(k & 0xFFFFu), static_cast<int32_t>(k >> 4), &overflow);
     benchmark::DoNotOptimize(v);
   }
 }
