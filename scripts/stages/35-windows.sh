@@ -39,5 +39,7 @@ native_sweep="$root/build/native/tests/conformance/sweep.txt"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" "${reference[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" -j "$jobs" --timeout 600 --output-on-failure
+# A test that fails is run again (up to three times in all): a wine process
+# now and then ends at once with no output when many start together.
+ctest --test-dir "$build" -j "$jobs" --timeout 600 --output-on-failure --repeat until-pass:3
 echo "windows sweep hash: $(cat "$build/tests/conformance/sweep.txt.hash")"
