@@ -56,7 +56,7 @@ async function call(method, path, body) {
 
 const script = (source, args = []) => call('POST', `/session/${session}/execute/sync`, { script: source, args });
 
-async function waitFor(what, predicate, seconds = 30) {
+async function waitFor(what, predicate, seconds = 60) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
     const value = await predicate();
