@@ -125,8 +125,19 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
 
 // The wide frame writes the result as the Double or Currency of the result
 // field through out; the narrow frame returns it as a Long or Single.
-inline void BinaryWide(LibInstance* self, OperandWord left, OperandWord right,
-                       uint32_t* typeWord, const BinaryOperator& op, void* out) {
+//
+// Three Currency fields of an operator that works Currency pairs in
+// Currency take a short path with the same outcome: nothing to promote,
+// no floating check, and the result copied as it is.  The general path
+// saves registers and walks the type switches, as much again as the
+// product itself.
+inline void BinaryWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t* typeWord,
+                       const BinaryOperator& op, void* out) {
+  if (WorkingType(op.mask, kCurrency, kCurrency) == kCurrency &&
+      *typeWord == UniformTypeWord(kCurrency)) {
+    StoreCurrency(out, op.currencyRoutine(self, OperandCurrency(left), OperandCurrency(right)));
+    return;
+  }
   if (!IsWideResult(*typeWord)) {
     RaiseError(self, ErrorNumber::kInvalidArgument);
     return;
