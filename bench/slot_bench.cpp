@@ -452,8 +452,25 @@ void BM_SerialToDate_civil(benchmark::State& state) {
     benchmark::DoNotOptimize(parts);
   }
 }
+// The same with the result date the slot must obtain from the host: half
+// of the slot's time is HostServices.CreateDate and the release.
+void BM_SerialToDate_civilcreate(benchmark::State& state) {
+  ReferenceHost host;
+  host.keepReleasedObjects = false;
+  NumrtHostServices* services = host.context()->services;
+  const std::vector<double> serials = SampleDoubles(1024, -600000, 2900000);
+  int32_t p[6];
+  size_t i = 0;
+  for (auto _ : state) {
+    CivilFromSerial(serials[i++ & 1023], p);
+    NumrtHostDate* date = nullptr;
+    services->methods->CreateDate(services, p[0], p[1], p[2], p[3], p[4], p[5], 0, &date);
+    if (date != nullptr) date->methods->Release(date);
+  }
+}
 BENCHMARK(BM_SerialToDate_numrt);
 BENCHMARK(BM_SerialToDate_civil);
+BENCHMARK(BM_SerialToDate_civilcreate);
 
 // ---------------------------------------------------------------------------
 // Random numbers

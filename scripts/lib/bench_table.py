@@ -29,6 +29,8 @@ TARGETS = {
     ("ToText", "snprintf"): (0.5, None),
     ("CurrencyMultiply", "int128"): (1.1, None),
     ("SerialToDate", "civil"): (1.3, None),
+    # With the date creation the slot obliges: the fair anchor of its steps.
+    ("SerialToDate", "civilcreate"): (1.3, None),
     ("Random", "minstd"): (2.0, None),
     ("Add", "direct"): (5.0, None),
 }
