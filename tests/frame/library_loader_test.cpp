@@ -8,6 +8,10 @@
 
 #include "numrt/library_loader.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
+
 namespace {
 
 using numrt::loader::SharedLibrary;
@@ -58,8 +62,27 @@ TEST(LibraryLoader, DirectoryOfAPath) {
 }
 
 #ifndef __EMSCRIPTEN__
+// Started through the dynamic loader ("ld-linux.so.2 test_frame", as the
+// i686 tests run), the kernel names the loader, and the program's own name
+// is only argv[0], which a test does not see.
+bool StartedThroughTheLoader() {
+#if defined(__linux__)
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return false;
+  buf[n] = 0;
+  const std::string path = buf;
+  const std::string name = path.substr(path.rfind('/') + 1);
+  return name.rfind("ld-", 0) == 0 || name.rfind("ld.so", 0) == 0 ||
+         name.rfind("ld64.so", 0) == 0;
+#else
+  return false;
+#endif
+}
+
 // (Under node the program is a script; the platform cannot name it.)
 TEST(LibraryLoader, TheRunningProgramIsFound) {
+  if (StartedThroughTheLoader()) GTEST_SKIP() << "started through the dynamic loader";
   const std::string self = numrt::loader::ExecutablePath(nullptr);
   EXPECT_FALSE(self.empty());
   EXPECT_TRUE(numrt::loader::FileExists(self)) << self;
