@@ -12,6 +12,7 @@
 
 #include "frame/lib_instance.h"
 #include "fuzz_support.h"
+#include "text/number_parsing.h"
 #include "text/written_steps.h"
 
 using namespace numrt::fuzz;
@@ -87,8 +88,10 @@ void TakeText(Harness& h, NumrtHostString* out, NumrtHostString* sentinel, const
 bool PlainSeparator(const refhost::LocaleSettings& l) {
   if (!l.decimalSeparator || l.decimalSeparator->size() != 1) return false;
   const char16_t d = (*l.decimalSeparator)[0];
-  const bool sane = d < 0x80 && !(d >= '0' && d <= '9') && d != '-' && d != '+' && d != '$' &&
-                    d != ' ' && d != '\t';
+  // A blank as the separator is skipped as a blank when read back (" \n0171"
+  // reads as 171), so such a locale promises no round trip.
+  const bool sane =
+      d < 0x80 && !(d >= '0' && d <= '9') && d != '-' && d != '+' && d != '$' && !numrt::IsBlank(d);
   if (!sane || !l.thousandsSeparator) return sane;
   // A thousands separator that is a digit would change the digits read back.
   for (char16_t t : *l.thousandsSeparator) {
