@@ -11,7 +11,6 @@
 #include "arith/currency_arith.h"
 #include "numrt/reference_host.h"
 
-
 namespace {
 
 // Raw values of up to `bits` magnitude bits, either sign.

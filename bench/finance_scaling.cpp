@@ -16,7 +16,6 @@
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
-
 namespace {
 
 using numrt::refhost::Instance;
@@ -161,8 +160,6 @@ BENCHMARK(BM_InternalRateOfReturn_numrt)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity();
-BENCHMARK(BM_InternalRateOfReturn_quadratic)
-    ->Arg(1000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InternalRateOfReturn_quadratic)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -81,11 +81,17 @@ static uint64_t AddMagnitudes(uint64_t sign, int32_t expA, uint64_t sigA, int32_
   sigA <<= 9;
   sigB <<= 9;
   if (diff > 0) {
-    if (expB == 0) --diff; else sigB |= 0x2000000000000000u;
+    if (expB == 0)
+      --diff;
+    else
+      sigB |= 0x2000000000000000u;
     sigB = ShiftRightJamming(sigB, diff);
     exponent = expA;
   } else if (diff < 0) {
-    if (expA == 0) ++diff; else sigA |= 0x2000000000000000u;
+    if (expA == 0)
+      ++diff;
+    else
+      sigA |= 0x2000000000000000u;
     sigA = ShiftRightJamming(sigA, -diff);
     exponent = expB;
   } else {
@@ -109,9 +115,12 @@ static uint64_t SubtractMagnitudes(uint64_t sign, int32_t expA, uint64_t sigA, i
   sigA <<= 10;
   sigB <<= 10;
   if (diff == 0) {
-    if (sigA == sigB) return 0;  /* x - x is +0 when rounding to nearest */
+    if (sigA == sigB) return 0; /* x - x is +0 when rounding to nearest */
     if (expA == 0) expA = expB = 1;
-    if (sigA < sigB) diff = -1; else diff = 1;
+    if (sigA < sigB)
+      diff = -1;
+    else
+      diff = 1;
     if (diff < 0) {
       return NormalizeRoundPack(sign ^ 0x8000000000000000u, expB - 1,
                                 (sigB | 0x4000000000000000u) - (sigA | 0x4000000000000000u));
@@ -120,12 +129,18 @@ static uint64_t SubtractMagnitudes(uint64_t sign, int32_t expA, uint64_t sigA, i
                               (sigA | 0x4000000000000000u) - (sigB | 0x4000000000000000u));
   }
   if (diff < 0) {
-    if (expA == 0) ++diff; else sigA |= 0x4000000000000000u;
+    if (expA == 0)
+      ++diff;
+    else
+      sigA |= 0x4000000000000000u;
     sigA = ShiftRightJamming(sigA, -diff);
     sigB |= 0x4000000000000000u;
     return NormalizeRoundPack(sign ^ 0x8000000000000000u, expB - 1, sigB - sigA);
   }
-  if (expB == 0) --diff; else sigB |= 0x4000000000000000u;
+  if (expB == 0)
+    --diff;
+  else
+    sigB |= 0x4000000000000000u;
   sigB = ShiftRightJamming(sigB, diff);
   sigA |= 0x4000000000000000u;
   return NormalizeRoundPack(sign, expA - 1, sigA - sigB);

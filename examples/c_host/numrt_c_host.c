@@ -123,8 +123,8 @@ static int32_t Splice(Text* t, int32_t at, int32_t removed, const void* source, 
   memmove(t->units + at + count, t->units + at + removed,
           (size_t)(t->length - at - removed) * sizeof *t->units);
   for (int32_t i = 0; i < count; ++i) {
-    t->units[at + i] = wide != 0 ? ((const uint16_t*)source)[i]
-                                 : (uint16_t)((const unsigned char*)source)[i];
+    t->units[at + i] =
+        wide != 0 ? ((const uint16_t*)source)[i] : (uint16_t)((const unsigned char*)source)[i];
   }
   t->length = length;
   t->units[length] = 0;
@@ -134,8 +134,8 @@ static int32_t Splice(Text* t, int32_t at, int32_t removed, const void* source, 
 /* Text handed over by the library: pointer, first character, count (-1 up
  * to the terminating 0), wide flag.  Finds where it starts and how long it
  * is. */
-static int Measure(const void* text, int32_t start, int32_t count, int32_t wide,
-                   const void** first, int32_t* length) {
+static int Measure(const void* text, int32_t start, int32_t count, int32_t wide, const void** first,
+                   int32_t* length) {
   if (text == NULL) {
     *first = "";
     *length = 0;
@@ -356,9 +356,7 @@ static const NumrtLocaleInfoMethods kLocaleInfoMethods = {
     .GetCurrencySymbol = InfoCurrencySymbol,
 };
 
-static int32_t LocaleAddRef(NumrtLocaleService* self) {
-  return AddRefObject((Object*)(void*)self);
-}
+static int32_t LocaleAddRef(NumrtLocaleService* self) { return AddRefObject((Object*)(void*)self); }
 static int32_t LocaleRelease(NumrtLocaleService* self) {
   const int32_t refs = ReleaseObject((Object*)(void*)self);
   if (refs == 0) free(self);
@@ -521,9 +519,9 @@ int main(int argc, char** argv) {
    * in the operand word itself, a Double as a pointer to its 8 bytes. */
   const double half = 0.5;
   double sum = 0.0;
-  NUMRT_SLOT(instance, NUMRT_SLOT_ADD_WIDE, NumrtBinaryWideFn)(
-      instance, (NumrtOperandWord)3, (NumrtOperandWord)(uintptr_t)&half,
-      NUMRT_TYPEWORD(NUMRT_TYPE_LONG, NUMRT_TYPE_DOUBLE, NUMRT_TYPE_DOUBLE), &sum);
+  NUMRT_SLOT(instance, NUMRT_SLOT_ADD_WIDE, NumrtBinaryWideFn)
+  (instance, (NumrtOperandWord)3, (NumrtOperandWord)(uintptr_t)&half,
+   NUMRT_TYPEWORD(NUMRT_TYPE_LONG, NUMRT_TYPE_DOUBLE, NUMRT_TYPE_DOUBLE), &sum);
   uint64_t bits;
   memcpy(&bits, &sum, sizeof bits);
   printf("add: 3 + 0.5 = %.17g (0x%016" PRIX64 ")", sum, bits);
@@ -532,8 +530,8 @@ int main(int argc, char** argv) {
   /* The sum as text, in the plain form (mode byte 0).  The new text is ours
    * to release. */
   NumrtHostString* text = NULL;
-  NUMRT_SLOT(instance, NUMRT_SLOT_NUMBER_TO_TEXT, NumrtNumberToTextFn)(
-      instance, (NumrtOperandWord)(uintptr_t)&sum, NUMRT_TYPEWORD(NUMRT_TYPE_DOUBLE, 0, 0), &text);
+  NUMRT_SLOT(instance, NUMRT_SLOT_NUMBER_TO_TEXT, NumrtNumberToTextFn)
+  (instance, (NumrtOperandWord)(uintptr_t)&sum, NUMRT_TYPEWORD(NUMRT_TYPE_DOUBLE, 0, 0), &text);
   printf("text: ");
   if (text != NULL) {
     PrintText(text);

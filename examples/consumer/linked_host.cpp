@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-
 int main() {
   numrt::refhost::ReferenceHost host;
   double converted = 0.0;

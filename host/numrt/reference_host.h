@@ -32,11 +32,11 @@ struct LocaleSettings {
 
 // Switches that make host calls fail.
 struct FailureSwitches {
-  bool allocate = false;         // Allocate returns a failure status
-  bool allocateNull = false;     // Allocate succeeds but delivers null
-  bool createObject = false;     // CreateObject fails, writes null
-  bool getLocaleInfo = false;    // GetLocaleInfo fails, writes nothing
-  bool createDate = false;       // CreateDate fails, writes nothing
+  bool allocate = false;       // Allocate returns a failure status
+  bool allocateNull = false;   // Allocate succeeds but delivers null
+  bool createObject = false;   // CreateObject fails, writes null
+  bool getLocaleInfo = false;  // GetLocaleInfo fails, writes nothing
+  bool createDate = false;     // CreateDate fails, writes nothing
 };
 
 // The failure schedule
@@ -92,8 +92,8 @@ enum class FailureStyle : int32_t {
 const char* FailureStyleName(FailureStyle style);
 
 struct FailureSchedule {
-  int64_t failAt = 0;        // the counted call that fails first, from 1; 0: none fails
-  bool fromThenOn = false;   // false: that call alone; true: it and every later one
+  int64_t failAt = 0;       // the counted call that fails first, from 1; 0: none fails
+  bool fromThenOn = false;  // false: that call alone; true: it and every later one
   FailureStyle style = FailureStyle::kStatusNullOut;
   uint32_t calls = kEveryHostCall;  // the kinds that count, as HostCallBit bits
 };
@@ -198,8 +198,8 @@ class ReferenceHost {
   ContextRecord record_{};
   Object* services_ = nullptr;
   std::vector<Object*> objects_;
-  Object* pool_ = nullptr;     // records freed at their last release, for reuse
-  std::u16string scratch_;     // the characters of the text edit in progress
+  Object* pool_ = nullptr;  // records freed at their last release, for reuse
+  std::u16string scratch_;  // the characters of the text edit in progress
   std::vector<void*> blocks_;
   int32_t liveBlocks_ = 0;
 };

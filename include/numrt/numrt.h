@@ -143,8 +143,8 @@ typedef struct NumrtHostStringMethods {
   int32_t (*GetChars)(NumrtHostString* self, const uint16_t** out, int32_t minusOne);
   void* reserved20_22[3];
   /* 0 when found (index in *outIndex), 1 when not found. */
-  int32_t (*Find)(NumrtHostString* self, const uint16_t* zeroEnded, int32_t zero,
-                  int32_t minusOne, int32_t* outIndex);
+  int32_t (*Find)(NumrtHostString* self, const uint16_t* zeroEnded, int32_t zero, int32_t minusOne,
+                  int32_t* outIndex);
   void* reserved24_32[9];
   int32_t (*SetCharAt)(NumrtHostString* self, int32_t index, uint32_t codeUnit);
   uint32_t (*CharAt)(NumrtHostString* self, int32_t index);
@@ -224,8 +224,8 @@ struct NumrtHostServices {
  * made), so a host must not destroy the instance (slot 0) from inside its
  * RaiseError callback, nor call any other slot of that instance there.  It
  * may record the error, or arrange to unwind once the slot has returned. */
-typedef int32_t (*NumrtRaiseErrorFn)(NumrtHostContext* context, int32_t zero,
-                                     int32_t errorNumber, int32_t zero2);
+typedef int32_t (*NumrtRaiseErrorFn)(NumrtHostContext* context, int32_t zero, int32_t errorNumber,
+                                     int32_t zero2);
 
 /* The host context is an array of words: word 1 the services, word 11 the
  * RaiseError callback.  The other words belong to the host. */
@@ -261,8 +261,7 @@ typedef struct NumrtLibInstance NumrtLibInstance;
 #define NUMRT_SLOT_COUNT 81
 
 /* Creates an instance; stores its address (or null) in *out and returns it. */
-typedef NumrtLibInstance* (*NumrtConstructorFn)(NumrtHostContext* context,
-                                                NumrtLibInstance** out);
+typedef NumrtLibInstance* (*NumrtConstructorFn)(NumrtHostContext* context, NumrtLibInstance** out);
 #define NUMRT_CONSTRUCTOR_NAME "_libConstructor"
 
 /* The entry itself, for hosts that link the library rather than load it. */
@@ -379,8 +378,8 @@ typedef NumrtLibInstance NumrtSelf_;
 /* 0 */
 typedef int32_t (*NumrtDestroyFn)(NumrtSelf_* self);
 /* 1-14 operators and power; wide / narrow */
-typedef int32_t (*NumrtBinaryWideFn)(NumrtSelf_* self, NumrtOperandWord left, NumrtOperandWord right,
-                                     uint32_t typeWord, void* out);
+typedef int32_t (*NumrtBinaryWideFn)(NumrtSelf_* self, NumrtOperandWord left,
+                                     NumrtOperandWord right, uint32_t typeWord, void* out);
 typedef int32_t (*NumrtBinaryNarrowFn)(NumrtSelf_* self, NumrtOperandWord left,
                                        NumrtOperandWord right, uint32_t typeWord);
 /* 15-20 comparisons (Boolean) */
@@ -389,15 +388,16 @@ typedef int32_t (*NumrtCompareFn)(NumrtSelf_* self, NumrtOperandWord left, Numrt
 /* 21/22 and every one-operand wide/narrow pair (31-50, 54-57) */
 typedef int32_t (*NumrtUnaryWideFn)(NumrtSelf_* self, NumrtOperandWord operand, uint32_t typeWord,
                                     void* out);
-typedef int32_t (*NumrtUnaryNarrowFn)(NumrtSelf_* self, NumrtOperandWord operand, uint32_t typeWord);
+typedef int32_t (*NumrtUnaryNarrowFn)(NumrtSelf_* self, NumrtOperandWord operand,
+                                      uint32_t typeWord);
 /* 23/24 */
-typedef int32_t (*NumrtTextToNumberWideFn)(NumrtSelf_* self, NumrtHostString* text, uint32_t typeWord,
-                                           void* out);
+typedef int32_t (*NumrtTextToNumberWideFn)(NumrtSelf_* self, NumrtHostString* text,
+                                           uint32_t typeWord, void* out);
 typedef int32_t (*NumrtTextToNumberNarrowFn)(NumrtSelf_* self, NumrtHostString* text,
                                              uint32_t typeWord);
 /* 25 */
-typedef int32_t (*NumrtNumberToTextFn)(NumrtSelf_* self, NumrtOperandWord operand, uint32_t typeWord,
-                                       NumrtHostString** out);
+typedef int32_t (*NumrtNumberToTextFn)(NumrtSelf_* self, NumrtOperandWord operand,
+                                       uint32_t typeWord, NumrtHostString** out);
 /* 26/27 */
 typedef int32_t (*NumrtBooleanToNumberWideFn)(NumrtSelf_* self, int32_t boolean, uint32_t typeWord,
                                               void* out);
@@ -408,8 +408,8 @@ typedef int32_t (*NumrtDateToNumberWideFn)(NumrtSelf_* self, NumrtHostDate* date
 typedef int32_t (*NumrtDateToNumberNarrowFn)(NumrtSelf_* self, NumrtHostDate* date,
                                              uint32_t typeWord);
 /* 30 */
-typedef int32_t (*NumrtNumberToDateFn)(NumrtSelf_* self, NumrtOperandWord operand, uint32_t typeWord,
-                                       NumrtHostDate** out);
+typedef int32_t (*NumrtNumberToDateFn)(NumrtSelf_* self, NumrtOperandWord operand,
+                                       uint32_t typeWord, NumrtHostDate** out);
 /* 51, 52, 53 */
 typedef int32_t (*NumrtNextRandomFn)(NumrtSelf_* self);
 typedef uint32_t (*NumrtSeedRandomFromClockFn)(NumrtSelf_* self);
@@ -421,8 +421,8 @@ typedef int32_t (*NumrtRoundNarrowFn)(NumrtSelf_* self, NumrtOperandWord operand
                                       uint32_t typeWord);
 /* 60, 61, 63: flags are DefaultableFlag (0 off, -2 default, other on) */
 typedef int32_t (*NumrtRenderFn)(NumrtSelf_* self, NumrtOperandWord operand, int32_t decimalDigits,
-                                 int32_t leadingZero, int32_t negativeParentheses,
-                                 int32_t grouping, uint32_t typeWord, NumrtHostString** out);
+                                 int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
+                                 uint32_t typeWord, NumrtHostString** out);
 /* 62 (Boolean) */
 typedef int32_t (*NumrtNumberToBooleanFn)(NumrtSelf_* self, NumrtOperandWord operand,
                                           uint32_t typeWord);
@@ -456,8 +456,8 @@ typedef int32_t (*NumrtModifiedInternalRateOfReturnFn)(NumrtSelf_* self, const d
                                                        const double* financeRate,
                                                        const double* reinvestRate, double* out);
 /* 73 rate, values */
-typedef int32_t (*NumrtNetPresentValueFn)(NumrtSelf_* self, const double* rate, const double* values,
-                                          double* out);
+typedef int32_t (*NumrtNetPresentValueFn)(NumrtSelf_* self, const double* rate,
+                                          const double* values, double* out);
 /* 77 nper, pmt, pv, fv, type, estimate */
 typedef int32_t (*NumrtRatePerPeriodFn)(NumrtSelf_* self, const double* nper, const double* pmt,
                                         const double* pv, const double* fv, int32_t type,

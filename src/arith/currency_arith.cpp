@@ -100,8 +100,8 @@ int64_t CurrencyMultiply(LibInstance* self, int64_t a, int64_t b) {
     Uint64Product(ma, mb, &h, &l);
     if (h >= kScale) return Overflow(self);
     const uint64_t lowQuotient = l / kScale;
-    const uint32_t carried = static_cast<uint32_t>(h) * kWrapRemainder +
-                             static_cast<uint32_t>(l - lowQuotient * kScale);
+    const uint32_t carried =
+        static_cast<uint32_t>(h) * kWrapRemainder + static_cast<uint32_t>(l - lowQuotient * kScale);
     const uint32_t carriedQuotient = QuotientBy10000(carried);
     quotient = h * kWrapQuotient + lowQuotient + carriedQuotient;
     remainder = carried - carriedQuotient * uint32_t{kScale};

@@ -35,7 +35,6 @@ namespace numrt {
 
 namespace {
 
-
 int32_t DeliverLong(LibInstance* self, int64_t exact) {
   if (exact >= INT32_MIN && exact <= INT32_MAX) return static_cast<int32_t>(exact);
   RaiseError(self, ErrorNumber::kOverflow);

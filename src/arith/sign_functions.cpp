@@ -83,8 +83,7 @@ OperandWord AbsoluteCore(LibInstance* self, OperandWord operand, uint32_t type,
       const int32_t v = OperandLong(operand);
       return LongOperand(v < 0 ? NegateChecked(self, v) : v);
     }
-    case kSingle:
-      return OperandBits32(operand) & ~kSingleSignMask;
+    case kSingle: return OperandBits32(operand) & ~kSingleSignMask;
     case kDouble:
       *temporary = std::bit_cast<uint64_t>(OperandDouble(operand)) & ~kSignMask;
       return PointerOperand(temporary);
@@ -96,13 +95,10 @@ OperandWord AbsoluteCore(LibInstance* self, OperandWord operand, uint32_t type,
   }
 }
 
-OperandWord NegateCore(LibInstance* self, OperandWord operand, uint32_t type,
-                       uint64_t* temporary) {
+OperandWord NegateCore(LibInstance* self, OperandWord operand, uint32_t type, uint64_t* temporary) {
   switch (type) {
-    case kLong:
-      return LongOperand(NegateChecked(self, OperandLong(operand)));
-    case kSingle:
-      return OperandBits32(operand) ^ kSingleSignMask;
+    case kLong: return LongOperand(NegateChecked(self, OperandLong(operand)));
+    case kSingle: return OperandBits32(operand) ^ kSingleSignMask;
     case kDouble:
       *temporary = std::bit_cast<uint64_t>(OperandDouble(operand)) ^ kSignMask;
       return PointerOperand(temporary);
@@ -150,8 +146,7 @@ int64_t FloorCurrency(LibInstance* self, int64_t v) {
 OperandWord FloorCore(LibInstance* self, OperandWord operand, uint32_t* typeWord,
                       uint64_t* temporary) {
   switch (LeftType(*typeWord)) {
-    case kLong:
-      return operand;  // whole already
+    case kLong: return operand;  // whole already
     case kSingle:
       *typeWord = WidenLeftToDouble(*typeWord);
       StoreDouble(temporary, FloorValue(static_cast<double>(OperandSingle(operand))));

@@ -145,8 +145,7 @@ int32_t SubtractFromDate(LibInstance* self, HostDate* left, OperandWord right, u
                          DateOrDouble* out) {
   const OperandValue minuend = ReadDateOperand(self, left, Reference::kHoldOwn);
   const uint32_t rightType = RightType(typeWord);
-  const OperandValue subtrahend =
-      minuend.read ? Contribution(self, right, rightType) : minuend;
+  const OperandValue subtrahend = minuend.read ? Contribution(self, right, rightType) : minuend;
   if (rightType == kDateObject) {
     const double difference = subtrahend.read ? minuend.value - subtrahend.value : 0.0;
     StoreComputedDouble(out, difference);

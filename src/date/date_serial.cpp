@@ -95,11 +95,11 @@ void SplitAbsoluteDay(int32_t absolute, Calendar* c) {
   const uint32_t z = static_cast<uint32_t>(absolute) - kMarchFirstOfYear0;
   const uint32_t era = z / kDaysPer400Years;
   const uint32_t dayOfEra = z - era * kDaysPer400Years;  // 0 .. 146096
-  const uint32_t yearOfEra =
-      (dayOfEra - dayOfEra / (kDaysPer4Years - 1) + dayOfEra / kDaysPerCentury -
-       dayOfEra / (kDaysPer400Years - 1)) /
-      kDaysPerYear;  // 0 .. 399
-  const uint32_t dayOfYear = dayOfEra - (kDaysPerYear * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const uint32_t yearOfEra = (dayOfEra - dayOfEra / (kDaysPer4Years - 1) +
+                              dayOfEra / kDaysPerCentury - dayOfEra / (kDaysPer400Years - 1)) /
+                             kDaysPerYear;  // 0 .. 399
+  const uint32_t dayOfYear =
+      dayOfEra - (kDaysPerYear * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const uint32_t monthFromMarch = (5 * dayOfYear + 2) / 153;  // 0 .. 11
   const uint32_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
   c->day = static_cast<int32_t>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);

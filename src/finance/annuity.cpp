@@ -82,8 +82,8 @@ int32_t PresentValue(LibInstance*, const double* rate, const double* nper, const
 
 int32_t Payment(LibInstance*, const double* rate, const double* nper, const double* pv,
                 const double* fv, int32_t type, double* out) {
-  StoreComputedDouble(out, finance::PaymentValue(LoadDouble(rate), LoadDouble(nper),
-                                                 LoadDouble(pv), LoadDouble(fv), type));
+  StoreComputedDouble(out, finance::PaymentValue(LoadDouble(rate), LoadDouble(nper), LoadDouble(pv),
+                                                 LoadDouble(fv), type));
   return 0;
 }
 

@@ -103,8 +103,8 @@ int32_t InterestPayment(LibInstance* self, const double* rate, const double* per
                         double* out) {
   const double r = LoadDouble(rate), period = LoadDouble(per);
   double balance = -LoadDouble(pv);
-  const double pmt = finance::PaymentValue(r, LoadDouble(nper), LoadDouble(pv), LoadDouble(fv),
-                                           type);
+  const double pmt =
+      finance::PaymentValue(r, LoadDouble(nper), LoadDouble(pv), LoadDouble(fv), type);
   double interest = 0.0;
   if (!(0.0 < period)) {
     StoreDouble(out, 0.0);
@@ -132,8 +132,8 @@ int32_t PrincipalPayment(LibInstance* self, const double* rate, const double* pe
                          double* out) {
   const double r = LoadDouble(rate), period = LoadDouble(per);
   double balance = -LoadDouble(pv);
-  const double pmt = finance::PaymentValue(r, LoadDouble(nper), LoadDouble(pv), LoadDouble(fv),
-                                           type);
+  const double pmt =
+      finance::PaymentValue(r, LoadDouble(nper), LoadDouble(pv), LoadDouble(fv), type);
   double interest = 0.0, principal = 0.0;
   if (period < 1.0 || !(0.0 < period)) {
     StoreDouble(out, 0.0);

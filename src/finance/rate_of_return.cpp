@@ -11,8 +11,8 @@
 #include <bit>
 
 #include "finance/cash_flows.h"
-#include "frame/error_numbers.h"
 #include "finance/rate_search.h"
+#include "frame/error_numbers.h"
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
@@ -49,8 +49,7 @@ int32_t RatePerPeriod(LibInstance* self, const double* nper, const double* pmt, 
 
 // Every rate is accepted; a rate of -1 divides by 0 and gives the IEEE
 // result.
-int32_t NetPresentValue(LibInstance* self, const double* rate, const double* values,
-                        double* out) {
+int32_t NetPresentValue(LibInstance* self, const double* rate, const double* values, double* out) {
   int32_t count = 0;
   const int32_t status = finance::RequireElementCount(self, values, &count);
   if (Failed(status)) return status;

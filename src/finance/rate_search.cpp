@@ -29,7 +29,7 @@ namespace numrt::finance {
 
 namespace {
 
-constexpr double kConverged = std::bit_cast<double>(0x3DDB7CDFD9D7BDBBull);  // 1e-10
+constexpr double kConverged = std::bit_cast<double>(0x3DDB7CDFD9D7BDBBull);        // 1e-10
 constexpr double kNearlyConverged = std::bit_cast<double>(0x3EB0C6F7A0B5ED8Dull);  // 1e-6
 static_assert(kConverged == 1e-10 && kNearlyConverged == 1e-6);
 constexpr int kStepsPerRound = 20;
@@ -119,8 +119,7 @@ int32_t SolveAnnuityRate(double estimate, double nper, double pmt, double pv, do
                          int32_t type, double* out) {
   return NewtonSearch(
       estimate, [&](double x, double* f) { return AnnuityBalance(x, nper, pmt, pv, fv, type, f); },
-      [&](double x, double* s) { return AnnuityBalanceSlope(x, nper, pmt, pv, fv, type, s); },
-      out);
+      [&](double x, double* s) { return AnnuityBalanceSlope(x, nper, pmt, pv, fv, type, s); }, out);
 }
 
 }  // namespace numrt::finance

@@ -101,8 +101,8 @@ bool BuildLongText(int32_t value, int32_t percent, int32_t decimalDigits, int32_
 
 }  // namespace
 
-bool BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits,
-                       int32_t leadingZero, uint16_t decimalSeparator, HostString* text) {
+bool BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits, int32_t leadingZero,
+                       uint16_t decimalSeparator, HostString* text) {
   // The shown number carries 4 decimals (2 as a percentage); the offset is
   // half a unit of the last shown decimal, 0 once no carried decimal is cut.
   const int32_t carried = percent != 0 ? 2 : 4;
@@ -164,8 +164,8 @@ bool InsertGroupSeparators(LibInstance* self, HostString* text, uint16_t decimal
 }
 
 bool BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
-                     int32_t leadingZero, int32_t grouping, int32_t percent,
-                     uint32_t typeWord, HostString** out) {
+                     int32_t leadingZero, int32_t grouping, int32_t percent, uint32_t typeWord,
+                     HostString** out) {
   EnsureLocale(self);
   LoadDecimalSeparator(self);
   const uint16_t separator = self->decimalSeparator;
@@ -205,8 +205,7 @@ bool BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigi
       edited = BuildCurrencyText(OperandCurrency(operand), percent, decimalDigits, leadingZero,
                                  separator, text);
       break;
-    default:
-      break;
+    default: break;
   }
 
   if (edited && grouping != 0) edited = InsertGroupSeparators(self, text, separator);

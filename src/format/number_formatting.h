@@ -26,8 +26,8 @@ bool BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigi
 
 // The exact Currency path of BuildNumberText: fills the empty text with the
 // scaled value (units of 1/10000) rounded half away from zero.
-bool BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits,
-                       int32_t leadingZero, uint16_t decimalSeparator, HostString* text);
+bool BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits, int32_t leadingZero,
+                       uint16_t decimalSeparator, HostString* text);
 
 // Inserts the locale's thousands separator into the run of digits that ends
 // at the first decimalSeparator of the text (or at its end).

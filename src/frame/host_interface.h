@@ -34,8 +34,8 @@ inline int32_t Allocate(HostServices* s, void** outBlock, uint32_t size) {
 inline int32_t Free(HostServices* s, void** addressOfVariable) {
   return s->methods->Free(s, addressOfVariable);
 }
-inline int32_t CreateDate(HostServices* s, int32_t year, int32_t month, int32_t day,
-                          int32_t hour, int32_t minute, int32_t second, HostDate** out) {
+inline int32_t CreateDate(HostServices* s, int32_t year, int32_t month, int32_t day, int32_t hour,
+                          int32_t minute, int32_t second, HostDate** out) {
   return s->methods->CreateDate(s, year, month, day, hour, minute, second, 0, out);
 }
 
@@ -49,20 +49,18 @@ inline int32_t Length(HostString* s) { return s->methods->Length(s); }
 inline int32_t Delete(HostString* s, int32_t index, int32_t count) {
   return s->methods->Delete(s, index, count);
 }
-inline int32_t Assign(HostString* s, const void* text, int32_t start, int32_t count,
-                      int32_t wide) {
+inline int32_t Assign(HostString* s, const void* text, int32_t start, int32_t count, int32_t wide) {
   return s->methods->Assign(s, text, start, count, wide);
 }
 inline int32_t Prepend(HostString* s, const void* text, int32_t start, int32_t count,
                        int32_t wide) {
   return s->methods->Prepend(s, text, start, count, wide);
 }
-inline int32_t Append(HostString* s, const void* text, int32_t start, int32_t count,
-                      int32_t wide) {
+inline int32_t Append(HostString* s, const void* text, int32_t start, int32_t count, int32_t wide) {
   return s->methods->Append(s, text, start, count, wide);
 }
-inline int32_t Insert(HostString* s, int32_t index, const void* text, int32_t start,
-                      int32_t count, int32_t wide) {
+inline int32_t Insert(HostString* s, int32_t index, const void* text, int32_t start, int32_t count,
+                      int32_t wide) {
   return s->methods->Insert(s, index, text, start, count, wide);
 }
 inline int32_t GetChars(HostString* s, const uint16_t** out) {
@@ -133,8 +131,8 @@ inline void DiscardText(HostString** out) {
 }
 
 // A new date into *out; the host's status, passed on unchanged.
-inline int32_t CreateDate(LibInstance* self, int32_t year, int32_t month, int32_t day,
-                          int32_t hour, int32_t minute, int32_t second, HostDate** out) {
+inline int32_t CreateDate(LibInstance* self, int32_t year, int32_t month, int32_t day, int32_t hour,
+                          int32_t minute, int32_t second, HostDate** out) {
   *out = nullptr;
   return host::CreateDate(Services(self), year, month, day, hour, minute, second, out);
 }

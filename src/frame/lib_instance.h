@@ -9,17 +9,17 @@
 // The host sees this record as opaque except for its first word.  Fields in
 // this order; the comment gives each value at creation.
 struct NumrtLibInstance {
-  const int32_t* table;                  // the one function table
-  NumrtHostContext* host;                // the context given at creation
-  int32_t randomSeed;                    // left as allocated until seeded
-  uint8_t randomSeeded;                  // 0 until the generator is seeded
-  NumrtLocaleService* localeService;     // null; created on first need
-  NumrtLocaleInfo* localeInfo;           // null; obtained on first need
-  uint16_t thousandsSeparator;           // 0
-  uint16_t decimalSeparator;             // 0
-  uint16_t currencySymbol;               // 0
-  int32_t currencyDigits;                // -1
-  uint8_t roundingInstruction;           // the processor's, see ProcessorRounds
+  const int32_t* table;               // the one function table
+  NumrtHostContext* host;             // the context given at creation
+  int32_t randomSeed;                 // left as allocated until seeded
+  uint8_t randomSeeded;               // 0 until the generator is seeded
+  NumrtLocaleService* localeService;  // null; created on first need
+  NumrtLocaleInfo* localeInfo;        // null; obtained on first need
+  uint16_t thousandsSeparator;        // 0
+  uint16_t decimalSeparator;          // 0
+  uint16_t currencySymbol;            // 0
+  int32_t currencyDigits;             // -1
+  uint8_t roundingInstruction;        // the processor's, see ProcessorRounds
 };
 
 namespace numrt {
@@ -39,4 +39,3 @@ using OperandWord = ::NumrtOperandWord;
 int32_t Destroy(LibInstance* self);
 
 }  // namespace numrt
-

@@ -71,9 +71,7 @@ constexpr float kTenThousandSingle = std::bit_cast<float>(uint32_t{0x461C4000});
 constexpr float kOneTenThousandthSingle = std::bit_cast<float>(uint32_t{0x38D1B717});
 
 // c + 1 without signed overflow: the saturated maximum stays the maximum.
-int64_t NextUp(int64_t c) {
-  return c == std::numeric_limits<int64_t>::max() ? c : c + 1;
-}
+int64_t NextUp(int64_t c) { return c == std::numeric_limits<int64_t>::max() ? c : c + 1; }
 
 // Rounds half up at the fourth decimal for positive values and truncates at
 // the fourth decimal for negative ones: c is the truncated scaled value, and
@@ -146,8 +144,7 @@ int32_t ConvertNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord)
           return SingleBits(static_cast<float>(CurrencyToDouble(OperandCurrency(operand))));
         default: return 0;
       }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -239,8 +236,8 @@ double RoundDouble(double x, int32_t digits) {
 // (only within half a unit of its limits) saturates at the limit.
 int64_t RoundCurrency(int64_t v, int64_t d) {
   const int64_t half = d / 2;
-  const int64_t rem = v % d;      // sign of v
-  const int64_t base = v - rem;   // v truncated to a multiple of d
+  const int64_t rem = v % d;     // sign of v
+  const int64_t base = v - rem;  // v truncated to a multiple of d
   const bool odd = ((v / d) & 1) != 0;
   if (rem >= 0) {
     const bool up = rem > half || (rem == half && odd);
@@ -260,12 +257,9 @@ void RoundToDigits(LibInstance*, OperandWord operand, int32_t digits, uint32_t* 
   switch (LeftType(*typeWord)) {
     case kSingle:
       *typeWord = WidenLeftToDouble(*typeWord);
-      StoreComputedDouble(result,
-                          RoundDouble(static_cast<double>(OperandSingle(operand)), digits));
+      StoreComputedDouble(result, RoundDouble(static_cast<double>(OperandSingle(operand)), digits));
       break;
-    case kDouble:
-      StoreComputedDouble(result, RoundDouble(OperandDouble(operand), digits));
-      break;
+    case kDouble: StoreComputedDouble(result, RoundDouble(OperandDouble(operand), digits)); break;
     case kCurrency: {
       const int64_t v = OperandCurrency(operand);
       if (digits >= 4) {
@@ -277,8 +271,7 @@ void RoundToDigits(LibInstance*, OperandWord operand, int32_t digits, uint32_t* 
       StoreCurrency(result, RoundCurrency(v, d));
       break;
     }
-    default:
-      break;  // nothing is stored
+    default: break;  // nothing is stored
   }
 }
 
@@ -323,8 +316,7 @@ int32_t RoundNarrow(LibInstance* self, OperandWord operand, int32_t digits, uint
       // Currency the temporary holds.
       // NOLINTNEXTLINE(clang-analyzer-core.StackAddressEscape)
       return ConvertNarrow(self, PointerOperand(&temporary), word);
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

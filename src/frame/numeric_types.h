@@ -24,13 +24,9 @@ constexpr int64_t kCurrencyScale = 10000;
 // Double or Currency travels as a pointer to its 8 bytes.
 // ---------------------------------------------------------------------------
 
-inline int32_t OperandLong(OperandWord w) {
-  return static_cast<int32_t>(static_cast<uint32_t>(w));
-}
+inline int32_t OperandLong(OperandWord w) { return static_cast<int32_t>(static_cast<uint32_t>(w)); }
 inline uint32_t OperandBits32(OperandWord w) { return static_cast<uint32_t>(w); }
-inline float OperandSingle(OperandWord w) {
-  return std::bit_cast<float>(static_cast<uint32_t>(w));
-}
+inline float OperandSingle(OperandWord w) { return std::bit_cast<float>(static_cast<uint32_t>(w)); }
 inline double OperandDouble(OperandWord w) {
   double v;
   std::memcpy(&v, reinterpret_cast<const void*>(w), sizeof v);
@@ -82,14 +78,12 @@ inline int64_t LoadCurrency(const void* p) {
 constexpr uint64_t kDeliveredNaNBits = 0x7FF8000000000000u;
 constexpr uint32_t kDeliveredSingleNaNBits = 0x7FC00000u;
 
-
 // x, or the delivered NaN when x is any NaN.
 inline double WithDeliveredNaN(double x) {
   return IsNaNBits(std::bit_cast<uint64_t>(x)) ? std::bit_cast<double>(kDeliveredNaNBits) : x;
 }
 inline float WithDeliveredNaN(float x) {
-  return IsNaNBits(std::bit_cast<uint32_t>(x)) ? std::bit_cast<float>(kDeliveredSingleNaNBits)
-                                               : x;
+  return IsNaNBits(std::bit_cast<uint32_t>(x)) ? std::bit_cast<float>(kDeliveredSingleNaNBits) : x;
 }
 
 // Stores a computed Double result, its NaN made the delivered one.

@@ -52,20 +52,18 @@
 //   all positive doubles              8.1 worst, 0.15 mean
 #include "frame/float_semantics.h"
 
-#include "math/math_constants.h"
 #include "math/elementary.h"
+#include "math/math_constants.h"
 
 namespace numrt {
 
 namespace {
-
 
 constexpr double kPiOver6 = FromBits(0x3FE0C152382D7366u);
 constexpr double kHalfPi = FromBits(0x3FF921FB54442D18u);
 constexpr double kTwoMinusSqrt3 = FromBits(0x3FD126145E9ECD56u);
 constexpr double kSqrt3 = FromBits(0x3FFBB67AE8584CAAu);
 constexpr double kFour = FromBits(0x4010000000000000u);
-
 
 // atan x for x in [0, 2 - sqrt 3] (and a few ulps above it).
 double ArcTangentSeries(double x) {

@@ -39,13 +39,12 @@
 #include "frame/float_semantics.h"
 
 #include "frame/numeric_types.h"
-#include "math/math_constants.h"
 #include "math/elementary.h"
+#include "math/math_constants.h"
 
 namespace numrt {
 
 namespace {
-
 
 constexpr double kLog2E = FromBits(0x3FF71547652B82FEu);
 constexpr double kUpperExponentLimit = FromBits(0x408FF80000000000u);

@@ -12,8 +12,8 @@
 #include "frame/host_interface.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
-#include "math/math_constants.h"
 #include "math/elementary.h"
+#include "math/math_constants.h"
 #include "math/math_entries.h"
 
 namespace numrt {

@@ -47,13 +47,12 @@
 //                                     near 1; worst absolute error 6.4e-16
 #include "frame/float_semantics.h"
 
-#include "math/math_constants.h"
 #include "math/elementary.h"
+#include "math/math_constants.h"
 
 namespace numrt {
 
 namespace {
-
 
 // 2 artanh t for t in [0, 1/3).
 double TwiceArtanhSeries(double t) {

@@ -36,8 +36,8 @@
 #include "frame/float_semantics.h"
 
 #include "frame/numeric_types.h"
-#include "math/math_constants.h"
 #include "math/elementary.h"
+#include "math/math_constants.h"
 
 namespace numrt {
 

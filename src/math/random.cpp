@@ -29,9 +29,9 @@ namespace numrt {
 namespace {
 
 constexpr int32_t kMultiplier = 16807;
-constexpr int32_t kModulus = 2147483647;  // 2^31 - 1
-constexpr int32_t kQuotient = 127773;     // kModulus / kMultiplier
-constexpr int32_t kRemainder = 2836;      // kModulus % kMultiplier
+constexpr int32_t kModulus = 2147483647;                              // 2^31 - 1
+constexpr int32_t kQuotient = 127773;                                 // kModulus / kMultiplier
+constexpr int32_t kRemainder = 2836;                                  // kModulus % kMultiplier
 constexpr float kScale = std::bit_cast<float>(uint32_t{0x30000000});  // 2^-31
 constexpr uint8_t kSeeded = 0xFF;
 

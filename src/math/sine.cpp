@@ -45,13 +45,12 @@
 #include "frame/float_semantics.h"
 
 #include "frame/numeric_types.h"
-#include "math/math_constants.h"
 #include "math/elementary.h"
+#include "math/math_constants.h"
 
 namespace numrt {
 
 namespace {
-
 
 constexpr double kHalfPi = FromBits(0x3FF921FB54442D18u);
 constexpr double kPi = FromBits(0x400921FB54442D18u);

@@ -58,9 +58,7 @@ void RoundUp(LibInstance* self, CurrencyParse* p) {
   if (p->magnitude > p->limit || p->magnitude == 0) RaiseError(self, ErrorNumber::kOverflow);
 }
 
-uint32_t CodeUnitAt(HostString* text, int32_t index) {
-  return host::CharAt(text, index) & 0xFFFFu;
-}
+uint32_t CodeUnitAt(HostString* text, int32_t index) { return host::CharAt(text, index) & 0xFFFFu; }
 
 }  // namespace
 

@@ -30,9 +30,9 @@
 // number of decimals render in full.
 #include "frame/float_semantics.h"
 
+#include "frame/double_bits.h"
 #include "text/digit_rendering.h"
 #include "text/digit_sink.h"
-#include "frame/double_bits.h"
 
 namespace numrt {
 namespace {

@@ -60,8 +60,7 @@ void LoadDecimalSeparator(LibInstance* self) {
 }
 
 void LoadThousandsSeparator(LibInstance* self) {
-  LoadSeparator<&host::GetThousandsSeparator>(self, &self->thousandsSeparator,
-                                              kDefaultThousands);
+  LoadSeparator<&host::GetThousandsSeparator>(self, &self->thousandsSeparator, kDefaultThousands);
 }
 
 }  // namespace numrt

@@ -20,10 +20,10 @@
 // the variable held before is never touched, only overwritten.
 #include "frame/float_semantics.h"
 
+#include "frame/double_bits.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
 #include "text/digit_rendering.h"
-#include "frame/double_bits.h"
 #include "text/locale_separators.h"
 
 namespace numrt {
@@ -33,13 +33,13 @@ constexpr int32_t kDoublePrecision = 15;
 constexpr int32_t kSinglePrecision = 7;
 
 struct Rendered {
-  bool edited;    // every edit went through
+  bool edited;       // every edit went through
   bool notNegative;  // the padded form's blank belongs in front (not negative)
 };
 
 // Renders the operand into the empty text.
-Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type,
-                       uint8_t leadingZero, HostString* text) {
+Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type, uint8_t leadingZero,
+                       HostString* text) {
   const uint16_t separator = self->decimalSeparator;
   switch (type) {
     case kCurrency: {
@@ -66,11 +66,9 @@ Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type,
                                 leadingZero, self->roundingInstruction != 0),
               value >= 0.0f};
     }
-    default:
-      return {true, false};
+    default: return {true, false};
   }
 }
-
 
 }  // namespace
 

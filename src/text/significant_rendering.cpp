@@ -32,9 +32,9 @@
 // renders as 1.00000000000001E+100.
 #include "frame/float_semantics.h"
 
+#include "frame/double_bits.h"
 #include "text/digit_rendering.h"
 #include "text/digit_sink.h"
-#include "frame/double_bits.h"
 
 namespace numrt {
 namespace {

@@ -48,9 +48,9 @@
 //   every base, and beyond them each step is done at once, as written.
 #include "frame/float_semantics.h"
 
+#include "frame/double_bits.h"
 #include "frame/numeric_types.h"
 #include "frame/slots.h"
-#include "frame/double_bits.h"
 #include "text/locale_separators.h"
 #include "text/number_parsing.h"
 #include "text/powers_of_ten.h"
@@ -139,9 +139,7 @@ void TakeFractionDigit(DoubleParse* p, uint32_t digit) { QueueDigit(p, digit); }
 
 bool IsExponentLetter(uint32_t c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
-uint32_t CodeUnitAt(HostString* text, int32_t index) {
-  return host::CharAt(text, index) & 0xFFFFu;
-}
+uint32_t CodeUnitAt(HostString* text, int32_t index) { return host::CharAt(text, index) & 0xFFFFu; }
 
 // Step 3: what may stand in front of the digits.
 int32_t ParsePrefix(LibInstance* self, HostString* text, int32_t n, int32_t* index,

@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "frame/numeric_types.h"
 #include "frame/double_bits.h"
+#include "frame/numeric_types.h"
 #include "frame/slots.h"
 #include "text/number_parsing.h"
 
@@ -40,8 +40,7 @@ int32_t TextToNumberWide(LibInstance* self, HostString* text, uint32_t typeWord,
       StoreCurrency(out, raw);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -71,8 +70,7 @@ int32_t TextToNumberNarrow(LibInstance* self, HostString* text, uint32_t typeWor
       if (IsNonFinite(value)) RaiseError(self, ErrorNumber::kOverflow);
       return SingleBits(value);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -35,8 +35,7 @@ inline void PrintTo(const Value& v, std::ostream* os) {
           << v.bits << std::dec << ")";
       break;
     case NUMRT_TYPE_DOUBLE:
-      *os << "Double " << DoubleFromBits(v.bits) << " (0x" << std::hex << v.bits << std::dec
-          << ")";
+      *os << "Double " << DoubleFromBits(v.bits) << " (0x" << std::hex << v.bits << std::dec << ")";
       break;
     case NUMRT_TYPE_CURRENCY: *os << "Currency raw " << static_cast<int64_t>(v.bits); break;
     default: *os << "type " << v.type << " bits " << v.bits; break;
@@ -89,8 +88,7 @@ class ArithTest : public SlotTest {
   }
 
   int32_t Compare(int slot, const Value& a, const Value& b) {
-    return Slot<NumrtCompareFn>(slot)(inst(), Word(a), Word(b),
-                                      NUMRT_TYPEWORD(a.type, b.type, 0));
+    return Slot<NumrtCompareFn>(slot)(inst(), Word(a), Word(b), NUMRT_TYPEWORD(a.type, b.type, 0));
   }
 
   // The errors raised since the last call, cleared.

@@ -12,8 +12,8 @@
 namespace numrt::testing {
 namespace {
 
-constexpr int kSlots[6] = {NUMRT_SLOT_EQUAL,       NUMRT_SLOT_NOT_EQUAL,
-                           NUMRT_SLOT_LESS_THAN,   NUMRT_SLOT_LESS_OR_EQUAL,
+constexpr int kSlots[6] = {NUMRT_SLOT_EQUAL,        NUMRT_SLOT_NOT_EQUAL,
+                           NUMRT_SLOT_LESS_THAN,    NUMRT_SLOT_LESS_OR_EQUAL,
                            NUMRT_SLOT_GREATER_THAN, NUMRT_SLOT_GREATER_OR_EQUAL};
 constexpr const char* kNames[6] = {"=", "<>", "<", "<=", ">", ">="};
 
@@ -27,10 +27,10 @@ struct Case {
 
 // The truths of the six operations for each outcome of the comparison.
 constexpr int32_t kTruth[4][6] = {
-    {0, -1, -1, -1, 0, 0},   // less
-    {-1, 0, 0, -1, 0, -1},   // equal
-    {0, -1, 0, 0, -1, -1},   // greater
-    {-1, 0, 0, -1, 0, -1},   // a NaN: neither is less than the other
+    {0, -1, -1, -1, 0, 0},  // less
+    {-1, 0, 0, -1, 0, -1},  // equal
+    {0, -1, 0, 0, -1, -1},  // greater
+    {-1, 0, 0, -1, 0, -1},  // a NaN: neither is less than the other
 };
 
 class ComparisonTest : public ArithTest {};
@@ -76,9 +76,8 @@ TEST_F(ComparisonTest, PairsCompareInTheirWorkingType) {
 TEST_F(ComparisonTest, ResultFieldIsIgnored) {
   const NumrtOperandWord a = Word(D(1.0)), b = Word(D(2.0));
   for (uint32_t result : {0u, 2u, 3u, 0xFFu}) {
-    EXPECT_EQ(Slot<NumrtCompareFn>(NUMRT_SLOT_LESS_THAN)(inst(), a, b,
-                                                         NUMRT_TYPEWORD(2, 2, result)),
-              -1);
+    EXPECT_EQ(
+        Slot<NumrtCompareFn>(NUMRT_SLOT_LESS_THAN)(inst(), a, b, NUMRT_TYPEWORD(2, 2, result)), -1);
   }
 }
 

@@ -70,16 +70,15 @@ inline Int128 ReferenceProduct(int64_t a, int64_t b) {
 }
 inline Int128 ReferenceSum(const Int128& a, const Int128& b) {
   const uint64_t low = a.low + b.low;
-  return Make(static_cast<uint64_t>(a.high) + static_cast<uint64_t>(b.high) + (low < a.low),
-              low);
+  return Make(static_cast<uint64_t>(a.high) + static_cast<uint64_t>(b.high) + (low < a.low), low);
 }
 inline void ReferenceDivide(const Int128& n, const Int128& d, Int128* q, Int128* r) {
   const Int128 mn = n.high < 0 ? Negated(n) : n;
   const Int128 md = d.high < 0 ? Negated(d) : d;
   uint64_t qh = 0, ql = 0, rh = 0, rl = 0;
   for (int bit = 127; bit >= 0; --bit) {
-    const uint64_t in = bit >= 64 ? (static_cast<uint64_t>(mn.high) >> (bit - 64)) & 1
-                                  : (mn.low >> bit) & 1;
+    const uint64_t in =
+        bit >= 64 ? (static_cast<uint64_t>(mn.high) >> (bit - 64)) & 1 : (mn.low >> bit) & 1;
     rh = (rh << 1) | (rl >> 63);
     rl = (rl << 1) | in;
     const uint64_t dh = static_cast<uint64_t>(md.high);

@@ -30,9 +30,7 @@ struct Unsigned128 {
 };
 
 Unsigned128 Bits(const Int128& x) { return Unsigned128{static_cast<uint64_t>(x.high), x.low}; }
-Int128 Signed(const Unsigned128& x) {
-  return Int128{static_cast<int64_t>(x.high), x.low};
-}
+Int128 Signed(const Unsigned128& x) { return Int128{static_cast<int64_t>(x.high), x.low}; }
 
 Unsigned128 Magnitude(const Int128& x) {
   Int128 m = x;
@@ -75,8 +73,7 @@ void DivideByDigit(const Unsigned128& n, uint64_t d, Unsigned128* q, Unsigned128
   *r = Unsigned128{0, rem};
 }
 
-void DivideByShifting(const Unsigned128& n, const Unsigned128& d, Unsigned128* q,
-                      Unsigned128* r) {
+void DivideByShifting(const Unsigned128& n, const Unsigned128& d, Unsigned128* q, Unsigned128* r) {
   *q = Unsigned128{0, 0};
   *r = n;
   if (Below(n, d)) return;

@@ -78,9 +78,9 @@ TEST(Int128Multiply, MostNegativeFactorAndNeighbours) {
     Int128 product;
   };
   const Case cases[] = {
-      {INT64_MIN, INT64_MIN, Make(0x4000000000000000u, 0)},            // 2^126
+      {INT64_MIN, INT64_MIN, Make(0x4000000000000000u, 0)},  // 2^126
       {INT64_MIN, INT64_MAX, Make(0xC000000000000000u, 0x8000000000000000u)},
-      {INT64_MIN, -1, Make(0, 0x8000000000000000u)},                   // 2^63
+      {INT64_MIN, -1, Make(0, 0x8000000000000000u)},  // 2^63
       {INT64_MIN, 1, Make(~uint64_t{0}, 0x8000000000000000u)},
       {-1, INT64_MIN, Make(0, 0x8000000000000000u)},
       {INT64_MIN + 1, INT64_MIN + 1, Make(0x3FFFFFFFFFFFFFFFu, 1)},
@@ -96,10 +96,14 @@ TEST(Int128Multiply, MostNegativeFactorAndNeighbours) {
 TEST(Int128Divide, MatchesExactQuotientAndRemainder) {
   const std::vector<int64_t> factors = Factors();
   std::mt19937_64 random(7);
-  std::vector<Int128> divisors = {Make(0, 1),    Make(~uint64_t{0}, ~uint64_t{0}),
-                                  Make(0, 10000), Make(~uint64_t{0}, static_cast<uint64_t>(-10000)),
-                                  Make(0, 0xFFFFFFFFu), Make(0, 0x100000000u),
-                                  Make(1, 0),    Make(0x7FFFFFFFFFFFFFFFu, ~uint64_t{0}),
+  std::vector<Int128> divisors = {Make(0, 1),
+                                  Make(~uint64_t{0}, ~uint64_t{0}),
+                                  Make(0, 10000),
+                                  Make(~uint64_t{0}, static_cast<uint64_t>(-10000)),
+                                  Make(0, 0xFFFFFFFFu),
+                                  Make(0, 0x100000000u),
+                                  Make(1, 0),
+                                  Make(0x7FFFFFFFFFFFFFFFu, ~uint64_t{0}),
                                   Make(0x8000000000000000u, 0)};
   for (int i = 0; i < 60; ++i) {
     Int128 d;

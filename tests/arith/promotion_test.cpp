@@ -23,7 +23,8 @@ TEST(PromotionMask, DecodesToEachOperatorsTable) {
       {"Add, Subtract", kAddSubtractMask, {{l, d, d, c}, {d, s, d, c}, {d, d, d, c}, {c, c, c, c}}},
       {"Multiply", kMultiplyMask, {{l, d, d, c}, {d, s, d, d}, {d, d, d, d}, {c, d, d, c}}},
       {"Divide", kDivideMask, {{d, d, d, d}, {d, s, d, d}, {d, d, d, d}, {d, d, d, d}}},
-      {"IntDivide, Modulo", kIntegerDivideMask,
+      {"IntDivide, Modulo",
+       kIntegerDivideMask,
        {{l, l, l, l}, {l, l, l, l}, {l, l, l, l}, {l, l, l, l}}},
       {"comparisons", kComparisonMask, {{l, d, d, c}, {d, s, s, c}, {d, s, d, c}, {c, c, c, c}}},
   };

@@ -39,9 +39,8 @@ TEST_F(TypeSweepTest, OperatorsTakeEveryPairAndResultType) {
     double expected;  // of 3 op 2
   };
   const Operator operators[] = {
-      {NUMRT_SLOT_ADD_WIDE, 5},    {NUMRT_SLOT_SUBTRACT_WIDE, 1},
-      {NUMRT_SLOT_MULTIPLY_WIDE, 6}, {NUMRT_SLOT_DIVIDE_WIDE, 1.5},
-      {NUMRT_SLOT_INT_DIVIDE_WIDE, 1}, {NUMRT_SLOT_MODULO_WIDE, 1},
+      {NUMRT_SLOT_ADD_WIDE, 5},      {NUMRT_SLOT_SUBTRACT_WIDE, 1},   {NUMRT_SLOT_MULTIPLY_WIDE, 6},
+      {NUMRT_SLOT_DIVIDE_WIDE, 1.5}, {NUMRT_SLOT_INT_DIVIDE_WIDE, 1}, {NUMRT_SLOT_MODULO_WIDE, 1},
   };
   for (const Operator& op : operators) {
     for (uint32_t left : kTypes) {

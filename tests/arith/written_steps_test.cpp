@@ -45,9 +45,8 @@ float OneNaN(float v) {
   return (Bits(v) & 0x7FFFFFFFu) > 0x7F800000u ? SingleFromBits(0x7FC00000u) : v;
 }
 double OneNaN(double v) {
-  return (Bits(v) & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u
-             ? DoubleFromBits(0x7FF8000000000000u)
-             : v;
+  return (Bits(v) & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u ? DoubleFromBits(0x7FF8000000000000u)
+                                                               : v;
 }
 
 // The steps, with a flag for inputs whose outcome is the library's choice.
@@ -106,7 +105,8 @@ class Steps {
   int32_t ToLong(const Value& v) {
     switch (v.type) {
       case kL: return AsLong(v);
-      case kS: case kD: {
+      case kS:
+      case kD: {
         const double r = RoundDouble(v.type == kS ? AsSingle(v) : AsDouble(v), 0);
         if (!(r > -2147483649.0 && r < 2147483648.0)) decided = false;
         return TruncateToInt32(r);
@@ -139,7 +139,7 @@ class Steps {
 };
 
 enum Operator { kAdd, kSubtract, kMultiply, kDivide, kIntDivide, kModulo };
-constexpr PromotionMask kMasks[6] = {kAddSubtractMask, kAddSubtractMask, kMultiplyMask,
+constexpr PromotionMask kMasks[6] = {kAddSubtractMask, kAddSubtractMask,   kMultiplyMask,
                                      kDivideMask,      kIntegerDivideMask, kIntegerDivideMask};
 
 // The working-type result of an operator, errors appended.
@@ -166,14 +166,20 @@ Value Operate(Steps& steps, Operator op, Value a, Value b, Errors* errors) {
     case kS: {
       const float x = AsSingle(a), y = AsSingle(b);
       if (op == kDivide && y == 0.0f) return errors->push_back(11), S(0.0f);
-      const float r = op == kAdd ? x + y : op == kSubtract ? x - y : op == kMultiply ? x * y : x / y;
+      const float r = op == kAdd        ? x + y
+                      : op == kSubtract ? x - y
+                      : op == kMultiply ? x * y
+                                        : x / y;
       if (NonFinite(r)) return errors->push_back(6), S(0.0f);
       return S(r);
     }
     case kD: {
       const double x = AsDouble(a), y = AsDouble(b);
       if (op == kDivide && y == 0.0) return errors->push_back(11), D(0.0);
-      const double r = op == kAdd ? x + y : op == kSubtract ? x - y : op == kMultiply ? x * y : x / y;
+      const double r = op == kAdd        ? x + y
+                       : op == kSubtract ? x - y
+                       : op == kMultiply ? x * y
+                                         : x / y;
       if (NonFinite(r)) return errors->push_back(6), D(0.0);
       return D(r);
     }
@@ -222,7 +228,8 @@ Value SignFunction(Function fn, const Value& v, Errors* errors) {
   switch (fn) {
     case kAbsolute:
     case kNegate:
-      if (v.type != kC) return Value{v.type, fn == kAbsolute ? v.bits & ~signBit : v.bits ^ signBit};
+      if (v.type != kC)
+        return Value{v.type, fn == kAbsolute ? v.bits & ~signBit : v.bits ^ signBit};
       if (fn == kAbsolute && AsCurrency(v) >= 0) return v;
       if (AsCurrency(v) == kMin) return errors->push_back(6), v;
       return C(-AsCurrency(v));
@@ -286,8 +293,8 @@ Value Delivered(Value v) {
 class WrittenSteps : public ArithTest {};
 
 TEST_F(WrittenSteps, OperatorsOverEveryTypePairAndResultType) {
-  constexpr int kSlots[6] = {NUMRT_SLOT_ADD_WIDE,    NUMRT_SLOT_SUBTRACT_WIDE,
-                             NUMRT_SLOT_MULTIPLY_WIDE, NUMRT_SLOT_DIVIDE_WIDE,
+  constexpr int kSlots[6] = {NUMRT_SLOT_ADD_WIDE,        NUMRT_SLOT_SUBTRACT_WIDE,
+                             NUMRT_SLOT_MULTIPLY_WIDE,   NUMRT_SLOT_DIVIDE_WIDE,
                              NUMRT_SLOT_INT_DIVIDE_WIDE, NUMRT_SLOT_MODULO_WIDE};
   std::mt19937_64 random(20261222);
   int compared = 0;
@@ -310,8 +317,8 @@ TEST_F(WrittenSteps, OperatorsOverEveryTypePairAndResultType) {
 }
 
 TEST_F(WrittenSteps, ComparisonsOverEveryTypePair) {
-  constexpr int kSlots[6] = {NUMRT_SLOT_EQUAL,       NUMRT_SLOT_NOT_EQUAL,
-                             NUMRT_SLOT_LESS_THAN,   NUMRT_SLOT_LESS_OR_EQUAL,
+  constexpr int kSlots[6] = {NUMRT_SLOT_EQUAL,        NUMRT_SLOT_NOT_EQUAL,
+                             NUMRT_SLOT_LESS_THAN,    NUMRT_SLOT_LESS_OR_EQUAL,
                              NUMRT_SLOT_GREATER_THAN, NUMRT_SLOT_GREATER_OR_EQUAL};
   std::mt19937_64 random(7);
   for (int i = 0; i < 200000; ++i) {
@@ -335,9 +342,8 @@ TEST_F(WrittenSteps, ComparisonsOverEveryTypePair) {
 // Truncate is Sign times Floor of Absolute, each delivered in the result
 // type; a Long result has no Multiply to go through and is left out.
 TEST_F(WrittenSteps, SignFunctionsOverEveryOperandAndResultType) {
-  constexpr int kSlots[5] = {NUMRT_SLOT_ABSOLUTE_WIDE, NUMRT_SLOT_NEGATE_WIDE,
-                             NUMRT_SLOT_SIGN_WIDE, NUMRT_SLOT_FLOOR_WIDE,
-                             NUMRT_SLOT_TRUNCATE_WIDE};
+  constexpr int kSlots[5] = {NUMRT_SLOT_ABSOLUTE_WIDE, NUMRT_SLOT_NEGATE_WIDE, NUMRT_SLOT_SIGN_WIDE,
+                             NUMRT_SLOT_FLOOR_WIDE, NUMRT_SLOT_TRUNCATE_WIDE};
   std::mt19937_64 random(11);
   for (int i = 0; i < 300000; ++i) {
     const int fn = static_cast<int>(random() % 5);
@@ -384,8 +390,8 @@ TEST_F(WrittenSteps, RoundIntoEveryResultType) {
     if (result != kL) {
       expected = steps.Convert(rounded, result);
     } else if (rounded.type == kC) {
-      expected = L(static_cast<int32_t>(static_cast<uint32_t>(
-          static_cast<uint64_t>(AsCurrency(rounded) / 10000))));
+      expected = L(static_cast<int32_t>(
+          static_cast<uint32_t>(static_cast<uint64_t>(AsCurrency(rounded) / 10000))));
     } else {
       const double r = AsDouble(rounded);
       if (!(r > -2147483649.0 && r < 2147483648.0)) steps.decided = false;

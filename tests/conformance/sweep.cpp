@@ -8,7 +8,6 @@
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
-
 namespace numrt::sweep {
 namespace {
 
@@ -43,9 +42,10 @@ class Random {
 // integer conversions and correctly rounded divisions, which give the same
 // bits on every IEEE-754 target.
 
-const uint32_t kSpecialLongs[] = {
-    0u, 1u, 0xFFFFFFFFu, 2u, 0xFFFFFFFEu, 3u, 7u, 10u, 100u, 255u, 1000u, 32767u, 32768u,
-    0xFFFF8000u, 65535u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 1000000u, 0xFFF0BDC0u};
+const uint32_t kSpecialLongs[] = {0u,          1u,          0xFFFFFFFFu, 2u,          0xFFFFFFFEu,
+                                  3u,          7u,          10u,         100u,        255u,
+                                  1000u,       32767u,      32768u,      0xFFFF8000u, 65535u,
+                                  0x7FFFFFFFu, 0x80000000u, 0x80000001u, 1000000u,    0xFFF0BDC0u};
 
 const uint32_t kSpecialSingles[] = {
     0x00000000u, 0x80000000u, 0x3F800000u, 0xBF800000u, 0x3F000000u, 0xBF000000u,
@@ -71,13 +71,49 @@ const uint64_t kSpecialDoubles[] = {
     0x7E37E43C8800759Cu, 0x0000000000000002u, 0x40862E42FEFA39EFu, 0xC0874385446D71C3u,
     0x4086232BDD7ABCD2u, 0xC086232BDD7ABCD2u, 0x4340000000000000u, 0x3CB0000000000000u};
 
-const int64_t kSpecialCurrencies[] = {
-    0, 1, -1, 5000, -5000, 10000, -10000, 15000, -15000, 25000, -25000, 35000, -35000,
-    12345, -12345, 99999, -99999, 5, -5, 50, -50, 500, -500,
-    INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1, INT64_MAX - 4999, INT64_MIN + 5000,
-    21474836470000, -21474836480000, 21474836475000, -21474836485000, 10000000000000000};
+const int64_t kSpecialCurrencies[] = {0,
+                                      1,
+                                      -1,
+                                      5000,
+                                      -5000,
+                                      10000,
+                                      -10000,
+                                      15000,
+                                      -15000,
+                                      25000,
+                                      -25000,
+                                      35000,
+                                      -35000,
+                                      12345,
+                                      -12345,
+                                      99999,
+                                      -99999,
+                                      5,
+                                      -5,
+                                      50,
+                                      -50,
+                                      500,
+                                      -500,
+                                      INT64_MAX,
+                                      INT64_MIN,
+                                      INT64_MAX - 1,
+                                      INT64_MIN + 1,
+                                      INT64_MAX - 4999,
+                                      INT64_MIN + 5000,
+                                      21474836470000,
+                                      -21474836480000,
+                                      21474836475000,
+                                      -21474836485000,
+                                      10000000000000000};
 
-enum Type : uint32_t { kLong = 0, kSingle = 1, kDouble = 2, kCurrency = 3, kBoolean = 6, kDate = 7 };
+enum Type : uint32_t {
+  kLong = 0,
+  kSingle = 1,
+  kDouble = 2,
+  kCurrency = 3,
+  kBoolean = 6,
+  kDate = 7
+};
 
 uint32_t TypeWord(uint32_t left, uint32_t right, uint32_t result) {
   return NUMRT_TYPEWORD(left, right, result);
@@ -118,8 +154,8 @@ uint64_t RandomDouble(Random& r) {
     case 1: return r.Next();
     case 2: return std::bit_cast<uint64_t>(static_cast<double>(static_cast<int32_t>(r.Next())));
     case 3: {
-      const double divisors[] = {2.0, 4.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 3.0, 7.0,
-                                 1e8, 1e15};
+      const double divisors[] = {2.0,      4.0, 10.0, 100.0, 1000.0, 10000.0,
+                                 100000.0, 3.0, 7.0,  1e8,   1e15};
       const double numerator =
           static_cast<double>(static_cast<int64_t>(r.Next() >> 12) - (int64_t{1} << 51));
       return std::bit_cast<uint64_t>(numerator / r.Pick(divisors));
@@ -131,8 +167,7 @@ uint64_t RandomDouble(Random& r) {
       return (bits & 0x800FFFFFFFFFFFFFu) | (exponent << 52);
     }
     case 5: return std::bit_cast<uint64_t>(static_cast<double>(r.Between(-40, 40)) * 0.25);
-    default: return std::bit_cast<uint64_t>(static_cast<double>(r.Between(-99999, 99999)) /
-                                            1000.0);
+    default: return std::bit_cast<uint64_t>(static_cast<double>(r.Between(-99999, 99999)) / 1000.0);
   }
 }
 
@@ -141,8 +176,9 @@ int64_t RandomCurrency(Random& r) {
     case 0: return r.Pick(kSpecialCurrencies);
     case 1: return static_cast<int64_t>(r.Next());
     case 2: return static_cast<int64_t>(r.Between(-1000000, 1000000));
-    case 3: return static_cast<int64_t>(r.Between(-100000, 100000)) * 10000 +
-                   static_cast<int64_t>(r.Between(-2, 2)) * 5000;
+    case 3:
+      return static_cast<int64_t>(r.Between(-100000, 100000)) * 10000 +
+             static_cast<int64_t>(r.Between(-2, 2)) * 5000;
     default: return static_cast<int64_t>(r.Next() >> 14) - (int64_t{1} << 49);
   }
 }
@@ -222,8 +258,8 @@ class Sweep {
     line_.clear();
     line_ += head;
     // Input dates made for this call before its line began are ours.
-    baseline_ = host_.LiveObjects(ObjectKind::kString) + host_.LiveObjects(ObjectKind::kDate) -
-                inputDates_;
+    baseline_ =
+        host_.LiveObjects(ObjectKind::kString) + host_.LiveObjects(ObjectKind::kDate) - inputDates_;
     inputDates_ = 0;
     faultsBefore_ = host_.faults.size();
     host_.ClearErrors();
@@ -278,8 +314,8 @@ class Sweep {
     }
     DateParts p = ReferenceHost::Parts(d);
     char buf[80];
-    std::snprintf(buf, sizeof buf, " %d-%d-%d %d:%d:%d", p.year, p.month, p.day, p.hour,
-                  p.minute, p.second);
+    std::snprintf(buf, sizeof buf, " %d-%d-%d %d:%d:%d", p.year, p.month, p.day, p.hour, p.minute,
+                  p.second);
     line_ += buf;
     Refs(d);
   }
@@ -370,7 +406,8 @@ class Sweep {
       line_ += " ->";
       Result64(result, out);
     } else {
-      const int32_t v = Slot<NumrtBinaryNarrowFn>(wideSlot + 1)(instance_.get(), Word(a), Word(b), tw);
+      const int32_t v =
+          Slot<NumrtBinaryNarrowFn>(wideSlot + 1)(instance_.get(), Word(a), Word(b), tw);
       line_ += " ->";
       Result32(result, static_cast<uint32_t>(v));
     }
@@ -495,8 +532,9 @@ class Sweep {
       a.type = kDouble;
       a.bits = std::bit_cast<uint64_t>(static_cast<double>(r_.Between(-50, 50)) / 4.0);
       b.type = r_.Below(2) ? kLong : kDouble;
-      b.bits = b.type == kLong ? static_cast<uint32_t>(r_.Between(-20, 20))
-                               : std::bit_cast<uint64_t>(static_cast<double>(r_.Between(-40, 40)) / 8.0);
+      b.bits = b.type == kLong
+                   ? static_cast<uint32_t>(r_.Between(-20, 20))
+                   : std::bit_cast<uint64_t>(static_cast<double>(r_.Between(-40, 40)) / 8.0);
       const uint32_t tw = TypeWord(a.type, b.type, kDouble);
       Line("pow");
       Word32(tw);
@@ -520,8 +558,8 @@ class Sweep {
         Line("tobool");
         Word32(tw);
         Arg(a);
-        const int32_t v =
-            Slot<NumrtNumberToBooleanFn>(NUMRT_SLOT_NUMBER_TO_BOOLEAN)(instance_.get(), Word(a), tw);
+        const int32_t v = Slot<NumrtNumberToBooleanFn>(NUMRT_SLOT_NUMBER_TO_BOOLEAN)(
+            instance_.get(), Word(a), tw);
         line_ += " ->";
         Int(v);
         Errors();
@@ -555,9 +593,7 @@ class Sweep {
     char buf[64];
     const uint32_t kind = r_.Below(6);
     switch (kind) {
-      case 0:
-        std::snprintf(buf, sizeof buf, "%d", static_cast<int32_t>(RandomLong(r_)));
-        break;
+      case 0: std::snprintf(buf, sizeof buf, "%d", static_cast<int32_t>(RandomLong(r_))); break;
       // Every draw is its own statement: the order in which a call's
       // arguments are evaluated differs between compilers and targets.
       case 1: {
@@ -594,10 +630,12 @@ class Sweep {
 
   std::u16string RandomTokenText() {
     static constexpr const char16_t* kTokens[] = {
-        u"0", u"1", u"5", u"9", u"12", u"000", u".", u",", u"-", u"+", u"E", u"e", u"D", u"d",
-        u"&H", u"&h", u"&O", u"&o", u"&", u"F", u"f", u"A", u" ", u"\t", u"\u00A0", u"\u3000",
-        u"$", u"%", u"(", u")", u"x", u"'", u"E+", u"E-", u"308", u"309", u"-324", u"\u0660",
-        u"\uFF11", u"7FFFFFFF", u"80000000", u"FFFF", u"\r", u"\n", u"\u20AC", u"Fr."};
+        u"0",        u"1",      u"5",   u"9",   u"12",     u"000",    u".",      u",",
+        u"-",        u"+",      u"E",   u"e",   u"D",      u"d",      u"&H",     u"&h",
+        u"&O",       u"&o",     u"&",   u"F",   u"f",      u"A",      u" ",      u"\t",
+        u"\u00A0",   u"\u3000", u"$",   u"%",   u"(",      u")",      u"x",      u"'",
+        u"E+",       u"E-",     u"308", u"309", u"-324",   u"\u0660", u"\uFF11", u"7FFFFFFF",
+        u"80000000", u"FFFF",   u"\r",  u"\n",  u"\u20AC", u"Fr."};
     std::u16string text;
     const uint32_t n = r_.Below(9);
     for (uint32_t i = 0; i < n; ++i) text += kTokens[r_.Below(sizeof kTokens / sizeof kTokens[0])];
@@ -627,8 +665,8 @@ class Sweep {
         Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(instance_.get(), s, tw, &out);
         Result64(result, out);
       } else {
-        const int32_t v =
-            Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(instance_.get(), s, tw);
+        const int32_t v = Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(
+            instance_.get(), s, tw);
         Result32(result, static_cast<uint32_t>(v));
       }
       Errors();
@@ -693,8 +731,8 @@ class Sweep {
           Int(parens);
           Int(grouping);
           NumrtHostString* out = nullptr;
-          Slot<NumrtRenderFn>(slot)(instance_.get(), Word(a), digits, leading, parens, grouping,
-                                    tw, &out);
+          Slot<NumrtRenderFn>(slot)(instance_.get(), Word(a), digits, leading, parens, grouping, tw,
+                                    &out);
           Errors();
           ResultText(out);
           if (out != nullptr) out->methods->Release(out);
@@ -709,17 +747,20 @@ class Sweep {
     DateParts p;
     switch (r_.Below(4)) {
       case 0:  // anything, mostly invalid
-        p = {r_.Between(-10, 10000), r_.Between(-1, 14), r_.Between(-1, 33), r_.Between(-1, 25),
-             r_.Between(-1, 61), r_.Between(-1, 61)};
+        p = {r_.Between(-10, 10000), r_.Between(-1, 14), r_.Between(-1, 33),
+             r_.Between(-1, 25),     r_.Between(-1, 61), r_.Between(-1, 61)};
         break;
       case 1:  // edges of the range
-        p = {r_.Pick({100, 101, 1899, 1900, 9999, 99, 2000, 1752}), r_.Between(1, 12),
-             r_.Pick({1, 28, 29, 30, 31}), r_.Pick({0, 12, 23}), r_.Pick({0, 59}),
+        p = {r_.Pick({100, 101, 1899, 1900, 9999, 99, 2000, 1752}),
+             r_.Between(1, 12),
+             r_.Pick({1, 28, 29, 30, 31}),
+             r_.Pick({0, 12, 23}),
+             r_.Pick({0, 59}),
              r_.Pick({0, 30, 59})};
         break;
       default:
-        p = {r_.Between(100, 9999), r_.Between(1, 12), r_.Between(1, 28), r_.Between(0, 23),
-             r_.Between(0, 59), r_.Between(0, 59)};
+        p = {r_.Between(100, 9999), r_.Between(1, 12), r_.Between(1, 28),
+             r_.Between(0, 23),     r_.Between(0, 59), r_.Between(0, 59)};
         break;
     }
     return p;
@@ -755,15 +796,19 @@ class Sweep {
   // A serial-like operand: days around the supported range, with fractions.
   void FillSerial(Operand& op, uint32_t type) {
     op.type = type;
-    const int32_t day = r_.Below(10) == 0 ? r_.Between(-800000, 3100000) : r_.Between(-700000, 2960000);
+    const int32_t day =
+        r_.Below(10) == 0 ? r_.Between(-800000, 3100000) : r_.Between(-700000, 2960000);
     const double fraction = static_cast<double>(r_.Between(0, 86399)) / 86400.0;
     const double value = static_cast<double>(day) + (r_.Below(2) ? fraction : -fraction);
     switch (type) {
       case kLong: op.bits = static_cast<uint32_t>(day); break;
       case kSingle: op.bits = std::bit_cast<uint32_t>(static_cast<float>(value)); break;
-      case kDouble: op.bits = r_.Below(16) ? std::bit_cast<uint64_t>(value) : RandomDouble(r_); break;
+      case kDouble:
+        op.bits = r_.Below(16) ? std::bit_cast<uint64_t>(value) : RandomDouble(r_);
+        break;
       default:
-        op.bits = static_cast<uint64_t>(static_cast<int64_t>(day) * 10000 + r_.Between(-9999, 9999));
+        op.bits =
+            static_cast<uint64_t>(static_cast<int64_t>(day) * 10000 + r_.Between(-9999, 9999));
         break;
     }
   }
@@ -783,8 +828,8 @@ class Sweep {
         Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(instance_.get(), d, tw, &out);
         Result64(result, out);
       } else {
-        const int32_t v =
-            Slot<NumrtDateToNumberNarrowFn>(NUMRT_SLOT_DATE_TO_NUMBER_NARROW)(instance_.get(), d, tw);
+        const int32_t v = Slot<NumrtDateToNumberNarrowFn>(NUMRT_SLOT_DATE_TO_NUMBER_NARROW)(
+            instance_.get(), d, tw);
         Result32(result, static_cast<uint32_t>(v));
       }
       Errors();
@@ -800,8 +845,8 @@ class Sweep {
         Word32(tw);
         Arg(a);
         NumrtHostDate* out = nullptr;
-        const int32_t status =
-            Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(instance_.get(), Word(a), tw, &out);
+        const int32_t status = Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(
+            instance_.get(), Word(a), tw, &out);
         Int(status);
         Errors();
         ResultDate(out);
@@ -817,7 +862,8 @@ class Sweep {
       }
     }
     for (uint32_t right : sides) {
-      for (int i = 0; i < 120 * scale; ++i) AddOrSubtract(NUMRT_SLOT_SUBTRACT_FROM_DATE, kDate, right);
+      for (int i = 0; i < 120 * scale; ++i)
+        AddOrSubtract(NUMRT_SLOT_SUBTRACT_FROM_DATE, kDate, right);
     }
   }
 
@@ -844,9 +890,17 @@ class Sweep {
     const double fraction = static_cast<double>(r_.Between(-1000, 1000)) / 1024.0;
     switch (type) {
       case kLong: s.number.bits = static_cast<uint32_t>(days); break;
-      case kSingle: s.number.bits = std::bit_cast<uint32_t>(static_cast<float>(days) + static_cast<float>(fraction)); break;
-      case kDouble: s.number.bits = std::bit_cast<uint64_t>(static_cast<double>(days) + fraction); break;
-      default: s.number.bits = static_cast<uint64_t>(static_cast<int64_t>(days) * 10000 + r_.Between(-9999, 9999)); break;
+      case kSingle:
+        s.number.bits =
+            std::bit_cast<uint32_t>(static_cast<float>(days) + static_cast<float>(fraction));
+        break;
+      case kDouble:
+        s.number.bits = std::bit_cast<uint64_t>(static_cast<double>(days) + fraction);
+        break;
+      default:
+        s.number.bits =
+            static_cast<uint64_t>(static_cast<int64_t>(days) * 10000 + r_.Between(-9999, 9999));
+        break;
     }
   }
 
@@ -873,16 +927,16 @@ class Sweep {
     SideArg(b);
     if (slot == NUMRT_SLOT_ADD_TO_DATE) {
       NumrtHostDate* out = nullptr;
-      const int32_t status = Slot<NumrtAddToDateFn>(slot)(instance_.get(), SideWord(a),
-                                                          SideWord(b), tw, &out);
+      const int32_t status =
+          Slot<NumrtAddToDateFn>(slot)(instance_.get(), SideWord(a), SideWord(b), tw, &out);
       Int(status);
       ResultDate(out);
       if (out != nullptr) out->methods->Release(out);
     } else {
       NumrtDateOrDouble out;
       out.bits = 0;
-      const int32_t status = Slot<NumrtSubtractFromDateFn>(slot)(instance_.get(), a.date,
-                                                                 SideWord(b), tw, &out);
+      const int32_t status =
+          Slot<NumrtSubtractFromDateFn>(slot)(instance_.get(), a.date, SideWord(b), tw, &out);
       if (right == kDate) {
         line_ += " ->";
         Hex(out.bits, 16);
@@ -900,8 +954,8 @@ class Sweep {
 
   // Finance ----------------------------------------------------------------
   double FinanceValue(int what) {
-    static constexpr double kRates[] = {0.0, 0.01, 0.05, 0.1, 0.125, -0.05, 1e-12, -1.0,
-                                        -0.999, 0.5, 2.0, -2.0, 1e-300};
+    static constexpr double kRates[] = {0.0,  0.01,   0.05, 0.1, 0.125, -0.05, 1e-12,
+                                        -1.0, -0.999, 0.5,  2.0, -2.0,  1e-300};
     static constexpr double kPeriods[] = {0.0, 1.0, 2.0, 12.0, 30.0, 360.0, 0.5, -1.0, 1e6, 7.5};
     switch (what) {
       case 0:  // rate
@@ -1013,7 +1067,7 @@ class Sweep {
         Doubles(5, v);
         Int(type);
         Slot<NumrtRatePerPeriodFn>(NUMRT_SLOT_RATE_PER_PERIOD)(self, &v[0], &v[1], &v[2], &v[3],
-                                                                type, &v[4], &out);
+                                                               type, &v[4], &out);
         FinanceResult(out);
       }
       {
@@ -1062,7 +1116,7 @@ class Sweep {
         Doubles(1, rates);
         FlowsArg(flows, count);
         Slot<NumrtNetPresentValueFn>(NUMRT_SLOT_NET_PRESENT_VALUE)(self, &rates[0], flows.first(),
-                                                                    &out);
+                                                                   &out);
         FinanceResult(out);
 
         out = std::bit_cast<double>(kUnwritten);
@@ -1070,8 +1124,8 @@ class Sweep {
         Int(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN);
         FlowsArg(flows, count);
         Doubles(1, &estimate);
-        Slot<NumrtInternalRateOfReturnFn>(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)(
-            self, flows.first(), &estimate, &out);
+        Slot<NumrtInternalRateOfReturnFn>(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)(self, flows.first(),
+                                                                              &estimate, &out);
         FinanceResult(out);
 
         out = std::bit_cast<double>(kUnwritten);

@@ -20,10 +20,10 @@ struct Options {
 };
 
 struct Result {
-  std::string lines;     // one call per line, in a fixed order
+  std::string lines;  // one call per line, in a fixed order
   int64_t calls = 0;
-  int64_t faults = 0;    // host misuse seen (over-release, call after release)
-  int64_t leaks = 0;     // calls after which a host object stayed alive
+  int64_t faults = 0;  // host misuse seen (over-release, call after release)
+  int64_t leaks = 0;   // calls after which a host object stayed alive
 };
 
 // Runs the whole sweep on a fresh host and instance per locale.

@@ -28,8 +28,8 @@ class TargetSlots : public SlotTest {};
 
 TEST_F(TargetSlots, ExponentialOfATinySingleIsTheSeriesSum) {
   uint64_t out = 0;
-  Slot<NumrtUnaryWideFn>(NUMRT_SLOT_EXPONENTIAL_WIDE)(inst(), 0xAF3D63C3u,
-                                                      NUMRT_TYPEWORD(1, 0, 2), &out);
+  Slot<NumrtUnaryWideFn>(NUMRT_SLOT_EXPONENTIAL_WIDE)(inst(), 0xAF3D63C3u, NUMRT_TYPEWORD(1, 0, 2),
+                                                      &out);
   EXPECT_EQ(out, 0x3FEFFFFFFFE85388u);
   EXPECT_TRUE(host_.errors.empty());
 }

@@ -218,17 +218,30 @@ TEST_F(DateEntries, AddToDateSums) {
       {noonWord, NUMRT_TYPE_DATE, ops_.Double(0.5), NUMRT_TYPE_DOUBLE, {2000, 1, 2, 0, 0, 0}},
       {noonWord, NUMRT_TYPE_DATE, ops_.Single(0.25f), NUMRT_TYPE_SINGLE, {2000, 1, 1, 18, 0, 0}},
       // Currency counts whole units, truncated toward zero.
-      {noonWord, NUMRT_TYPE_DATE, ops_.Currency(15000), NUMRT_TYPE_CURRENCY, {2000, 1, 2, 12, 0, 0}},
-      {noonWord, NUMRT_TYPE_DATE, ops_.Currency(-15000), NUMRT_TYPE_CURRENCY,
+      {noonWord,
+       NUMRT_TYPE_DATE,
+       ops_.Currency(15000),
+       NUMRT_TYPE_CURRENCY,
+       {2000, 1, 2, 12, 0, 0}},
+      {noonWord,
+       NUMRT_TYPE_DATE,
+       ops_.Currency(-15000),
+       NUMRT_TYPE_CURRENCY,
        {1999, 12, 31, 12, 0, 0}},
       {noonWord, NUMRT_TYPE_DATE, ops_.Currency(9999), NUMRT_TYPE_CURRENCY, kNoonJan1},
       // The number may stand on the left, and both may be numbers.
       {ops_.Long(2), NUMRT_TYPE_LONG, noonWord, NUMRT_TYPE_DATE, {2000, 1, 3, 12, 0, 0}},
       {ops_.Long(1), NUMRT_TYPE_LONG, ops_.Long(2), NUMRT_TYPE_LONG, {1900, 1, 2, 0, 0, 0}},
-      {DateWord(nullptr), NUMRT_TYPE_DATE, DateWord(nullptr), NUMRT_TYPE_DATE,
+      {DateWord(nullptr),
+       NUMRT_TYPE_DATE,
+       DateWord(nullptr),
+       NUMRT_TYPE_DATE,
        {1899, 12, 30, 0, 0, 0}},
       // Across day 0: -1.25 + 0.5 is -0.75, 18:00 on day 0.
-      {DateWord(early), NUMRT_TYPE_DATE, ops_.Double(0.5), NUMRT_TYPE_DOUBLE,
+      {DateWord(early),
+       NUMRT_TYPE_DATE,
+       ops_.Double(0.5),
+       NUMRT_TYPE_DOUBLE,
        {1899, 12, 30, 18, 0, 0}},
       // A type without a contribution adds 0.
       {noonWord, NUMRT_TYPE_DATE, ops_.Long(5), NUMRT_TYPE_BOOLEAN, kNoonJan1},
@@ -237,9 +250,9 @@ TEST_F(DateEntries, AddToDateSums) {
   };
   for (const Case& c : cases) {
     NumrtHostDate* out = nullptr;
-    EXPECT_EQ(Add()(inst(), c.left, c.right, TypeWord(c.leftType, c.rightType, NUMRT_TYPE_DATE),
-                    &out),
-              0);
+    EXPECT_EQ(
+        Add()(inst(), c.left, c.right, TypeWord(c.leftType, c.rightType, NUMRT_TYPE_DATE), &out),
+        0);
     EXPECT_EQ(TakeResult(out), c.expected) << c.leftType << " + " << c.rightType;
     EXPECT_EQ(ReferenceHost::RefCount(noon), 1);
     EXPECT_EQ(ReferenceHost::RefCount(early), 1);
@@ -300,11 +313,8 @@ TEST_F(DateEntries, SubtractDateFromDateWritesADouble) {
     double expected;
   };
   const Case cases[] = {
-      {jan2, noon, 0.5},
-      {noon, jan2, -0.5},
-      {jan2, nullptr, 36527.0},
-      {nullptr, noon, -36526.5},
-      {nullptr, nullptr, 0.0},
+      {jan2, noon, 0.5},         {noon, jan2, -0.5},      {jan2, nullptr, 36527.0},
+      {nullptr, noon, -36526.5}, {nullptr, nullptr, 0.0},
   };
   for (const Case& c : cases) {
     // The location holds a Double of the host's, not a date: it is written

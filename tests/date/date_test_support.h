@@ -13,8 +13,8 @@
 
 namespace numrt::refhost {
 inline std::ostream& operator<<(std::ostream& os, const DateParts& p) {
-  return os << p.year << '-' << p.month << '-' << p.day << ' ' << p.hour << ':' << p.minute
-            << ':' << p.second;
+  return os << p.year << '-' << p.month << '-' << p.day << ' ' << p.hour << ':' << p.minute << ':'
+            << p.second;
 }
 }  // namespace numrt::refhost
 
@@ -75,7 +75,7 @@ struct SpyDate {
     *x = 0;
     return 0;
   }
-  static constexpr NumrtHostDateMethods kMethods = {nullptr, &AddRef,  &Release, nullptr,
+  static constexpr NumrtHostDateMethods kMethods = {nullptr,  &AddRef, &Release, nullptr,
                                                     &GetDate, nullptr, &GetTime};
 };
 static_assert(offsetof(SpyDate, methods) == 0);

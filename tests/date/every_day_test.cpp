@@ -53,7 +53,7 @@ TEST_F(DateSlotTest, EveryDayRoundTripsAtMidnightAndAtATimeOfDay) {
     // The first and last day of the range hold only their midnight.
     if (serial != kFirst && serial != kLast) {
       const int32_t secs = static_cast<int32_t>((int64_t{serial - kFirst} * 7919 + 3) % 86400);
-      const DateParts timed{civil.year, civil.month,       civil.day,
+      const DateParts timed{civil.year,  civil.month,    civil.day,
                             secs / 3600, secs / 60 % 60, secs % 60};
       const double timedSerial = SerialOf(timed);
       const DateParts again = PartsOf(timedSerial);

@@ -60,9 +60,7 @@ struct Hasher {
   void Word(uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
   }
-  void Single(uint32_t bits) {
-    Word((bits & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : bits, 4);
-  }
+  void Single(uint32_t bits) { Word((bits & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : bits, 4); }
   void Double(uint64_t bits) {
     Word((bits & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u ? 0x7FF8000000000000u : bits, 8);
   }
@@ -73,7 +71,8 @@ std::string Setting(const char* variable, const std::string& fallback) {
   return value != nullptr ? value : fallback;
 }
 
-class Exhaustive : public SlotTest, public ::testing::WithParamInterface<std::tuple<Routine, int>> {};
+class Exhaustive : public SlotTest,
+                   public ::testing::WithParamInterface<std::tuple<Routine, int>> {};
 
 TEST_P(Exhaustive, EverySinglePattern) {
   const auto [routine, shard] = GetParam();

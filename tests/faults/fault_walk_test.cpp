@@ -94,14 +94,17 @@ class Workload {
     host_.Guard(sentinel);
     NumrtHostString* out = sentinel;
     call(&out);
-    std::string value = out == nullptr ? kNull : out == sentinel ? kSentinel : "t:" + ReferenceHost::Utf8(out);
+    std::string value = out == nullptr    ? kNull
+                        : out == sentinel ? kSentinel
+                                          : "t:" + ReferenceHost::Utf8(out);
     if (out != nullptr && out != sentinel) out->methods->Release(out);
     Release(sentinel);
     return value;
   }
 
   // A text operand, lent to the library.
-  std::string WithText(const char16_t* text, const std::function<std::string(NumrtHostString*)>& call) {
+  std::string WithText(const char16_t* text,
+                       const std::function<std::string(NumrtHostString*)>& call) {
     NumrtHostString* s = host_.NewString(std::u16string_view(text));
     host_.Guard(s);
     std::string value = call(s);
@@ -173,8 +176,8 @@ uint32_t TW(uint32_t left, uint32_t right, uint32_t result) {
 std::vector<Step> NumberSlots() {
   std::vector<Step> steps;
   auto add = [&](std::string name, std::function<std::string(Workload&)> run) {
-    steps.push_back({std::move(name), Kind::kNumber,
-                     [run](Workload& w, int32_t*) { return run(w); }});
+    steps.push_back(
+        {std::move(name), Kind::kNumber, [run](Workload& w, int32_t*) { return run(w); }});
   };
   constexpr uint32_t L = NUMRT_TYPE_LONG, S = NUMRT_TYPE_SINGLE, D = NUMRT_TYPE_DOUBLE,
                      C = NUMRT_TYPE_CURRENCY;
@@ -208,8 +211,8 @@ std::vector<Step> NumberSlots() {
       });
     });
     add("unary " + std::to_string(slot + 1), [slot](Workload& w) {
-      return w.Narrow(w.Slot<NumrtUnaryNarrowFn>(slot + 1)(
-          w.inst(), std::bit_cast<uint32_t>(2.5f), TW(S, 0, S)));
+      return w.Narrow(w.Slot<NumrtUnaryNarrowFn>(slot + 1)(w.inst(), std::bit_cast<uint32_t>(2.5f),
+                                                           TW(S, 0, S)));
     });
   }
   add("round wide", [](Workload& w) {
@@ -224,9 +227,9 @@ std::vector<Step> NumberSlots() {
   });
   add("boolean to number", [](Workload& w) {
     return w.Wide([&](void* out) {
-             w.Slot<NumrtBooleanToNumberWideFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)(
-                 w.inst(), -1, TW(0, 0, D), out);
-           }) +
+      w.Slot<NumrtBooleanToNumberWideFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)(w.inst(), -1,
+                                                                            TW(0, 0, D), out);
+    }) +
            w.Narrow(w.Slot<NumrtBooleanToNumberNarrowFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW)(
                w.inst(), -1));
   });
@@ -251,8 +254,8 @@ std::vector<Step> NumberSlots() {
 std::vector<Step> FinanceSlots() {
   std::vector<Step> steps;
   auto add = [&](std::string name, std::function<std::string(Workload&)> run) {
-    steps.push_back({std::move(name), Kind::kNumber,
-                     [run](Workload& w, int32_t*) { return run(w); }});
+    steps.push_back(
+        {std::move(name), Kind::kNumber, [run](Workload& w, int32_t*) { return run(w); }});
   };
   static const double r = 0.05, n = 10, pmt = -100, pv = 1000, fv = 0, per = 2, cost = 1000,
                       salvage = 100, life = 5, factor = 2, est = 0.1;
@@ -275,17 +278,16 @@ std::vector<Step> FinanceSlots() {
       w.Slot<NumrtAnnuityPeriodFn>(slot)(w.inst(), &r, &per, &n, &pv, &fv, 0, &out);
       keep();
     }
-    w.Slot<NumrtInternalRateOfReturnFn>(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)(
-        w.inst(), flows.data(), &est, &out);
+    w.Slot<NumrtInternalRateOfReturnFn>(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)(w.inst(), flows.data(),
+                                                                            &est, &out);
     keep();
     w.Slot<NumrtModifiedInternalRateOfReturnFn>(NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN)(
         w.inst(), flows.data(), &r, &est, &out);
     keep();
-    w.Slot<NumrtNetPresentValueFn>(NUMRT_SLOT_NET_PRESENT_VALUE)(w.inst(), &r, flows.data(),
-                                                                  &out);
+    w.Slot<NumrtNetPresentValueFn>(NUMRT_SLOT_NET_PRESENT_VALUE)(w.inst(), &r, flows.data(), &out);
     keep();
-    w.Slot<NumrtRatePerPeriodFn>(NUMRT_SLOT_RATE_PER_PERIOD)(w.inst(), &n, &pmt, &pv, &fv, 0,
-                                                             &est, &out);
+    w.Slot<NumrtRatePerPeriodFn>(NUMRT_SLOT_RATE_PER_PERIOD)(w.inst(), &n, &pmt, &pv, &fv, 0, &est,
+                                                             &out);
     keep();
     w.Slot<NumrtStraightLineDepreciationFn>(NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION)(
         w.inst(), &cost, &salvage, &life, &out);
@@ -320,11 +322,11 @@ std::vector<Step> TextSlots() {
     uint32_t type;
     uint32_t mode;
   };
-  for (const ToText& t : {ToText{"double", -1234.5, D, 0}, ToText{"small padded", 1e-5, D, 1},
-                          ToText{"exponent", 1.5e300, D, 0}, ToText{"single", 0.1, S, 1},
-                          ToText{"currency", -0.5, C, 0}, ToText{"true", -1, B, 0},
-                          ToText{"false", 0, B, 0}, ToText{"long", 5, L, 0},
-                          ToText{"infinite", 1e308 * 10, D, 0}}) {
+  for (const ToText& t :
+       {ToText{"double", -1234.5, D, 0}, ToText{"small padded", 1e-5, D, 1},
+        ToText{"exponent", 1.5e300, D, 0}, ToText{"single", 0.1, S, 1},
+        ToText{"currency", -0.5, C, 0}, ToText{"true", -1, B, 0}, ToText{"false", 0, B, 0},
+        ToText{"long", 5, L, 0}, ToText{"infinite", 1e308 * 10, D, 0}}) {
     text(std::string("number to text ") + t.name, [t](Workload& w, NumrtHostString** out) {
       NumrtOperandWord word = 0;
       if (t.type == D) word = w.ops().Double(t.value);
@@ -393,8 +395,8 @@ std::vector<Step> DateSlots() {
   std::vector<Step> steps;
   constexpr uint32_t L = NUMRT_TYPE_LONG, D = NUMRT_TYPE_DOUBLE, T = NUMRT_TYPE_DATE;
   auto number = [&](std::string name, std::function<std::string(Workload&)> run) {
-    steps.push_back({std::move(name), Kind::kNumber,
-                     [run](Workload& w, int32_t*) { return run(w); }});
+    steps.push_back(
+        {std::move(name), Kind::kNumber, [run](Workload& w, int32_t*) { return run(w); }});
   };
   auto date = [&](std::string name, bool previous,
                   std::function<int32_t(Workload&, NumrtHostDate**)> call) {
@@ -407,20 +409,20 @@ std::vector<Step> DateSlots() {
     number(null ? "null date to number" : "date to number", [null](Workload& w) {
       NumrtHostDate* d = null ? nullptr : w.LentDate();
       return w.Wide([&](void* out) {
-               w.Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(
-                   w.inst(), d, TW(T, 0, D), out);
-             }) +
+        w.Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(w.inst(), d, TW(T, 0, D),
+                                                                        out);
+      }) +
              w.Narrow(w.Slot<NumrtDateToNumberNarrowFn>(NUMRT_SLOT_DATE_TO_NUMBER_NARROW)(
                  w.inst(), d, TW(T, 0, L)));
     });
   }
   date("number to date", false, [](Workload& w, NumrtHostDate** out) {
-    return w.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(
-        w.inst(), w.ops().Double(36526.5), TW(D, 0, T), out);
+    return w.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(w.inst(), w.ops().Double(36526.5),
+                                                                  TW(D, 0, T), out);
   });
   date("number to date out of range", false, [](Workload& w, NumrtHostDate** out) {
-    return w.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(w.inst(), 2958466,
-                                                                 TW(L, 0, T), out);
+    return w.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(w.inst(), 2958466, TW(L, 0, T),
+                                                                  out);
   });
   date("date plus long", true, [](Workload& w, NumrtHostDate** out) {
     return w.Slot<NumrtAddToDateFn>(NUMRT_SLOT_ADD_TO_DATE)(
@@ -608,13 +610,10 @@ TEST(FaultWalk, EveryHostCallFailingInEveryStyle) {
         host.Arm(FailureSchedule{.failAt = n, .fromThenOn = fromThenOn, .style = style});
         const WorkloadRun run = RunWorkload(host, steps);
         ++runs;
-        const std::string where = std::string(refhost::FailureStyleName(style)) +
-                                  (fromThenOn ? ", every call from " : ", call ") +
-                                  std::to_string(n) + " (" +
-                                  (host.firstInjected
-                                       ? refhost::HostCallName(host.firstInjected->call)
-                                       : "none") +
-                                  ")";
+        const std::string where =
+            std::string(refhost::FailureStyleName(style)) +
+            (fromThenOn ? ", every call from " : ", call ") + std::to_string(n) + " (" +
+            (host.firstInjected ? refhost::HostCallName(host.firstInjected->call) : "none") + ")";
         SCOPED_TRACE(where);
         EXPECT_TRUE(host.faults.empty()) << host.faults.front();
         EXPECT_EQ(host.LiveObjects(), 0);
@@ -649,12 +648,12 @@ TEST(FaultWalk, RefusedEditEndsAnEndlessRendering) {
   ReferenceHost host;
   refhost::Instance inst(host, &_libConstructor);
   Operands ops;
-  host.Arm(FailureSchedule{.failAt = 1000, .fromThenOn = true,
-                           .calls = HostCallBit(HostCall::kTextEdit)});
+  host.Arm(FailureSchedule{
+      .failAt = 1000, .fromThenOn = true, .calls = HostCallBit(HostCall::kTextEdit)});
   NumrtHostString* out = nullptr;
-  inst.Slot<NumrtRenderFn>(NUMRT_SLOT_RENDER_NUMBER)(
-      inst.get(), ops.Double(1), 2147483647, -2, -2, -2,
-      NUMRT_TYPEWORD(NUMRT_TYPE_DOUBLE, 0, 0), &out);
+  inst.Slot<NumrtRenderFn>(NUMRT_SLOT_RENDER_NUMBER)(inst.get(), ops.Double(1), 2147483647, -2, -2,
+                                                     -2, NUMRT_TYPEWORD(NUMRT_TYPE_DOUBLE, 0, 0),
+                                                     &out);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(host.injectedFailures, 1);  // nothing more was asked of the host
   EXPECT_TRUE(host.errors.empty());

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "frame/error_numbers.h"
 #include "finance_test_support.h"
+#include "frame/error_numbers.h"
 
 namespace numrt::testing {
 namespace {
@@ -47,7 +47,9 @@ std::vector<double> RandomFlows(std::mt19937_64& rng, size_t count) {
     switch (kind(rng)) {
       case 0: x = 0.0; break;
       case 1: x = -0.0; break;
-      case 2: x = amount(rng) * std::bit_cast<double>(uint64_t(1023 + 10 * scale(rng)) << 52); break;
+      case 2:
+        x = amount(rng) * std::bit_cast<double>(uint64_t(1023 + 10 * scale(rng)) << 52);
+        break;
       default: x = amount(rng);
     }
   }
@@ -125,8 +127,8 @@ TEST(HostArrayReader, RejectsArraysItCannotRead) {
     int32_t dimensions, lower, upper;
   };
   const Header rejected[] = {
-      {0, 0, 2},          {2, 0, 2},         {-1, 0, 2},        {1, 0, -2},
-      {1, 5, 2},          {1, 0, INT32_MIN}, {1, INT32_MAX, 0}, {1, INT32_MIN, INT32_MAX},
+      {0, 0, 2},          {2, 0, 2},          {-1, 0, 2},        {1, 0, -2},
+      {1, 5, 2},          {1, 0, INT32_MIN},  {1, INT32_MAX, 0}, {1, INT32_MIN, INT32_MAX},
       {1, INT32_MIN, -1}, {1, -1, INT32_MAX},
   };
   HostArray array{1, 2, 3};

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/error_numbers.h"
 #include "finance_test_support.h"
+#include "frame/error_numbers.h"
 
 namespace numrt::testing {
 namespace {
@@ -91,15 +91,15 @@ TEST_F(Depreciation, StraightLineAndSumOfYearsCheckNothing) {
   const struct {
     double cost, salvage, life, period, expected;
   } years[] = {
-      {1000, 100, 5, 1, 300}, {1000, 100, 5, 5, 60}, {1000, 100, 5, 6, 0},
-      {1000, 100, 5, 7, 0},   // beyond life + 1 the share turns negative
-      {100, 1000, 5, 1, 0},   // salvage above cost
-      {1000, 100, 0, 1, 0},   // 0 / 0
+      {1000, 100, 5, 1, 300},  {1000, 100, 5, 5, 60},
+      {1000, 100, 5, 6, 0},    {1000, 100, 5, 7, 0},  // beyond life + 1 the share turns negative
+      {100, 1000, 5, 1, 0},                           // salvage above cost
+      {1000, 100, 0, 1, 0},                           // 0 / 0
       {1000, 100, 5, kNaN, 0},
   };
   for (const auto& y : years) {
-    SCOPED_TRACE(::testing::Message() << y.cost << " " << y.salvage << " " << y.life << " "
-                                      << y.period);
+    SCOPED_TRACE(::testing::Message()
+                 << y.cost << " " << y.salvage << " " << y.life << " " << y.period);
     EXPECT_EQ(Bits(Syd(y.cost, y.salvage, y.life, y.period)), Bits(y.expected));
   }
   EXPECT_TRUE(host_.errors.empty());

@@ -19,26 +19,27 @@ struct PartCase {
 class PaymentParts : public FinanceSlotTest {
  protected:
   // A loan of 1000 over 12 periods at 1 percent unless said otherwise.
-  double Interest(double per, int32_t type, double rate = 0.01, double nper = 12,
-                  double pv = 1000, double fv = 0) {
-    AnnuityPeriodSlot(NUMRT_SLOT_INTEREST_PAYMENT)(inst(), &rate, &per, &nper, &pv, &fv, type, Out());
+  double Interest(double per, int32_t type, double rate = 0.01, double nper = 12, double pv = 1000,
+                  double fv = 0) {
+    AnnuityPeriodSlot(NUMRT_SLOT_INTEREST_PAYMENT)(inst(), &rate, &per, &nper, &pv, &fv, type,
+                                                   Out());
     return OutValue();
   }
-  double Principal(double per, int32_t type, double rate = 0.01, double nper = 12,
-                   double pv = 1000, double fv = 0) {
+  double Principal(double per, int32_t type, double rate = 0.01, double nper = 12, double pv = 1000,
+                   double fv = 0) {
     AnnuityPeriodSlot(NUMRT_SLOT_PRINCIPAL_PAYMENT)(inst(), &rate, &per, &nper, &pv, &fv, type,
-                                               Out());
+                                                    Out());
     return OutValue();
   }
 };
 
 TEST_F(PaymentParts, InterestPartOfEachPeriod) {
   const PartCase cases[] = {
-      {"first period", 1, 0, 0xC024000000000000},         // -10
-      {"second period", 2, 0, 0xC0226C4B50D1F22A},        // -9.21151211321656
+      {"first period", 1, 0, 0xC024000000000000},   // -10
+      {"second period", 2, 0, 0xC0226C4B50D1F22A},  // -9.21151211321656
       {"half a period walks one", 0.5, 0, 0xC024000000000000},
-      {"2.5 walks three", 2.5, 0, 0xC020D48D250226C1},    // -8.415139347565288
-      {"last period", 12, 0, 0xBFEC266DB11B6E98},         // -0.8796909770130297
+      {"2.5 walks three", 2.5, 0, 0xC020D48D250226C1},  // -8.415139347565288
+      {"last period", 12, 0, 0xBFEC266DB11B6E98},       // -0.8796909770130297
       {"no period", 0, 0, 0x0000000000000000},
       {"negative period", -3, 0, 0x0000000000000000},
       {"first period, paid at start", 1, 1, 0x0000000000000000},
@@ -57,7 +58,7 @@ TEST_F(PaymentParts, PrincipalPartOfEachPeriod) {
       {"first period", 1, 0, 0xC053B6528DBFACEF},   // -78.8487886783439
       {"second period", 2, 0, 0xC053E8C923A56EAA},  // -79.63727656512734
       {"2.5 walks three", 2.5, 0, 0xC0541BC0E91F6817},
-      {"last period", 12, 0, 0xC055FE05B25D7612},   // -87.96909770133087
+      {"last period", 12, 0, 0xC055FE05B25D7612},  // -87.96909770133087
       {"below one period", 0.5, 0, 0x0000000000000000},
       {"first period, paid at start: all principal", 1, 1, 0xC055FE05B25D75FE},  // the payment
       {"second period, paid at start", 2, 1, 0xC053B6528DBFACEF},

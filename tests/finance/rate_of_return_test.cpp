@@ -6,22 +6,21 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/error_numbers.h"
 #include "finance_test_support.h"
+#include "frame/error_numbers.h"
 
 namespace numrt::testing {
 namespace {
-
 
 class RateOfReturn : public FinanceSlotTest {
  protected:
   int32_t Npv(double rate, const HostArray& a) {
     return Slot<NumrtNetPresentValueFn>(NUMRT_SLOT_NET_PRESENT_VALUE)(inst(), &rate, a.data(),
-                                                                       Out());
+                                                                      Out());
   }
   int32_t Irr(const HostArray& a, double estimate) {
-    return Slot<NumrtInternalRateOfReturnFn>(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)(
-        inst(), a.data(), &estimate, Out());
+    return Slot<NumrtInternalRateOfReturnFn>(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)(inst(), a.data(),
+                                                                                 &estimate, Out());
   }
   int32_t Mirr(const HostArray& a, double financeRate, double reinvestRate) {
     return Slot<NumrtModifiedInternalRateOfReturnFn>(NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN)(
@@ -75,7 +74,9 @@ TEST_F(RateOfReturn, InternalRateOfReturnSearchesFromTheEstimate) {
       {"no flows: the estimate at once", {}, 0.25, 0x3FD0000000000000},
       {"no flows, estimate 0", {}, 0.0, 0x3FB999999999999A},
       // The estimate handed back is a copy: a NaN keeps its sign and payload.
-      {"no flows, a NaN estimate", {}, std::bit_cast<double>(0xFFF4000000000123ull),
+      {"no flows, a NaN estimate",
+       {},
+       std::bit_cast<double>(0xFFF4000000000123ull),
        0xFFF4000000000123},
   };
   for (const Case& c : cases) {
@@ -124,9 +125,9 @@ TEST_F(RateOfReturn, RatePerPeriodSolvesTheAnnuity) {
   const double payment = -88.8487886783439;  // Payment(0.01, 12, 1000, 0, 0)
   const double paymentAtStart = -87.96909770133058;
   EXPECT_EQ(Rate(12, payment, 1000, 0, 0, 0.1), NUMRT_S_OK);
-  EXPECT_EQ(OutBits(), 0x3F847AE147AE1E04u);  // 0.010000000000004235
+  EXPECT_EQ(OutBits(), 0x3F847AE147AE1E04u);                  // 0.010000000000004235
   EXPECT_EQ(Rate(12, payment, 1000, 0, 0, 0.0), NUMRT_S_OK);  // 0 is searched from 0
-  EXPECT_EQ(OutBits(), 0x3F847AE147AE1667u);                // 0.010000000000000854
+  EXPECT_EQ(OutBits(), 0x3F847AE147AE1667u);                  // 0.010000000000000854
   EXPECT_EQ(Rate(12, paymentAtStart, 1000, 0, 1, 0.1), NUMRT_S_OK);
   EXPECT_EQ(OutBits(), 0x3F847AE147AE1FA1u);  // 0.010000000000004951
   EXPECT_EQ(host_.errors, NoErrors());

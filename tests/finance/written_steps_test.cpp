@@ -278,7 +278,7 @@ class Arguments {
 
   // Mostly small rates of either sign; now and then one of the edges.
   double Rate() {
-    static constexpr double kEdges[] = {0.0,  -0.0,  -1.0,      1e-12, -1e-12, 1.0,
+    static constexpr double kEdges[] = {0.0,  -0.0,  -1.0,      1e-12,      -1e-12, 1.0,
                                         -0.5, 300.0, kInfinity, -kInfinity, kNaN};
     if (Pick(8) == 0) return kEdges[Pick(std::size(kEdges))];
     return std::uniform_real_distribution<double>(-0.2, 0.3)(rng_);
@@ -384,8 +384,7 @@ TEST_F(FinanceWrittenSteps, PaymentParts) {
     double present = args.Amount(), future = args.Pick(3) == 0 ? args.Amount() : 0.0;
     const int32_t type = args.Type();
     SCOPED_TRACE(::testing::Message() << "rate " << rate << " per " << per << " nper " << count
-                                      << " pv " << present << " fv " << future << " type "
-                                      << type);
+                                      << " pv " << present << " fv " << future << " type " << type);
     Compare(Run([&](double* out) {
               interest(inst(), &rate, &per, &count, &present, &future, type, out);
             }),
@@ -428,12 +427,12 @@ TEST_F(FinanceWrittenSteps, RatePerPeriod) {
     // Half the time a payment that some rate repays, so that searches
     // converge as well as fail.
     const double truth = args.Rate();
-    double payment = args.Pick(2) == 0 ? PaymentSteps(truth, count, present, future, type)
-                                       : args.Amount();
+    double payment =
+        args.Pick(2) == 0 ? PaymentSteps(truth, count, present, future, type) : args.Amount();
     double estimate = args.Pick(3) == 0 ? 0.0 : args.Rate();
-    SCOPED_TRACE(::testing::Message() << "nper " << count << " pmt " << payment << " pv "
-                                      << present << " fv " << future << " type " << type
-                                      << " estimate " << estimate);
+    SCOPED_TRACE(::testing::Message()
+                 << "nper " << count << " pmt " << payment << " pv " << present << " fv " << future
+                 << " type " << type << " estimate " << estimate);
     Compare(Run([&](double* out) {
               solve(inst(), &count, &payment, &present, &future, type, &estimate, out);
             }),

@@ -103,9 +103,9 @@ TEST_F(EngineTest, RendersTheLayoutOfEachType) {
       {kCurrencyType, -1234.5678, 2, -1, 0, 0, "-1234.57"},
   };
   for (const EngineCase& c : cases) {
-    EXPECT_EQ(Engine(Operand(c.type, c.value), c.type, c.decimals, c.leadingZero, c.grouping,
-                     c.percent),
-              c.text)
+    EXPECT_EQ(
+        Engine(Operand(c.type, c.value), c.type, c.decimals, c.leadingZero, c.grouping, c.percent),
+        c.text)
         << "type " << c.type << " value " << c.value << " decimals " << c.decimals;
   }
 }
@@ -125,8 +125,7 @@ TEST_F(EngineTest, PercentLongIsGroupedAfterTheHundredfold) {
 TEST_F(EngineTest, SinglePercentIsScaledInSinglePrecision) {
   const float value = SingleFromBits(0x3FEEA3D7u);
   EXPECT_EQ(Engine(ops_.Single(value), kSingleType, 3, -1, -1, -1), "186.438");
-  EXPECT_EQ(Engine(ops_.Double(static_cast<double>(value)), kDoubleType, 3, -1, -1, -1),
-            "186.437");
+  EXPECT_EQ(Engine(ops_.Double(static_cast<double>(value)), kDoubleType, 3, -1, -1, -1), "186.437");
 }
 
 // Types are read from the whole upper half of the TypeWord; anything but
@@ -136,7 +135,8 @@ TEST_F(EngineTest, UnknownOperandTypesGiveAnEmptyText) {
   for (uint32_t upperHalf : {4u, 5u, 6u, 7u, 0x0102u, 0xFFFFu}) {
     const int32_t before = LiveStrings();
     HostString* text = nullptr;
-    EXPECT_TRUE(BuildNumberText(inst(), ops_.Double(value), 2, -1, -1, -1, MakeTypeWord(upperHalf, 0, 0), &text));
+    EXPECT_TRUE(BuildNumberText(inst(), ops_.Double(value), 2, -1, -1, -1,
+                                MakeTypeWord(upperHalf, 0, 0), &text));
     EXPECT_EQ(Take(text, before), "") << upperHalf;
   }
   EXPECT_TRUE(host_.errors.empty());
@@ -144,12 +144,18 @@ TEST_F(EngineTest, UnknownOperandTypesGiveAnEmptyText) {
 
 TEST_F(EngineTest, GroupsTheDigitsLeftOfTheFirstDecimalSeparator) {
   const char* const cases[][2] = {
-      {"1234", "1,234"},         {"123", "123"},
-      {"-123", "-123"},          {"-1234", "-1,234"},
-      {"-123456", "-123,456"},   {"12345678", "12,345,678"},
-      {"-.5", "-.5"},            {"1234567.891", "1,234,567.891"},
-      {"1234.5.6789", "1,234.5.6789"}, {"(1234", "(1,234"},
-      {"x1234.5", "x1,234.5"},   {"", ""},
+      {"1234", "1,234"},
+      {"123", "123"},
+      {"-123", "-123"},
+      {"-1234", "-1,234"},
+      {"-123456", "-123,456"},
+      {"12345678", "12,345,678"},
+      {"-.5", "-.5"},
+      {"1234567.891", "1,234,567.891"},
+      {"1234.5.6789", "1,234.5.6789"},
+      {"(1234", "(1,234"},
+      {"x1234.5", "x1,234.5"},
+      {"", ""},
       {".12345", ".12345"},
   };
   for (const auto& [input, expected] : cases) {
@@ -177,7 +183,7 @@ TEST_F(EngineTest, FollowsTheLocaleSeparators) {
 // Separators outside 7-bit ASCII arrive whole, and the grouping finds the
 // decimal separator it was given.
 TEST_F(EngineTest, CarriesSeparatorsOutsideAsciiWhole) {
-  host_.locale.decimalSeparator = u"\u066B";   // ARABIC DECIMAL SEPARATOR
+  host_.locale.decimalSeparator = u"\u066B";    // ARABIC DECIMAL SEPARATOR
   host_.locale.thousandsSeparator = u"\u066C";  // ARABIC THOUSANDS SEPARATOR
   EXPECT_EQ(Engine(ops_.Double(1234567.891), kDoubleType, 2), "1\u066C234\u066C567\u066B89");
   EXPECT_EQ(Engine(ops_.Single(-1234.5f), kSingleType, 1), "-1\u066C234\u066B5");
@@ -204,8 +210,7 @@ TEST_F(EngineTest, RendersLongTextsInFull) {
             "100000000000002" + Zeros(294) + ".00");
   EXPECT_EQ(Engine(ops_.Double(kLargest), kDoubleType, 2, -1, 0),
             "179769313486235" + Zeros(294) + ".00");
-  EXPECT_EQ(Engine(ops_.Double(-kLargest), kDoubleType, 0, -1, 0),
-            "-179769313486235" + Zeros(294));
+  EXPECT_EQ(Engine(ops_.Double(-kLargest), kDoubleType, 0, -1, 0), "-179769313486235" + Zeros(294));
   EXPECT_EQ(Engine(ops_.Single(3.4e38f), kSingleType, 2, -1, 0), "34" + Zeros(37) + ".00");
   EXPECT_EQ(Engine(ops_.Long(7), kLongType, 1000), "7." + Zeros(1000));
   EXPECT_EQ(Engine(ops_.Long(0), kLongType, 1000, 0), "." + Zeros(1000));
@@ -278,13 +283,13 @@ TEST_F(EngineTest, RefusesNonFiniteValues) {
       {kSingleType, 0x7F61B1E6ull, -1},          // 3e38: times 100 overflows Single
   };
   for (const NonFiniteCase& c : cases) {
-    const NumrtOperandWord operand = c.type == kSingleType
-                                         ? static_cast<NumrtOperandWord>(c.bits)
-                                         : ops_.Double(DoubleFromBits(c.bits));
+    const NumrtOperandWord operand = c.type == kSingleType ? static_cast<NumrtOperandWord>(c.bits)
+                                                           : ops_.Double(DoubleFromBits(c.bits));
     const int32_t before = LiveStrings();
     HostString* const sentinel = reinterpret_cast<HostString*>(&host_);
     HostString* out = sentinel;
-    EXPECT_FALSE(BuildNumberText(inst(), operand, 2, -1, -1, c.percent, FormatTypeWord(c.type), &out))
+    EXPECT_FALSE(
+        BuildNumberText(inst(), operand, 2, -1, -1, c.percent, FormatTypeWord(c.type), &out))
         << std::hex << c.bits;
     EXPECT_EQ(out, sentinel);
     EXPECT_EQ(host_.errors, std::vector<int32_t>{NUMRT_ERROR_OVERFLOW}) << std::hex << c.bits;

@@ -70,8 +70,14 @@ TEST_F(Conversion, WideToCurrencyRoundsPositiveHalfUpAndTruncatesNegative) {
     double value;
     int64_t raw;
   } const cases[] = {
-      {1.23456, 12346},  {-1.23456, -12345}, {0.00005, 1}, {-0.00005, 0},
-      {0.00004, 0},      {2.5, 25000},        {-2.5, -25000}, {0.0, 0},
+      {1.23456, 12346},
+      {-1.23456, -12345},
+      {0.00005, 1},
+      {-0.00005, 0},
+      {0.00004, 0},
+      {2.5, 25000},
+      {-2.5, -25000},
+      {0.0, 0},
       {-0.0, 0},
       // Above about 2^39 the half unit 0.00005 is below half an ulp, so the
       // threshold c * 0.0001 + 0.00005 rounds back to the value itself and a
@@ -146,9 +152,8 @@ TEST_F(Conversion, UnknownTypesWriteNothing) {
 TEST_F(Conversion, RoundDoubleToWholeNumbersHalfToEven) {
   struct Case {
     double in, out;
-  } const cases[] = {{2.5, 2.0},  {3.5, 4.0},  {-2.5, -2.0}, {-3.5, -4.0},
-                     {0.5, 0.0},  {-0.5, 0.0}, {1.5, 2.0},   {-1.5, -2.0},
-                     {2.4999, 2}, {-2.6, -3},  {7.0, 7.0},   {-0.0, 0.0}};
+  } const cases[] = {{2.5, 2.0}, {3.5, 4.0},   {-2.5, -2.0}, {-3.5, -4.0}, {0.5, 0.0}, {-0.5, 0.0},
+                     {1.5, 2.0}, {-1.5, -2.0}, {2.4999, 2},  {-2.6, -3},   {7.0, 7.0}, {-0.0, 0.0}};
   for (const Case& c : cases) {
     EXPECT_EQ(Bits(RoundDouble(c.in, 0)), Bits(c.out)) << c.in;  // +0, never -0
   }
@@ -180,10 +185,10 @@ TEST_F(Conversion, RoundCurrencyTiesPositiveToEvenNegativeAway) {
     int32_t digits;
     int64_t out;
   } const cases[] = {
-      {25000, 0, 20000},   {35000, 0, 40000},   {-25000, 0, -30000}, {-35000, 0, -40000},
-      {24999, 0, 20000},   {-24999, 0, -20000}, {12345, 2, 12300},   {12350, 2, 12400},
-      {12250, 2, 12200},   {-12250, 2, -12300}, {12345, 3, 12340},   {12355, 3, 12360},
-      {12345, 4, 12345},   {12345, 9, 12345},   {25000, -2, 20000},  {0, 0, 0},
+      {25000, 0, 20000}, {35000, 0, 40000},   {-25000, 0, -30000}, {-35000, 0, -40000},
+      {24999, 0, 20000}, {-24999, 0, -20000}, {12345, 2, 12300},   {12350, 2, 12400},
+      {12250, 2, 12200}, {-12250, 2, -12300}, {12345, 3, 12340},   {12355, 3, 12360},
+      {12345, 4, 12345}, {12345, 9, 12345},   {25000, -2, 20000},  {0, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RoundCurrency(c.in, c.digits), c.out) << c.in << " digits " << c.digits;
@@ -241,8 +246,8 @@ TEST_F(Conversion, RoundBeyondTheDoublesDecimalsLeavesTheOperand) {
 // Rounding and FloorValue carry a NaN operand through arithmetic, whose NaN
 // bits differ between machines: they give the one quiet NaN instead.
 TEST_F(Conversion, RoundAndFloorOfANaNGiveTheDeliveredNaN) {
-  for (uint64_t in : {0x7FF0000000000001u, 0xFFF4000000000000u, 0x7FF8000000000123u,
-                      0xFFF8000000000000u}) {
+  for (uint64_t in :
+       {0x7FF0000000000001u, 0xFFF4000000000000u, 0x7FF8000000000123u, 0xFFF8000000000000u}) {
     for (int32_t digits : {0, 2, -1}) {
       EXPECT_EQ(Bits(RoundDouble(DoubleFromBits(in), digits)), 0x7FF8000000000000u)
           << std::hex << in;
@@ -284,10 +289,10 @@ TEST_F(Conversion, BooleanToNumber) {
   for (int32_t truth : {-1, 1, 2, static_cast<int32_t>(0x80000000u)}) {
     uint64_t d = 0;
     int64_t c = 0;
-    Slot<NumrtBooleanToNumberWideFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)(inst(), truth,
-                                                                         Word(0, kD), &d);
-    Slot<NumrtBooleanToNumberWideFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)(inst(), truth,
-                                                                         Word(0, kC), &c);
+    Slot<NumrtBooleanToNumberWideFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)(inst(), truth, Word(0, kD),
+                                                                        &d);
+    Slot<NumrtBooleanToNumberWideFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)(inst(), truth, Word(0, kC),
+                                                                        &c);
     EXPECT_EQ(d, Bits(-1.0));
     EXPECT_EQ(c, -10000);
     EXPECT_EQ(static_cast<uint32_t>(Slot<NumrtBooleanToNumberNarrowFn>(
@@ -300,7 +305,7 @@ TEST_F(Conversion, BooleanToNumber) {
   EXPECT_EQ(Slot<NumrtBooleanToNumberNarrowFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW)(inst(), 0), 0);
   uint64_t untouched = 77;
   Slot<NumrtBooleanToNumberWideFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)(inst(), -1, Word(0, kL),
-                                                                       &untouched);
+                                                                      &untouched);
   EXPECT_EQ(untouched, 77u);
 }
 

@@ -60,8 +60,7 @@ TEST(FunctionTable, EverySlotResolvesToItsFunction) {
       {NUMRT_SLOT_ROUND_NARROW, reinterpret_cast<uintptr_t>(&RoundNarrow)},
       {NUMRT_SLOT_NUMBER_TO_BOOLEAN, reinterpret_cast<uintptr_t>(&NumberToBoolean)},
       {NUMRT_SLOT_IS_DIGIT_OF_BASE, reinterpret_cast<uintptr_t>(&IsDigitOfBaseEntry)},
-      {NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION,
-       reinterpret_cast<uintptr_t>(&SumOfYearsDepreciation)},
+      {NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION, reinterpret_cast<uintptr_t>(&SumOfYearsDepreciation)},
   };
   for (const auto& [slot, fn] : byName) {
     EXPECT_EQ(NumrtResolveSlotAddress(instance.get(), static_cast<int>(slot)), fn) << slot;

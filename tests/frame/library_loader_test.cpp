@@ -73,8 +73,7 @@ bool StartedThroughTheLoader() {
   buf[n] = 0;
   const std::string path = buf;
   const std::string name = path.substr(path.rfind('/') + 1);
-  return name.rfind("ld-", 0) == 0 || name.rfind("ld.so", 0) == 0 ||
-         name.rfind("ld64.so", 0) == 0;
+  return name.rfind("ld-", 0) == 0 || name.rfind("ld.so", 0) == 0 || name.rfind("ld64.so", 0) == 0;
 #else
   return false;
 #endif

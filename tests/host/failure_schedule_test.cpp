@@ -77,8 +77,7 @@ TEST(FailureSchedule, ValueOutsAreNeverWritten) {
     host.Arm({.failAt = 1, .fromThenOn = true, .style = style});
     int32_t y = -7, m = -7, day = -7, at = -7;
     const int32_t date = d->methods->GetDate(d, &y, &m, &day);
-    const int32_t found =
-        s->methods->Find(s, reinterpret_cast<const uint16_t*>(u"."), 0, -1, &at);
+    const int32_t found = s->methods->Find(s, reinterpret_cast<const uint16_t*>(u"."), 0, -1, &at);
     EXPECT_EQ(date < 0, style != FailureStyle::kSuccessNullOut);
     EXPECT_EQ(found < 0, style != FailureStyle::kSuccessNullOut);
     EXPECT_EQ(y + m + day + at, -28);

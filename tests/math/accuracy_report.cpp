@@ -84,8 +84,8 @@ struct Report {
   }
   void Print(bool twoArguments = false) const {
     if (twoArguments) {
-      std::printf("  %-34s worst %12.4g ulp at (%.17g, %.17g)  mean %7.3f  worst abs %.3Lg\n",
-                  name, worstUlps, worstAt, worstAtY, static_cast<double>(sumUlps / count),
+      std::printf("  %-34s worst %12.4g ulp at (%.17g, %.17g)  mean %7.3f  worst abs %.3Lg\n", name,
+                  worstUlps, worstAt, worstAtY, static_cast<double>(sumUlps / count),
                   worstAbsolute);
     } else {
       std::printf("  %-34s worst %12.4g ulp at %-24.17g mean %7.3f  worst abs %.3Lg\n", name,
@@ -126,38 +126,45 @@ TEST(AccuracyReport, WorstErrorOfEachCore) {
   auto atanl = [](long double x) { return std::atan(x); };
 
   std::printf("Worst error in ulps of the true value, %d points per sweep:\n", kPoints);
-  const Report lnAll = Sweep("NaturalLog, all positive normal doubles", NaturalLog, logl,
-                             [](SplitMix& r) { return r.AnyPositive(); }, 1);
-  const Report lnAway = Sweep("NaturalLog, [0.5, 0.9] u [1.1, 100]", NaturalLog, logl,
-                              [](SplitMix& r) {
-                                return (r.Next() & 1) ? r.Uniform(0.5, 0.9) : r.Uniform(1.1, 100.0);
-                              }, 2);
-  const Report lnNear = Sweep("NaturalLog, [0.9, 1.1]", NaturalLog, logl,
-                              [](SplitMix& r) { return r.Uniform(0.9, 1.1); }, 3);
-  const Report expMid = Sweep("Exponential, [-1, 1]", Exponential, expl,
-                              [](SplitMix& r) { return r.Uniform(-1.0, 1.0); }, 4);
-  const Report expAll = Sweep("Exponential, [-708, 709]", Exponential, expl,
-                              [](SplitMix& r) { return r.Uniform(-708.0, 709.0); }, 5);
-  const Report sqrtAll = Sweep("SquareRoot, all positive normal doubles", SquareRoot, sqrtl,
-                               [](SplitMix& r) { return r.AnyPositive(); }, 6);
-  const Report sinMain = Sweep("Sine, [-pi, pi]", Sine, sinl,
-                               [pi](SplitMix& r) { return r.Uniform(-pi, pi); }, 7);
-  const Report sinAway = Sweep("Sine, [0.1, 3.0]", Sine, sinl,
-                               [](SplitMix& r) { return r.Uniform(0.1, 3.0); }, 8);
-  const Report sinWide = Sweep("Sine, [-100, 100]", Sine, sinl,
-                               [](SplitMix& r) { return r.Uniform(-100.0, 100.0); }, 9);
-  const Report cosMain = Sweep("Cosine, [-pi, pi]", Cosine, cosl,
-                               [pi](SplitMix& r) { return r.Uniform(-pi, pi); }, 10);
-  const Report cosAway = Sweep("Cosine, [-1.4, 1.4]", Cosine, cosl,
-                               [](SplitMix& r) { return r.Uniform(-1.4, 1.4); }, 11);
-  const Report tanMain = Sweep("Tangent, (-pi/2, pi/2)", Tangent, tanl,
-                               [halfPi](SplitMix& r) { return r.Uniform(-halfPi, halfPi); }, 12);
-  const Report tanAway = Sweep("Tangent, [0.1, 1.4]", Tangent, tanl,
-                               [](SplitMix& r) { return r.Uniform(0.1, 1.4); }, 13);
-  const Report atanMain = Sweep("ArcTangent, [-4, 4]", ArcTangent, atanl,
-                                [](SplitMix& r) { return r.Uniform(-4.0, 4.0); }, 14);
-  const Report atanAll = Sweep("ArcTangent, all positive doubles", ArcTangent, atanl,
-                               [](SplitMix& r) { return r.AnyPositive(); }, 15);
+  const Report lnAll = Sweep(
+      "NaturalLog, all positive normal doubles", NaturalLog, logl,
+      [](SplitMix& r) { return r.AnyPositive(); }, 1);
+  const Report lnAway = Sweep(
+      "NaturalLog, [0.5, 0.9] u [1.1, 100]", NaturalLog, logl,
+      [](SplitMix& r) { return (r.Next() & 1) ? r.Uniform(0.5, 0.9) : r.Uniform(1.1, 100.0); }, 2);
+  const Report lnNear = Sweep(
+      "NaturalLog, [0.9, 1.1]", NaturalLog, logl, [](SplitMix& r) { return r.Uniform(0.9, 1.1); },
+      3);
+  const Report expMid = Sweep(
+      "Exponential, [-1, 1]", Exponential, expl, [](SplitMix& r) { return r.Uniform(-1.0, 1.0); },
+      4);
+  const Report expAll = Sweep(
+      "Exponential, [-708, 709]", Exponential, expl,
+      [](SplitMix& r) { return r.Uniform(-708.0, 709.0); }, 5);
+  const Report sqrtAll = Sweep(
+      "SquareRoot, all positive normal doubles", SquareRoot, sqrtl,
+      [](SplitMix& r) { return r.AnyPositive(); }, 6);
+  const Report sinMain = Sweep(
+      "Sine, [-pi, pi]", Sine, sinl, [pi](SplitMix& r) { return r.Uniform(-pi, pi); }, 7);
+  const Report sinAway = Sweep(
+      "Sine, [0.1, 3.0]", Sine, sinl, [](SplitMix& r) { return r.Uniform(0.1, 3.0); }, 8);
+  const Report sinWide = Sweep(
+      "Sine, [-100, 100]", Sine, sinl, [](SplitMix& r) { return r.Uniform(-100.0, 100.0); }, 9);
+  const Report cosMain = Sweep(
+      "Cosine, [-pi, pi]", Cosine, cosl, [pi](SplitMix& r) { return r.Uniform(-pi, pi); }, 10);
+  const Report cosAway = Sweep(
+      "Cosine, [-1.4, 1.4]", Cosine, cosl, [](SplitMix& r) { return r.Uniform(-1.4, 1.4); }, 11);
+  const Report tanMain = Sweep(
+      "Tangent, (-pi/2, pi/2)", Tangent, tanl,
+      [halfPi](SplitMix& r) { return r.Uniform(-halfPi, halfPi); }, 12);
+  const Report tanAway = Sweep(
+      "Tangent, [0.1, 1.4]", Tangent, tanl, [](SplitMix& r) { return r.Uniform(0.1, 1.4); }, 13);
+  const Report atanMain = Sweep(
+      "ArcTangent, [-4, 4]", ArcTangent, atanl, [](SplitMix& r) { return r.Uniform(-4.0, 4.0); },
+      14);
+  const Report atanAll = Sweep(
+      "ArcTangent, all positive doubles", ArcTangent, atanl,
+      [](SplitMix& r) { return r.AnyPositive(); }, 15);
 
   // Power: a general sweep with finite results, and the powers of ten the
   // text parser takes from the power operator.
@@ -166,7 +173,8 @@ TEST(AccuracyReport, WorstErrorOfEachCore) {
   for (int i = 0; i < kPoints; ++i) {
     const double x = rng.Uniform(0x1.0p-20, 100.0);
     const double y = rng.Uniform(-20.0, 20.0);
-    powMain.Add(Power(x, y), std::pow(static_cast<long double>(x), static_cast<long double>(y)), x, y);
+    powMain.Add(Power(x, y), std::pow(static_cast<long double>(x), static_cast<long double>(y)), x,
+                y);
   }
   powMain.Print(true);
   Report powTen{"Power, 10^n for n in [-307, 308]"};

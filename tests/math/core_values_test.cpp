@@ -32,38 +32,38 @@ struct Case1 {
 // rounded to nearest; none is the correctly rounded value by design.
 const Case1 kOneArgument[] = {
     {"ln 1", NaturalLog, 1.0, 0x0000000000000000u},
-    {"ln 2", NaturalLog, 2.0, 0x3FE62E42FEFA39EFu},             // 0.6931471805599453
-    {"ln 10", NaturalLog, 10.0, 0x40026BB1BBB55515u},           // 2.3025850929940455
+    {"ln 2", NaturalLog, 2.0, 0x3FE62E42FEFA39EFu},    // 0.6931471805599453
+    {"ln 10", NaturalLog, 10.0, 0x40026BB1BBB55515u},  // 2.3025850929940455
     {"exp 0", Exponential, 0.0, 0x3FF0000000000000u},
-    {"exp 1", Exponential, 1.0, 0x4005BF0A8B145768u},           // 2.7182818284590446
-    {"exp -1", Exponential, -1.0, 0x3FD78B56362CEF39u},         // 0.3678794411714424
+    {"exp 1", Exponential, 1.0, 0x4005BF0A8B145768u},    // 2.7182818284590446
+    {"exp -1", Exponential, -1.0, 0x3FD78B56362CEF39u},  // 0.3678794411714424
     {"exp -745", Exponential, -745.0, 0x0000000000000000u},
     {"exp 710", Exponential, 710.0, 0x7FF0000000000000u},
     {"sqrt 4", SquareRoot, 4.0, 0x4000000000000000u},
-    {"sqrt 9", SquareRoot, 9.0, 0x4007FFFFFFFFFFFFu},           // 2.9999999999999996
-    {"sqrt 2", SquareRoot, 2.0, 0x3FF6A09E667F3BCEu},           // 1.4142135623730954
+    {"sqrt 9", SquareRoot, 9.0, 0x4007FFFFFFFFFFFFu},  // 2.9999999999999996
+    {"sqrt 2", SquareRoot, 2.0, 0x3FF6A09E667F3BCEu},  // 1.4142135623730954
     {"sqrt -0", SquareRoot, -0.0, 0x0000000000000000u},
     {"sin 0", Sine, 0.0, 0x0000000000000000u},
     {"sin -0", Sine, -0.0, 0x0000000000000000u},
-    {"sin 1", Sine, 1.0, 0x3FEAED548F090CEEu},                  // 0.8414709848078965
+    {"sin 1", Sine, 1.0, 0x3FEAED548F090CEEu},  // 0.8414709848078965
     {"sin -1", Sine, -1.0, 0xBFEAED548F090CEEu},
-    {"sin pi/2", Sine, kHalfPi, 0x3FF0000000000001u},           // 1.0000000000000002
-    {"sin pi", Sine, kPi, 0x3CB0EC1E53029548u},                 // 2.3484461197180205e-16
-    {"sin 2pi", Sine, kTwoPi, 0x8000000000000000u},             // -0
-    {"sin 100", Sine, 100.0, 0xBFE03425B78C4D71u},              // -0.5063656411097509
-    {"sin 1e6", Sine, 1000000.0, 0xBFD6664B255B943Du},          // -0.34999350212303054
+    {"sin pi/2", Sine, kHalfPi, 0x3FF0000000000001u},   // 1.0000000000000002
+    {"sin pi", Sine, kPi, 0x3CB0EC1E53029548u},         // 2.3484461197180205e-16
+    {"sin 2pi", Sine, kTwoPi, 0x8000000000000000u},     // -0
+    {"sin 100", Sine, 100.0, 0xBFE03425B78C4D71u},      // -0.5063656411097509
+    {"sin 1e6", Sine, 1000000.0, 0xBFD6664B255B943Du},  // -0.34999350212303054
     {"sin 2^60", Sine, 1152921504606846976.0, 0x0000000000000000u},
     {"sin +inf", Sine, kInf, 0x0000000000000000u},
     {"cos 0", Cosine, 0.0, 0x3FF0000000000001u},
     {"cos pi/2", Cosine, kHalfPi, 0x0000000000000000u},
-    {"cos pi", Cosine, kPi, 0xBFF0000000000001u},               // -1.0000000000000002
-    {"tan 1", Tangent, 1.0, 0x3FF8EB245CBEE3A8u},               // 1.5574077246549027
-    {"tan -1", Tangent, -1.0, 0xBFF8EB245CBEE3A4u},             // -1.5574077246549018
+    {"cos pi", Cosine, kPi, 0xBFF0000000000001u},    // -1.0000000000000002
+    {"tan 1", Tangent, 1.0, 0x3FF8EB245CBEE3A8u},    // 1.5574077246549027
+    {"tan -1", Tangent, -1.0, 0xBFF8EB245CBEE3A4u},  // -1.5574077246549018
     {"tan pi/2", Tangent, kHalfPi, 0x7FF0000000000000u},
-    {"atan 1", ArcTangent, 1.0, 0x3FE921FB54442D19u},           // 0.7853981633974484
-    {"atan 0.5", ArcTangent, 0.5, 0x3FDDAC670561BB4Cu},         // 0.4636476090008059
-    {"atan 2", ArcTangent, 2.0, 0x3FF1B6E192EBBE45u},           // 1.1071487177940906
-    {"atan +inf", ArcTangent, kInf, 0x3FF921FB54442D18u},       // pi/2
+    {"atan 1", ArcTangent, 1.0, 0x3FE921FB54442D19u},      // 0.7853981633974484
+    {"atan 0.5", ArcTangent, 0.5, 0x3FDDAC670561BB4Cu},    // 0.4636476090008059
+    {"atan 2", ArcTangent, 2.0, 0x3FF1B6E192EBBE45u},      // 1.1071487177940906
+    {"atan +inf", ArcTangent, kInf, 0x3FF921FB54442D18u},  // pi/2
     {"atan -0", ArcTangent, -0.0, 0x8000000000000000u},
 };
 
@@ -79,26 +79,21 @@ struct Case2 {
 };
 
 const Case2 kPowers[] = {
-    {0.0, 0.0, 0x3FF0000000000000u},
-    {0.0, -1.0, 0x0000000000000000u},
-    {-0.0, 2.0, 0x0000000000000000u},
-    {2.0, 3.0, 0x401FFFFFFFFFFFFCu},     // 7.9999999999999964
-    {-2.0, 3.0, 0xC01FFFFFFFFFFFFCu},    // -7.9999999999999964
-    {-2.0, 2.0, 0x4010000000000000u},    // 4 exactly
-    {10.0, 2.0, 0x4058FFFFFFFFFFFDu},    // 99.99999999999996
-    {10.0, 3.0, 0x408F400000000001u},    // 1000.0000000000001
-    {10.0, -2.0, 0x3F847AE147AE147Du},   // 0.010000000000000004
-    {10.0, 400.0, 0x7FF0000000000000u},  // overflow: +inf
-    {-10.0, 401.0, 0x7FF0000000000000u}, // no sign on an infinity
-    {-10.0, -401.0, 0x8000000000000000u},// an odd underflow keeps its sign
-    {-3.0, kInf, 0x7FF0000000000000u},   // an infinite exponent is even
-    {kInf, 0.0, 0x3FF0000000000000u},
-    {kNaN, 0.0, 0x3FF0000000000000u},
-    {kInf, 0.5, 0x5FF0000000000000u},    // ln(+inf) is 1024 ln 2: 2^512
-    {kInf, -2.0, 0x0000000000000000u},
-    {0.5, kInf, 0x0000000000000000u},
-    {2.0, -kInf, 0x0000000000000000u},
-    {0.0, kNaN, 0x0000000000000000u},
+    {0.0, 0.0, 0x3FF0000000000000u},      {0.0, -1.0, 0x0000000000000000u},
+    {-0.0, 2.0, 0x0000000000000000u},     {2.0, 3.0, 0x401FFFFFFFFFFFFCu},  // 7.9999999999999964
+    {-2.0, 3.0, 0xC01FFFFFFFFFFFFCu},                                       // -7.9999999999999964
+    {-2.0, 2.0, 0x4010000000000000u},                                       // 4 exactly
+    {10.0, 2.0, 0x4058FFFFFFFFFFFDu},                                       // 99.99999999999996
+    {10.0, 3.0, 0x408F400000000001u},                                       // 1000.0000000000001
+    {10.0, -2.0, 0x3F847AE147AE147Du},                                      // 0.010000000000000004
+    {10.0, 400.0, 0x7FF0000000000000u},                                     // overflow: +inf
+    {-10.0, 401.0, 0x7FF0000000000000u},   // no sign on an infinity
+    {-10.0, -401.0, 0x8000000000000000u},  // an odd underflow keeps its sign
+    {-3.0, kInf, 0x7FF0000000000000u},     // an infinite exponent is even
+    {kInf, 0.0, 0x3FF0000000000000u},     {kNaN, 0.0, 0x3FF0000000000000u},
+    {kInf, 0.5, 0x5FF0000000000000u},  // ln(+inf) is 1024 ln 2: 2^512
+    {kInf, -2.0, 0x0000000000000000u},    {0.5, kInf, 0x0000000000000000u},
+    {2.0, -kInf, 0x0000000000000000u},    {0.0, kNaN, 0x0000000000000000u},
 };
 
 TEST(MathCores, PowerStatedValuesToTheBit) {
@@ -108,7 +103,7 @@ TEST(MathCores, PowerStatedValuesToTheBit) {
 }
 
 TEST(MathCores, ExponentialNearTheEndsOfTheRange) {
-  EXPECT_EQ(Bits(Exponential(709.0)), 0x7FDD422D2BE5DCF8u);  // 8.2184074615550652e+307
+  EXPECT_EQ(Bits(Exponential(709.0)), 0x7FDD422D2BE5DCF8u);   // 8.2184074615550652e+307
   EXPECT_EQ(Bits(Exponential(-709.0)), 0x0008BFE55DE0231Cu);  // subnormal, 1.2167807506234091e-308
 }
 
@@ -167,7 +162,7 @@ TEST(MathCores, EveryCoreEndsOnNaNAndInfinities) {
   EXPECT_TRUE(IsNaN(Power(1.0, kInf)));
   EXPECT_EQ(Bits(Sine(-kInf)), 0x8000000000000000u);
   EXPECT_EQ(Bits(Cosine(kInf)), 0x8000000000000000u);  // Sine(-inf)
-  EXPECT_TRUE(IsNaN(Tangent(kInf)));                    // +0 / -0
+  EXPECT_TRUE(IsNaN(Tangent(kInf)));                   // +0 / -0
   EXPECT_EQ(Bits(ArcTangent(-kInf)), 0xBFF921FB54442D18u);
 }
 

@@ -53,9 +53,10 @@ TEST_F(MathEntries, PowersOfTenForTheTextParser) {
     ASSERT_EQ(got, Bits(Power(10.0, static_cast<double>(n)))) << n;
   }
   EXPECT_TRUE(host_.errors.empty());
-  EXPECT_EQ(PowerWide(ops_.Long(10), ops_.Long(2), 2), 0x4058FFFFFFFFFFFDu);    // 99.99999999999996
-  EXPECT_EQ(PowerWide(ops_.Long(10), ops_.Long(3), 2), 0x408F400000000001u);    // 1000.0000000000001
-  EXPECT_EQ(PowerWide(ops_.Long(10), ops_.Long(-2), 2), 0x3F847AE147AE147Du);   // 0.010000000000000004
+  EXPECT_EQ(PowerWide(ops_.Long(10), ops_.Long(2), 2), 0x4058FFFFFFFFFFFDu);  // 99.99999999999996
+  EXPECT_EQ(PowerWide(ops_.Long(10), ops_.Long(3), 2), 0x408F400000000001u);  // 1000.0000000000001
+  EXPECT_EQ(PowerWide(ops_.Long(10), ops_.Long(-2), 2),
+            0x3F847AE147AE147Du);  // 0.010000000000000004
   EXPECT_EQ(PowerWide(ops_.Long(10), ops_.Long(0), 2), Bits(1.0));
   const double top = DoubleFromBits(PowerWide(ops_.Long(10), ops_.Long(308), 2));
   EXPECT_GT(top, 0.99e308);
@@ -94,8 +95,9 @@ TEST_F(MathEntries, PowerOperandAndResultTypes) {
             Bits(Power(2.0, 0.5)));
   // Results go out through the conversions: 2^0.5 = 1.4142135623730954
   // is 1.4142 as a Currency.
-  EXPECT_EQ(static_cast<int64_t>(PowerWide(ops_.Long(2), ops_.Double(0.5), NUMRT_TYPEWORD(kL, kD, kC))),
-            14142);
+  EXPECT_EQ(
+      static_cast<int64_t>(PowerWide(ops_.Long(2), ops_.Double(0.5), NUMRT_TYPEWORD(kL, kD, kC))),
+      14142);
   EXPECT_EQ(PowerNarrow(ops_.Long(2), ops_.Double(0.5), NUMRT_TYPEWORD(kL, kD, kS)),
             static_cast<int32_t>(Bits(static_cast<float>(Power(2.0, 0.5)))));
   EXPECT_EQ(PowerNarrow(ops_.Double(2.5), ops_.Long(2), NUMRT_TYPEWORD(kD, kL, kL)), 6);

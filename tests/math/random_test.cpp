@@ -29,7 +29,7 @@ class Random : public SlotTest {
 
 TEST_F(Random, SeedOneGivesTheMinimalStandardSequence) {
   Seed(1);
-  const int32_t states[] = {16807, 282475249, 1622650073, 984943658, 1144108930,
+  const int32_t states[] = {16807,     282475249, 1622650073, 984943658,  1144108930,
                             470211272, 101027544, 1457850878, 1458777923, 2007237709};
   for (int32_t state : states) {
     EXPECT_EQ(Bits(Next()), Bits(Scaled(state))) << state;
@@ -110,8 +110,9 @@ TEST_F(Random, InstancesDoNotShareState) {
   Seed(1);
   other.Slot<NumrtSeedRandomFn>(NUMRT_SLOT_SEED_RANDOM)(other.get(), 1407677000);
   EXPECT_EQ(Bits(Next()), Bits(Scaled(16807)));
-  EXPECT_EQ(static_cast<uint32_t>(other.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(other.get())),
-            0x30000000u);
+  EXPECT_EQ(
+      static_cast<uint32_t>(other.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(other.get())),
+      0x30000000u);
   EXPECT_EQ(Bits(Next()), Bits(Scaled(282475249)));
 }
 

@@ -30,21 +30,21 @@ TEST_F(CurrencyParser, DefaultSeparators) {
       {u"1.23456", 12346, {}},
       {u"1.00005", 10000, {}},
       {u"1.00015", 10002, {}},
-      {u"1.000051", 10000, {}},   // only the fifth decimal is looked at
+      {u"1.000051", 10000, {}},  // only the fifth decimal is looked at
       {u"1.00006", 10001, {}},
       {u"1.2345", 12345, {}},
       {u"1.23455", 12346, {}},
       {u"1.23445", 12344, {}},
-      {u"1.2344x", 12344, {}},    // the character after the fourth decimal is never checked
+      {u"1.2344x", 12344, {}},  // the character after the fourth decimal is never checked
       {u"12 ", 120000, {13}},
       {u"$ $-5", -50000, {}},
       {u"", 0, {}},
       {u"  $ ", 0, {}},
       {u"-", 0, {}},
-      {u"1E3", 10000, {13}},      // keeps what it read, scaled
+      {u"1E3", 10000, {13}},  // keeps what it read, scaled
       {u"1,234.5", 12345000, {}},
-      {u"1.2,3", 12300, {}},      // grouping ignored after the decimal separator too
-      {u"1.2.3", 12000, {13}},    // a second decimal separator is outside the grammar
+      {u"1.2,3", 12300, {}},    // grouping ignored after the decimal separator too
+      {u"1.2.3", 12000, {13}},  // a second decimal separator is outside the grammar
       {u"- 5", 0, {13}},
       {u"+7", 70000, {}},
       {u"-0.0001", -1, {}},
@@ -62,11 +62,11 @@ TEST_F(CurrencyParser, RangeLimits) {
       {u"922337203685477.5807", INT64_MAX, {}},
       {u"-922337203685477.5808", INT64_MIN, {}},
       {u"-922337203685477.5807", -INT64_MAX, {}},
-      {u"922337203685477.5808", INT64_MIN, {6}},       // the last digit would wrap
-      {u"922337203685477.58075", INT64_MIN, {6}},      // the rounding step would wrap
+      {u"922337203685477.5808", INT64_MIN, {6}},   // the last digit would wrap
+      {u"922337203685477.58075", INT64_MIN, {6}},  // the rounding step would wrap
       {u"922337203685477.58074", INT64_MAX, {}},
-      {u"-922337203685477.58085", INT64_MIN, {}},      // a tie on an even value
-      {u"-922337203685477.58086", INT64_MAX, {6}},      // wraps past the minimum
+      {u"-922337203685477.58085", INT64_MIN, {}},   // a tie on an even value
+      {u"-922337203685477.58086", INT64_MAX, {6}},  // wraps past the minimum
       {u"922337203685477", 9223372036854770000, {}},
       {u"922337203685478", static_cast<int64_t>(9223372036854780000u), {6}},  // last scaling
       {u"-922337203685478", static_cast<int64_t>(0u - 9223372036854780000u), {6}},

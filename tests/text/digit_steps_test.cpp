@@ -50,8 +50,8 @@ TEST_F(DigitSteps, LongDecimalIntegerAndFractionPartsGiveTheStepBits) {
     std::u16string digits;
     // A first digit of 9 or 1 often, to cross 2^49 and 2^53 at every length.
     for (size_t i = 0; i < integerDigits + fractionDigits; ++i) {
-      digits.push_back(static_cast<char16_t>('0' + (i == 0 ? (rng() % 2 ? 9 : 1 + rng() % 9)
-                                                           : rng() % 10)));
+      digits.push_back(
+          static_cast<char16_t>('0' + (i == 0 ? (rng() % 2 ? 9 : 1 + rng() % 9) : rng() % 10)));
     }
     const bool negative = rng() % 4 == 0;
     std::u16string text = negative ? u"-" : u"";
@@ -67,8 +67,9 @@ TEST_F(DigitSteps, LongDecimalIntegerAndFractionPartsGiveTheStepBits) {
 
 TEST_F(DigitSteps, EveryIntegerLengthAroundTheExactLimit) {
   // All nines and 2^49 - 1, 2^49, 2^53 + 1 and their neighbours written out.
-  const char16_t* texts[] = {u"562949953421311", u"562949953421312", u"562949953421313",
-                             u"5629499534213119", u"9007199254740993", u"9007199254740995",
+  const char16_t* texts[] = {u"562949953421311",   u"562949953421312",
+                             u"562949953421313",   u"5629499534213119",
+                             u"9007199254740993",  u"9007199254740995",
                              u"18014398509481987", u"123456789012345678901234567"};
   for (const char16_t* t : texts) {
     const std::u16string text(t);

@@ -68,8 +68,8 @@ TEST_F(HostileText, VeryLongTexts) {
 }
 
 TEST_F(HostileText, BlanksOnly) {
-  for (std::u16string_view text : {u" ", u"\t", u"\r\n", u" \t\r\n \t", u"\x0B", u"\x0C",
-                                   u"\u00A0", u"\u3000"}) {
+  for (std::u16string_view text :
+       {u" ", u"\t", u"\r\n", u" \t\r\n \t", u"\x0B", u"\x0C", u"\u00A0", u"\u3000"}) {
     Everything(text);
     EXPECT_EQ(Wide(text, kD).errors, std::vector<int32_t>{13});
   }
@@ -78,9 +78,9 @@ TEST_F(HostileText, BlanksOnly) {
 
 TEST_F(HostileText, UnmatchedSigns) {
   for (std::u16string_view text :
-       {u"+", u"-", u"--5", u"5--", u"+-5", u"5+-", u"-5+", u"+5-", u"5-5", u"-", u"- ",
-        u" -", u"-$", u"$-", u"-&h1", u"&h-1", u"-E1", u"1E--1", u"1E+-1", u"1E-", u"1-E1",
-        u"(5)", u"5)", u"((", u"-.", u"-,", u".-", u"$-$", u"--", u"++", u"-+", u"+-"}) {
+       {u"+",  u"-",  u"--5", u"5--",  u"+-5",  u"5+-", u"-5+",   u"+5-",   u"5-5", u"-",    u"- ",
+        u" -", u"-$", u"$-",  u"-&h1", u"&h-1", u"-E1", u"1E--1", u"1E+-1", u"1E-", u"1-E1", u"(5)",
+        u"5)", u"((", u"-.",  u"-,",   u".-",   u"$-$", u"--",    u"++",    u"-+",  u"+-"}) {
     Everything(text);
   }
   EXPECT_EQ(Wide(u"--5", kD).errors, std::vector<int32_t>{13});
@@ -95,9 +95,9 @@ TEST_F(HostileText, EveryCodeUnit) {
     const Outcome d = Wide(alone, kD);
     const bool digit = unit >= '0' && unit <= '9';
     EXPECT_EQ(d.errors.empty(), digit) << unit;
-    EXPECT_EQ(IsNumber(u"1" + alone + u"2") == -1,
-              digit || unit == '.' || unit == ',' || unit == 'e' || unit == 'E' ||
-                  unit == 'd' || unit == 'D')
+    EXPECT_EQ(IsNumber(u"1" + alone + u"2") == -1, digit || unit == '.' || unit == ',' ||
+                                                       unit == 'e' || unit == 'E' || unit == 'd' ||
+                                                       unit == 'D')
         << unit;
     // Outside ASCII no code unit is a blank, a digit, a sign or a separator.
     if (unit >= 0x80) {

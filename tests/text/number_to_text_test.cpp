@@ -17,8 +17,8 @@ class NumberToText : public TextSlotTest {
     host_.ClearErrors();
     const int32_t before = LiveStrings();
     NumrtHostString* out = nullptr;
-    Slot<NumrtNumberToTextFn>(NUMRT_SLOT_NUMBER_TO_TEXT)(inst(), operand, MakeTypeWord(type, 0, mode),
-                                                         &out);
+    Slot<NumrtNumberToTextFn>(NUMRT_SLOT_NUMBER_TO_TEXT)(inst(), operand,
+                                                         MakeTypeWord(type, 0, mode), &out);
     EXPECT_NE(out, nullptr);
     if (out == nullptr) return "<none>";
     EXPECT_EQ(ReferenceHost::RefCount(out), 1);
@@ -76,7 +76,8 @@ TEST_F(NumberToText, PlainAndPaddedForms) {
     for (uint32_t mode : {0u, 1u, 0xFFu}) {
       NumrtOperandWord operand = 0;
       switch (r.type) {
-        case kD: case 0x102: operand = ops_.Double(r.number); break;
+        case kD:
+        case 0x102: operand = ops_.Double(r.number); break;
         case kS: operand = ops_.Single(static_cast<float>(r.number)); break;
         case kC: operand = ops_.Currency(r.raw); break;
         default: operand = ops_.Long(static_cast<int32_t>(r.raw)); break;

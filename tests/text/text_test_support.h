@@ -74,14 +74,14 @@ class TextSlotTest : public SlotTest {
   }
   Outcome Narrow(std::u16string_view text, uint32_t resultType) {
     return WithText(text, [&](NumrtHostString* s) {
-      return static_cast<uint64_t>(static_cast<uint32_t>(
-          Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(inst(), s, resultType)));
+      return static_cast<uint64_t>(static_cast<uint32_t>(Slot<NumrtTextToNumberNarrowFn>(
+          NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(inst(), s, resultType)));
     });
   }
   int32_t IsNumber(std::u16string_view text) {
     const Outcome o = WithText(text, [&](NumrtHostString* s) {
-      return static_cast<uint64_t>(static_cast<uint32_t>(
-          Slot<NumrtTextIsNumberFn>(NUMRT_SLOT_TEXT_IS_NUMBER)(inst(), s)));
+      return static_cast<uint64_t>(
+          static_cast<uint32_t>(Slot<NumrtTextIsNumberFn>(NUMRT_SLOT_TEXT_IS_NUMBER)(inst(), s)));
     });
     EXPECT_TRUE(o.errors.empty());
     return static_cast<int32_t>(o.bits);

@@ -80,17 +80,47 @@ Cell ReadElement(const py::array& a, char kind, py::ssize_t size, py::ssize_t i)
   int64_t v = 0;
   if (kind == 'i') {
     switch (size) {
-      case 1: { int8_t x; std::memcpy(&x, p, 1); v = x; break; }
-      case 2: { int16_t x; std::memcpy(&x, p, 2); v = x; break; }
-      case 4: { int32_t x; std::memcpy(&x, p, 4); v = x; break; }
+      case 1: {
+        int8_t x;
+        std::memcpy(&x, p, 1);
+        v = x;
+        break;
+      }
+      case 2: {
+        int16_t x;
+        std::memcpy(&x, p, 2);
+        v = x;
+        break;
+      }
+      case 4: {
+        int32_t x;
+        std::memcpy(&x, p, 4);
+        v = x;
+        break;
+      }
       default: std::memcpy(&v, p, 8); break;
     }
   } else {
     uint64_t u = 0;
     switch (size) {
-      case 1: { uint8_t x; std::memcpy(&x, p, 1); u = x; break; }
-      case 2: { uint16_t x; std::memcpy(&x, p, 2); u = x; break; }
-      case 4: { uint32_t x; std::memcpy(&x, p, 4); u = x; break; }
+      case 1: {
+        uint8_t x;
+        std::memcpy(&x, p, 1);
+        u = x;
+        break;
+      }
+      case 2: {
+        uint16_t x;
+        std::memcpy(&x, p, 2);
+        u = x;
+        break;
+      }
+      case 4: {
+        uint32_t x;
+        std::memcpy(&x, p, 4);
+        u = x;
+        break;
+      }
       default: std::memcpy(&u, p, 8); break;
     }
     if (u > static_cast<uint64_t>(INT32_MAX)) RaiseRuntimeErrors({NUMRT_ERROR_OVERFLOW}, i);
@@ -109,7 +139,8 @@ py::object BuildArray(const std::vector<Cell>& cells, const py::array& input) {
   if (n == 0) return np.attr("empty")(shape, "float64");
   bool same = true;
   for (const Cell& c : cells) {
-    if (c.kind != cells[0].kind || (c.kind == Cell::Kind::kNumber && c.number.type != cells[0].number.type)) {
+    if (c.kind != cells[0].kind ||
+        (c.kind == Cell::Kind::kNumber && c.number.type != cells[0].number.type)) {
       same = false;
       break;
     }
@@ -144,7 +175,8 @@ py::object BuildArray(const std::vector<Cell>& cells, const py::array& input) {
     Py_XDECREF(items[i]);
     items[i] = item;
   }
-  if (same && first.kind == Cell::Kind::kDate) return out.attr("astype")("datetime64[s]").attr("reshape")(shape);
+  if (same && first.kind == Cell::Kind::kDate)
+    return out.attr("astype")("datetime64[s]").attr("reshape")(shape);
   return out.attr("reshape")(shape);
 }
 
@@ -166,7 +198,8 @@ py::object Elementwise(Runtime& rt, py::handle x, const CellOp& op) {
   const char k = kind == 'M' || kind == 'U' || kind == 'S' ? 'O' : kind;
   if (k == 'f' && size != 4 && size != 8) a = a.attr("astype")("float64");
   if (k != 'O' && k != 'b' && k != 'i' && k != 'u' && k != 'f') {
-    ThrowTypeError("numrt takes arrays of numbers, bool, str or dates, not dtype " + std::string(py::str(a.dtype())));
+    ThrowTypeError("numrt takes arrays of numbers, bool, str or dates, not dtype " +
+                   std::string(py::str(a.dtype())));
   }
   const py::ssize_t itemSize = a.itemsize();
   const py::ssize_t n = a.size();
@@ -174,7 +207,8 @@ py::object Elementwise(Runtime& rt, py::handle x, const CellOp& op) {
   std::vector<Cell> cells;
   cells.reserve(static_cast<size_t>(n));
   for (py::ssize_t i = 0; i < n; ++i) {
-    const Cell in = k == 'O' ? ToCell(flat.attr("__getitem__")(i)) : ReadElement(flat, k, itemSize, i);
+    const Cell in =
+        k == 'O' ? ToCell(flat.attr("__getitem__")(i)) : ReadElement(flat, k, itemSize, i);
     rt.Begin();
     cells.push_back(op(rt, in));
     rt.Check(i);

@@ -30,13 +30,16 @@ int32_t Flag(py::handle v) {
 
 // A Long operand of the functions that compute in their operand's own type
 // becomes a Double first: the library takes no Long there.
-Number OwnType(Runtime& rt, const Number& x) { return x.type == kLong ? rt.Convert(x, kDouble) : x; }
+Number OwnType(Runtime& rt, const Number& x) {
+  return x.type == kLong ? rt.Convert(x, kDouble) : x;
+}
 
 // A host cash-flow array: three words before the first Double.
 class HostArray {
  public:
   explicit HostArray(const std::vector<double>& values) : block_(values.size() + 2) {
-    if (!values.empty()) std::memcpy(block_.data() + 2, values.data(), values.size() * sizeof(double));
+    if (!values.empty())
+      std::memcpy(block_.data() + 2, values.data(), values.size() * sizeof(double));
     const NumrtHostArrayHeader h{static_cast<int32_t>(values.size()) - 1, 0, 1};
     std::memcpy(reinterpret_cast<char*>(block_.data() + 2) - sizeof h, &h, sizeof h);
   }
@@ -48,7 +51,8 @@ class HostArray {
 
 std::vector<double> CashFlows(Runtime& rt, py::handle values) {
   std::vector<double> out;
-  if (py::isinstance<py::array>(values) && py::str(values.attr("dtype")).cast<std::string>() == "float64") {
+  if (py::isinstance<py::array>(values) &&
+      py::str(values.attr("dtype")).cast<std::string>() == "float64") {
     py::array_t<double, py::array::c_style | py::array::forcecast> a(values.cast<py::array>());
     out.assign(a.data(), a.data() + a.size());
     return out;
@@ -83,7 +87,8 @@ py::object Evaluate(Runtime& rt, const std::string& text) {
     v = evaluator.Evaluate(*tree);
   } catch (const cli::ExpressionError& e) {
     rt.host().ClearErrors();
-    py::object error = py::module_::import("numrt").attr("ExpressionError")(e.message, text, e.column);
+    py::object error =
+        py::module_::import("numrt").attr("ExpressionError")(e.message, text, e.column);
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
   } catch (const cli::RuntimeError&) {
@@ -98,7 +103,8 @@ py::object Evaluate(Runtime& rt, const std::string& text) {
     case cli::Kind::kBoolean: return py::bool_(v.i32 != 0);
     case cli::Kind::kText: return FromText(v.text);
     case cli::Kind::kDate:
-      return FromDateParts(v.date ? std::optional<DateParts>(ReferenceHost::Parts(v.date)) : std::nullopt);
+      return FromDateParts(v.date ? std::optional<DateParts>(ReferenceHost::Parts(v.date))
+                                  : std::nullopt);
     case cli::Kind::kArray: return py::cast(v.array);
     default: return py::none();
   }
@@ -107,7 +113,8 @@ py::object Evaluate(Runtime& rt, const std::string& text) {
 }  // namespace
 
 void DefineRuntime(py::module_& m) {
-  py::class_<Runtime> c(m, "Runtime", R"(One instance of the library: its random generator and its locale.
+  py::class_<Runtime> c(m, "Runtime",
+                        R"(One instance of the library: its random generator and its locale.
 
 Every operation is one call of the instance's function table (obtained through
 _libConstructor) with the operand types and the wanted result type in the
@@ -137,7 +144,8 @@ One Runtime serves one call at a time; use one per thread.)");
 
   // The locale the host reports; read by the library at each operation that
   // needs it.  None: the locale reports nothing for that setting.
-  const auto textSetting = [&c](const char* name, std::optional<std::u16string> refhost::LocaleSettings::*field,
+  const auto textSetting = [&c](const char* name,
+                                std::optional<std::u16string> refhost::LocaleSettings::*field,
                                 const char* doc) {
     c.def_property(
         name,
@@ -154,9 +162,12 @@ One Runtime serves one call at a time; use one per thread.)");
         },
         doc);
   };
-  textSetting("decimal", &refhost::LocaleSettings::decimalSeparator, "The locale's decimal separator (default '.').");
-  textSetting("grouping", &refhost::LocaleSettings::thousandsSeparator, "The locale's grouping separator (default ',').");
-  textSetting("currency_symbol", &refhost::LocaleSettings::currencySymbol, "The locale's currency symbol (default '$').");
+  textSetting("decimal", &refhost::LocaleSettings::decimalSeparator,
+              "The locale's decimal separator (default '.').");
+  textSetting("grouping", &refhost::LocaleSettings::thousandsSeparator,
+              "The locale's grouping separator (default ',').");
+  textSetting("currency_symbol", &refhost::LocaleSettings::currencySymbol,
+              "The locale's currency symbol (default '$').");
   c.def_property(
       "currency_digits",
       [](Runtime& rt) -> py::object {
@@ -164,7 +175,8 @@ One Runtime serves one call at a time; use one per thread.)");
         return v ? py::object(py::int_(*v)) : py::none();
       },
       [](Runtime& rt, py::object v) {
-        rt.host().locale.currencyDigits = v.is_none() ? std::nullopt : std::optional<int32_t>(v.cast<int32_t>());
+        rt.host().locale.currencyDigits =
+            v.is_none() ? std::nullopt : std::optional<int32_t>(v.cast<int32_t>());
       },
       "The locale's number of currency decimals (default 2).");
 
@@ -172,51 +184,59 @@ One Runtime serves one call at a time; use one per thread.)");
   for (const OperatorSlot& op : kOperators) {
     const int slot = op.wideSlot;
     const PromotionMask mask = op.mask;
-    const std::string doc = std::string(op.doc) +
-                            " result: the wanted type (int, numrt.Single, float, numrt.Currency); by default "
-                            "the working type of the operator's promotion.";
-    c.def(op.method,
-          [slot, mask](Runtime& rt, py::object a, py::object b, py::object result) {
-            const Number l = ToNumber(a), r = ToNumber(b);
-            const uint32_t type = result.is_none() ? DefaultResult(mask, l.type, r.type) : ResultType(result);
-            return Scalar(rt, [&] { return FromNumber(rt.Binary(slot, l, r, type)); });
-          },
-          py::arg("a"), py::arg("b"), py::arg("result") = py::none(), doc.c_str());
+    const std::string doc =
+        std::string(op.doc) +
+        " result: the wanted type (int, numrt.Single, float, numrt.Currency); by default "
+        "the working type of the operator's promotion.";
+    c.def(
+        op.method,
+        [slot, mask](Runtime& rt, py::object a, py::object b, py::object result) {
+          const Number l = ToNumber(a), r = ToNumber(b);
+          const uint32_t type =
+              result.is_none() ? DefaultResult(mask, l.type, r.type) : ResultType(result);
+          return Scalar(rt, [&] { return FromNumber(rt.Binary(slot, l, r, type)); });
+        },
+        py::arg("a"), py::arg("b"), py::arg("result") = py::none(), doc.c_str());
   }
   for (const ComparisonSlot& cmp : kComparisons) {
     const int slot = cmp.slot;
     const std::string doc = "Whether a " + std::string(cmp.dunder).substr(2, 2) + " b (slot " +
-                            std::to_string(slot) + "), compared in the working type of the comparison.";
-    c.def(cmp.method,
-          [slot](Runtime& rt, py::object a, py::object b) {
-            const Number l = ToNumber(a), r = ToNumber(b);
-            return Scalar(rt, [&] { return rt.Compare(slot, l, r); });
-          },
-          py::arg("a"), py::arg("b"), doc.c_str());
+                            std::to_string(slot) +
+                            "), compared in the working type of the comparison.";
+    c.def(
+        cmp.method,
+        [slot](Runtime& rt, py::object a, py::object b) {
+          const Number l = ToNumber(a), r = ToNumber(b);
+          return Scalar(rt, [&] { return rt.Compare(slot, l, r); });
+        },
+        py::arg("a"), py::arg("b"), doc.c_str());
   }
 
   // Elementwise operations: a scalar, or an array or list of them.
-  c.def("convert",
-        [](Runtime& rt, py::object x, py::object to) {
-          const uint32_t type = ResultType(to);
-          return Elementwise(rt, x, [type](Runtime& r, const Cell& in) {
-            return NumberCell(r.Convert(NumberOf(in, "convert"), type));
-          });
-        },
-        py::arg("x"), py::arg("to"), "x as the type `to` (slots 21, 22).");
+  c.def(
+      "convert",
+      [](Runtime& rt, py::object x, py::object to) {
+        const uint32_t type = ResultType(to);
+        return Elementwise(rt, x, [type](Runtime& r, const Cell& in) {
+          return NumberCell(r.Convert(NumberOf(in, "convert"), type));
+        });
+      },
+      py::arg("x"), py::arg("to"), "x as the type `to` (slots 21, 22).");
 
-  c.def("round",
-        [](Runtime& rt, py::object x, int32_t digits, py::object result) {
-          const std::optional<uint32_t> wanted = OptionalResultType(result);
-          return Elementwise(rt, x, [digits, wanted](Runtime& r, const Cell& in) {
-            Number n = NumberOf(in, "round");
-            const uint32_t type = wanted.value_or(n.type);
-            if (n.type == kLong && type != kLong) n = r.Convert(n, kDouble);
-            return NumberCell(r.RoundTo(n, digits, type));
-          });
-        },
-        py::arg("x"), py::arg("digits") = 0, py::arg("result") = py::none(),
-        "x rounded half to even at `digits` decimals (slots 58, 59); result: the type, by default x's.");
+  c.def(
+      "round",
+      [](Runtime& rt, py::object x, int32_t digits, py::object result) {
+        const std::optional<uint32_t> wanted = OptionalResultType(result);
+        return Elementwise(rt, x, [digits, wanted](Runtime& r, const Cell& in) {
+          Number n = NumberOf(in, "round");
+          const uint32_t type = wanted.value_or(n.type);
+          if (n.type == kLong && type != kLong) n = r.Convert(n, kDouble);
+          return NumberCell(r.RoundTo(n, digits, type));
+        });
+      },
+      py::arg("x"), py::arg("digits") = 0, py::arg("result") = py::none(),
+      "x rounded half to even at `digits` decimals (slots 58, 59); result: the type, by default "
+      "x's.");
 
   struct Math {
     const char* name;
@@ -235,14 +255,15 @@ One Runtime serves one call at a time; use one per thread.)");
   for (const Math& f : maths) {
     const int slot = f.wideSlot;
     const std::string doc = std::string(f.doc) + " result: the type, by default float.";
-    c.def(f.name,
-          [slot](Runtime& rt, py::object x, py::object result) {
-            const uint32_t type = OptionalResultType(result).value_or(kDouble);
-            return Elementwise(rt, x, [slot, type](Runtime& r, const Cell& in) {
-              return NumberCell(r.Unary(slot, NumberOf(in, "the math functions"), type));
-            });
-          },
-          py::arg("x"), py::arg("result") = py::none(), doc.c_str());
+    c.def(
+        f.name,
+        [slot](Runtime& rt, py::object x, py::object result) {
+          const uint32_t type = OptionalResultType(result).value_or(kDouble);
+          return Elementwise(rt, x, [slot, type](Runtime& r, const Cell& in) {
+            return NumberCell(r.Unary(slot, NumberOf(in, "the math functions"), type));
+          });
+        },
+        py::arg("x"), py::arg("result") = py::none(), doc.c_str());
   }
 
   static const Math signs[] = {
@@ -253,38 +274,43 @@ One Runtime serves one call at a time; use one per thread.)");
   };
   for (const Math& f : signs) {
     const int slot = f.wideSlot;
-    const std::string doc = std::string(f.doc) +
-                            " Computed in x's own type (an int through its float); result: the type, by default that.";
-    c.def(f.name,
-          [slot](Runtime& rt, py::object x, py::object result) {
-            const std::optional<uint32_t> wanted = OptionalResultType(result);
-            return Elementwise(rt, x, [slot, wanted](Runtime& r, const Cell& in) {
-              const Number n = OwnType(r, NumberOf(in, "this function"));
-              return NumberCell(r.Unary(slot, n, wanted.value_or(n.type)));
-            });
-          },
-          py::arg("x"), py::arg("result") = py::none(), doc.c_str());
+    const std::string doc =
+        std::string(f.doc) +
+        " Computed in x's own type (an int through its float); result: the type, by default that.";
+    c.def(
+        f.name,
+        [slot](Runtime& rt, py::object x, py::object result) {
+          const std::optional<uint32_t> wanted = OptionalResultType(result);
+          return Elementwise(rt, x, [slot, wanted](Runtime& r, const Cell& in) {
+            const Number n = OwnType(r, NumberOf(in, "this function"));
+            return NumberCell(r.Unary(slot, n, wanted.value_or(n.type)));
+          });
+        },
+        py::arg("x"), py::arg("result") = py::none(), doc.c_str());
   }
-  c.def("sign",
-        [](Runtime& rt, py::object x, py::object result) {
-          const uint32_t type = OptionalResultType(result).value_or(kLong);
-          return Elementwise(rt, x, [type](Runtime& r, const Cell& in) {
-            return NumberCell(r.Unary(NUMRT_SLOT_SIGN_WIDE, NumberOf(in, "sign"), type));
-          });
-        },
-        py::arg("x"), py::arg("result") = py::none(), "-1, 0 or 1 (slots 35, 36); result by default int.");
+  c.def(
+      "sign",
+      [](Runtime& rt, py::object x, py::object result) {
+        const uint32_t type = OptionalResultType(result).value_or(kLong);
+        return Elementwise(rt, x, [type](Runtime& r, const Cell& in) {
+          return NumberCell(r.Unary(NUMRT_SLOT_SIGN_WIDE, NumberOf(in, "sign"), type));
+        });
+      },
+      py::arg("x"), py::arg("result") = py::none(),
+      "-1, 0 or 1 (slots 35, 36); result by default int.");
 
-  c.def("to_text",
-        [](Runtime& rt, py::object x, bool padded) {
-          return Elementwise(rt, x, [padded](Runtime& r, const Cell& in) {
-            Number n = NumberOf(in, "to_text");
-            if (in.kind == Cell::Kind::kBoolean) n = {kBoolean, n.bits};
-            return TextCell(r.NumberToText(n, padded));
-          });
-        },
-        py::arg("x"), py::arg("padded") = false,
-        "The host's text of a number or bool (slot 25); padded: a blank before non-negative values "
-        "and no 0 before the separator.");
+  c.def(
+      "to_text",
+      [](Runtime& rt, py::object x, bool padded) {
+        return Elementwise(rt, x, [padded](Runtime& r, const Cell& in) {
+          Number n = NumberOf(in, "to_text");
+          if (in.kind == Cell::Kind::kBoolean) n = {kBoolean, n.bits};
+          return TextCell(r.NumberToText(n, padded));
+        });
+      },
+      py::arg("x"), py::arg("padded") = false,
+      "The host's text of a number or bool (slot 25); padded: a blank before non-negative values "
+      "and no 0 before the separator.");
 
   struct Renderer {
     const char* name;
@@ -293,245 +319,365 @@ One Runtime serves one call at a time; use one per thread.)");
   };
   static const Renderer renderers[] = {
       {"render_number", NUMRT_SLOT_RENDER_NUMBER, "x with the locale's separators (slot 63)."},
-      {"render_currency", NUMRT_SLOT_RENDER_CURRENCY, "x as a currency amount of the locale (slot 60)."},
+      {"render_currency", NUMRT_SLOT_RENDER_CURRENCY,
+       "x as a currency amount of the locale (slot 60)."},
       {"render_percent", NUMRT_SLOT_RENDER_PERCENT, "x as a percentage (slot 61)."},
   };
   for (const Renderer& f : renderers) {
     const int slot = f.slot;
-    const std::string doc = std::string(f.doc) +
-                            " digits: decimals (-1 the locale's); leading_zero, parentheses (for negatives), "
-                            "grouping: True, False or None for the locale's default.";
-    c.def(f.name,
-          [slot](Runtime& rt, py::object x, int32_t digits, py::object leadingZero, py::object parentheses,
-                 py::object grouping) {
-            const int32_t flags[4] = {digits, Flag(leadingZero), Flag(parentheses), Flag(grouping)};
-            std::array<int32_t, 4> f{flags[0], flags[1], flags[2], flags[3]};
-            return Elementwise(rt, x, [slot, f](Runtime& r, const Cell& in) {
-              return TextCell(r.Render(slot, NumberOf(in, "the renderers"), f.data()));
-            });
-          },
-          py::arg("x"), py::arg("digits") = -1, py::arg("leading_zero") = py::none(),
-          py::arg("parentheses") = py::none(), py::arg("grouping") = py::none(), doc.c_str());
+    const std::string doc =
+        std::string(f.doc) +
+        " digits: decimals (-1 the locale's); leading_zero, parentheses (for negatives), "
+        "grouping: True, False or None for the locale's default.";
+    c.def(
+        f.name,
+        [slot](Runtime& rt, py::object x, int32_t digits, py::object leadingZero,
+               py::object parentheses, py::object grouping) {
+          const int32_t flags[4] = {digits, Flag(leadingZero), Flag(parentheses), Flag(grouping)};
+          std::array<int32_t, 4> f{flags[0], flags[1], flags[2], flags[3]};
+          return Elementwise(rt, x, [slot, f](Runtime& r, const Cell& in) {
+            return TextCell(r.Render(slot, NumberOf(in, "the renderers"), f.data()));
+          });
+        },
+        py::arg("x"), py::arg("digits") = -1, py::arg("leading_zero") = py::none(),
+        py::arg("parentheses") = py::none(), py::arg("grouping") = py::none(), doc.c_str());
   }
 
-  c.def("parse",
-        [](Runtime& rt, py::object text, py::object result) {
-          const uint32_t type = OptionalResultType(result).value_or(kDouble);
-          return Elementwise(rt, text, [type](Runtime& r, const Cell& in) {
-            return NumberCell(r.TextToNumber(TextOf(in, "parse"), type));
-          });
-        },
-        py::arg("text"), py::arg("result") = py::none(),
-        "The number a text stands for, with the locale's separators (slots 23, 24); result by default float.");
-  c.def("text_is_number",
-        [](Runtime& rt, py::object text) {
-          return Elementwise(rt, text, [](Runtime& r, const Cell& in) {
-            return BooleanCell(r.TextIsNumber(TextOf(in, "text_is_number")));
-          });
-        },
-        py::arg("text"), "Whether parse would read the text (slot 64).");
-  c.def("to_bool",
-        [](Runtime& rt, py::object x) {
-          return Elementwise(rt, x, [](Runtime& r, const Cell& in) {
-            return BooleanCell(r.NumberToBoolean(NumberOf(in, "to_bool")));
-          });
-        },
-        py::arg("x"), "The truth value of a number (slot 62).");
-  c.def("from_bool",
-        [](Runtime& rt, py::object b, py::object result) {
-          const uint32_t type = OptionalResultType(result).value_or(kDouble);
-          if (type == kLong) ThrowTypeError("from_bool gives numrt.Single, float or numrt.Currency");
-          return Elementwise(rt, b, [type](Runtime& r, const Cell& in) {
-            return NumberCell(r.BooleanToNumber(NumberOf(in, "from_bool").Long(), type));
-          });
-        },
-        py::arg("b"), py::arg("result") = py::none(),
-        "The number of a truth value, -1 or 0 (slots 26, 27); result by default float.");
-  c.def("date_to_number",
-        [](Runtime& rt, py::object date, py::object result) {
-          const uint32_t type = OptionalResultType(result).value_or(kDouble);
-          return Elementwise(rt, date, [type](Runtime& r, const Cell& in) {
-            if (in.kind != Cell::Kind::kDate) ThrowTypeError("date_to_number takes datetime");
-            return NumberCell(r.DateToNumber(in.date, type));
-          });
-        },
-        py::arg("date"), py::arg("result") = py::none(),
-        "The date serial of a datetime: days since 1899-12-30 and the time as a fraction (slots 28, 29).");
-  c.def("number_to_date",
-        [](Runtime& rt, py::object x) {
-          return Elementwise(rt, x, [](Runtime& r, const Cell& in) {
-            return DateCell(r.NumberToDate(NumberOf(in, "number_to_date")));
-          });
-        },
-        py::arg("x"), "The datetime of a date serial (slot 30); arrays give datetime64[s].");
+  c.def(
+      "parse",
+      [](Runtime& rt, py::object text, py::object result) {
+        const uint32_t type = OptionalResultType(result).value_or(kDouble);
+        return Elementwise(rt, text, [type](Runtime& r, const Cell& in) {
+          return NumberCell(r.TextToNumber(TextOf(in, "parse"), type));
+        });
+      },
+      py::arg("text"), py::arg("result") = py::none(),
+      "The number a text stands for, with the locale's separators (slots 23, 24); result by "
+      "default float.");
+  c.def(
+      "text_is_number",
+      [](Runtime& rt, py::object text) {
+        return Elementwise(rt, text, [](Runtime& r, const Cell& in) {
+          return BooleanCell(r.TextIsNumber(TextOf(in, "text_is_number")));
+        });
+      },
+      py::arg("text"), "Whether parse would read the text (slot 64).");
+  c.def(
+      "to_bool",
+      [](Runtime& rt, py::object x) {
+        return Elementwise(rt, x, [](Runtime& r, const Cell& in) {
+          return BooleanCell(r.NumberToBoolean(NumberOf(in, "to_bool")));
+        });
+      },
+      py::arg("x"), "The truth value of a number (slot 62).");
+  c.def(
+      "from_bool",
+      [](Runtime& rt, py::object b, py::object result) {
+        const uint32_t type = OptionalResultType(result).value_or(kDouble);
+        if (type == kLong) ThrowTypeError("from_bool gives numrt.Single, float or numrt.Currency");
+        return Elementwise(rt, b, [type](Runtime& r, const Cell& in) {
+          return NumberCell(r.BooleanToNumber(NumberOf(in, "from_bool").Long(), type));
+        });
+      },
+      py::arg("b"), py::arg("result") = py::none(),
+      "The number of a truth value, -1 or 0 (slots 26, 27); result by default float.");
+  c.def(
+      "date_to_number",
+      [](Runtime& rt, py::object date, py::object result) {
+        const uint32_t type = OptionalResultType(result).value_or(kDouble);
+        return Elementwise(rt, date, [type](Runtime& r, const Cell& in) {
+          if (in.kind != Cell::Kind::kDate) ThrowTypeError("date_to_number takes datetime");
+          return NumberCell(r.DateToNumber(in.date, type));
+        });
+      },
+      py::arg("date"), py::arg("result") = py::none(),
+      "The date serial of a datetime: days since 1899-12-30 and the time as a fraction (slots 28, "
+      "29).");
+  c.def(
+      "number_to_date",
+      [](Runtime& rt, py::object x) {
+        return Elementwise(rt, x, [](Runtime& r, const Cell& in) {
+          return DateCell(r.NumberToDate(NumberOf(in, "number_to_date")));
+        });
+      },
+      py::arg("x"), "The datetime of a date serial (slot 30); arrays give datetime64[s].");
 
-  c.def("add_to_date",
-        [](Runtime& rt, py::object a, py::object b) {
-          const auto operand = [](py::handle v) {
-            return IsDate(v) || v.is_none() ? Cell{Cell::Kind::kDate, {}, false, {}, ToDateParts(v)}
-                                                        : NumberCell(ToNumber(v));
-          };
-          const Cell l = operand(a), r = operand(b);
-          rt.Begin();
-          LentDate ld(rt.host(), l.date), rd(rt.host(), r.date);
-          const auto word = [](const Cell& c, const LentDate& d) {
-            return c.kind == Cell::Kind::kDate ? reinterpret_cast<NumrtOperandWord>(d.get()) : c.number.Word();
-          };
-          const auto type = [](const Cell& c) { return c.kind == Cell::Kind::kDate ? kDateObject : c.number.type; };
-          NumrtHostDate* out = nullptr;
-          rt.Slot<NumrtAddToDateFn>(NUMRT_SLOT_ADD_TO_DATE)(rt.instance(), word(l, ld), word(r, rd),
-                                                            NUMRT_TYPEWORD(type(l), type(r), kDateObject), &out);
-          const auto parts = Runtime::TakeDate(out);
+  c.def(
+      "add_to_date",
+      [](Runtime& rt, py::object a, py::object b) {
+        const auto operand = [](py::handle v) {
+          return IsDate(v) || v.is_none() ? Cell{Cell::Kind::kDate, {}, false, {}, ToDateParts(v)}
+                                          : NumberCell(ToNumber(v));
+        };
+        const Cell l = operand(a), r = operand(b);
+        rt.Begin();
+        LentDate ld(rt.host(), l.date), rd(rt.host(), r.date);
+        const auto word = [](const Cell& c, const LentDate& d) {
+          return c.kind == Cell::Kind::kDate ? reinterpret_cast<NumrtOperandWord>(d.get())
+                                             : c.number.Word();
+        };
+        const auto type = [](const Cell& c) {
+          return c.kind == Cell::Kind::kDate ? kDateObject : c.number.type;
+        };
+        NumrtHostDate* out = nullptr;
+        rt.Slot<NumrtAddToDateFn>(NUMRT_SLOT_ADD_TO_DATE)(
+            rt.instance(), word(l, ld), word(r, rd), NUMRT_TYPEWORD(type(l), type(r), kDateObject),
+            &out);
+        const auto parts = Runtime::TakeDate(out);
+        rt.Check();
+        return FromDateParts(parts);
+      },
+      py::arg("a"), py::arg("b"), "A date plus a number of days, either way round (slot 65).");
+  c.def(
+      "subtract_from_date",
+      [](Runtime& rt, py::object date, py::object x) -> py::object {
+        const std::optional<DateParts> l = ToDateParts(date);
+        const bool difference = IsDate(x) || x.is_none();
+        const std::optional<DateParts> rDate = difference ? ToDateParts(x) : std::nullopt;
+        const Number rNumber = difference ? Number{} : ToNumber(x);
+        rt.Begin();
+        LentDate ld(rt.host(), l), rd(rt.host(), rDate);
+        const uint32_t tw = NUMRT_TYPEWORD(kDateObject, difference ? kDateObject : rNumber.type,
+                                           difference ? kDouble : kDateObject);
+        NumrtDateOrDouble out;
+        out.bits = 0;
+        rt.Slot<NumrtSubtractFromDateFn>(NUMRT_SLOT_SUBTRACT_FROM_DATE)(
+            rt.instance(), ld.get(),
+            difference ? reinterpret_cast<NumrtOperandWord>(rd.get()) : rNumber.Word(), tw, &out);
+        if (difference) {
           rt.Check();
-          return FromDateParts(parts);
-        },
-        py::arg("a"), py::arg("b"), "A date plus a number of days, either way round (slot 65).");
-  c.def("subtract_from_date",
-        [](Runtime& rt, py::object date, py::object x) -> py::object {
-          const std::optional<DateParts> l = ToDateParts(date);
-          const bool difference = IsDate(x) || x.is_none();
-          const std::optional<DateParts> rDate = difference ? ToDateParts(x) : std::nullopt;
-          const Number rNumber = difference ? Number{} : ToNumber(x);
-          rt.Begin();
-          LentDate ld(rt.host(), l), rd(rt.host(), rDate);
-          const uint32_t tw = NUMRT_TYPEWORD(kDateObject, difference ? kDateObject : rNumber.type, difference ? kDouble : kDateObject);
-          NumrtDateOrDouble out;
-          out.bits = 0;
-          rt.Slot<NumrtSubtractFromDateFn>(NUMRT_SLOT_SUBTRACT_FROM_DATE)(
-              rt.instance(), ld.get(), difference ? reinterpret_cast<NumrtOperandWord>(rd.get()) : rNumber.Word(),
-              tw, &out);
-          if (difference) {
-            rt.Check();
-            return py::float_(out.value);
-          }
-          const auto parts = Runtime::TakeDate(out.date);
-          rt.Check();
-          return FromDateParts(parts);
-        },
-        py::arg("date"), py::arg("x"),
-        "date minus a number of days (a datetime), or minus a date (the days between, a float) (slot 66).");
+          return py::float_(out.value);
+        }
+        const auto parts = Runtime::TakeDate(out.date);
+        rt.Check();
+        return FromDateParts(parts);
+      },
+      py::arg("date"), py::arg("x"),
+      "date minus a number of days (a datetime), or minus a date (the days between, a float) (slot "
+      "66).");
 
   // The random generator (slots 51-53).
-  c.def("next_random", [](Runtime& rt) {
-    return Scalar(rt, [&] {
-      return SingleValue{static_cast<uint32_t>(rt.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(rt.instance()))};
-    });
-  }, "The next number of the instance's generator, a Single in [0, 1) (slot 51).");
-  c.def("seed_random_from_clock", [](Runtime& rt) {
-    return Scalar(rt, [&] {
-      return rt.Slot<NumrtSeedRandomFromClockFn>(NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK)(rt.instance());
-    });
-  }, "Seeds the generator from the tick count and returns the tick (slot 52).");
-  c.def("seed_random", [](Runtime& rt, py::object seed) {
-    const int32_t s = ToNumber(seed).type == kLong ? ToNumber(seed).Long() : rt.Convert(ToNumber(seed), kLong).Long();
-    rt.Begin();
-    rt.Slot<NumrtSeedRandomFn>(NUMRT_SLOT_SEED_RANDOM)(rt.instance(), s);
-    rt.Check();
-  }, py::arg("seed"), "Seeds the generator (slot 53).");
+  c.def(
+      "next_random",
+      [](Runtime& rt) {
+        return Scalar(rt, [&] {
+          return SingleValue{static_cast<uint32_t>(
+              rt.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(rt.instance()))};
+        });
+      },
+      "The next number of the instance's generator, a Single in [0, 1) (slot 51).");
+  c.def(
+      "seed_random_from_clock",
+      [](Runtime& rt) {
+        return Scalar(rt, [&] {
+          return rt.Slot<NumrtSeedRandomFromClockFn>(NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK)(
+              rt.instance());
+        });
+      },
+      "Seeds the generator from the tick count and returns the tick (slot 52).");
+  c.def(
+      "seed_random",
+      [](Runtime& rt, py::object seed) {
+        const int32_t s = ToNumber(seed).type == kLong ? ToNumber(seed).Long()
+                                                       : rt.Convert(ToNumber(seed), kLong).Long();
+        rt.Begin();
+        rt.Slot<NumrtSeedRandomFn>(NUMRT_SLOT_SEED_RANDOM)(rt.instance(), s);
+        rt.Check();
+      },
+      py::arg("seed"), "Seeds the generator (slot 53).");
 
   // Financial functions (slots 67-79): numbers as the Doubles they take.
   using A = py::arg;
   // Four amounts and the timing flag (type 1: payments at the start of periods).
-  const auto annuity = [&c](const char* name, int slot, std::array<const char*, 4> names, const char* doc) {
-    c.def(name,
-          [slot](Runtime& rt, py::object p0, py::object p1, py::object p2, py::object p3, int32_t type) {
-            const double a[4] = {D(rt, p0), D(rt, p1), D(rt, p2), D(rt, p3)};
-            return Scalar(rt, [&] {
-              double out = 0;
-              rt.Slot<NumrtAnnuityFn>(slot)(rt.instance(), &a[0], &a[1], &a[2], &a[3], type, &out);
-              return out;
-            });
-          },
-          A(names[0]), A(names[1]), A(names[2]), A(names[3]) = 0.0, A("type") = 0, doc);
+  const auto annuity = [&c](const char* name, int slot, std::array<const char*, 4> names,
+                            const char* doc) {
+    c.def(
+        name,
+        [slot](Runtime& rt, py::object p0, py::object p1, py::object p2, py::object p3,
+               int32_t type) {
+          const double a[4] = {D(rt, p0), D(rt, p1), D(rt, p2), D(rt, p3)};
+          return Scalar(rt, [&] {
+            double out = 0;
+            rt.Slot<NumrtAnnuityFn>(slot)(rt.instance(), &a[0], &a[1], &a[2], &a[3], type, &out);
+            return out;
+          });
+        },
+        A(names[0]), A(names[1]), A(names[2]), A(names[3]) = 0.0, A("type") = 0, doc);
   };
-  annuity("fv", NUMRT_SLOT_FUTURE_VALUE, {"rate", "nper", "pmt", "pv"}, "Future value of an annuity (slot 68).");
-  annuity("pv", NUMRT_SLOT_PRESENT_VALUE, {"rate", "nper", "pmt", "fv"}, "Present value of an annuity (slot 76).");
+  annuity("fv", NUMRT_SLOT_FUTURE_VALUE, {"rate", "nper", "pmt", "pv"},
+          "Future value of an annuity (slot 68).");
+  annuity("pv", NUMRT_SLOT_PRESENT_VALUE, {"rate", "nper", "pmt", "fv"},
+          "Present value of an annuity (slot 76).");
   annuity("pmt", NUMRT_SLOT_PAYMENT, {"rate", "nper", "pv", "fv"}, "Payment per period (slot 74).");
-  annuity("nper", NUMRT_SLOT_PERIOD_COUNT, {"rate", "pmt", "pv", "fv"}, "Number of periods (slot 72).");
+  annuity("nper", NUMRT_SLOT_PERIOD_COUNT, {"rate", "pmt", "pv", "fv"},
+          "Number of periods (slot 72).");
   // The parts of one payment: rate, period, periods, present and future value, timing.
   const auto paymentPart = [&c](const char* name, int slot, const char* doc) {
-    c.def(name,
-          [slot](Runtime& rt, py::object rate, py::object per, py::object nper, py::object pv, py::object fv,
-                 int32_t type) {
-            const double a[5] = {D(rt, rate), D(rt, per), D(rt, nper), D(rt, pv), D(rt, fv)};
-            return Scalar(rt, [&] {
-              double out = 0;
-              rt.Slot<NumrtAnnuityPeriodFn>(slot)(rt.instance(), &a[0], &a[1], &a[2], &a[3], &a[4], type, &out);
-              return out;
-            });
-          },
-          A("rate"), A("per"), A("nper"), A("pv"), A("fv") = 0.0, A("type") = 0, doc);
+    c.def(
+        name,
+        [slot](Runtime& rt, py::object rate, py::object per, py::object nper, py::object pv,
+               py::object fv, int32_t type) {
+          const double a[5] = {D(rt, rate), D(rt, per), D(rt, nper), D(rt, pv), D(rt, fv)};
+          return Scalar(rt, [&] {
+            double out = 0;
+            rt.Slot<NumrtAnnuityPeriodFn>(slot)(rt.instance(), &a[0], &a[1], &a[2], &a[3], &a[4],
+                                                type, &out);
+            return out;
+          });
+        },
+        A("rate"), A("per"), A("nper"), A("pv"), A("fv") = 0.0, A("type") = 0, doc);
   };
   paymentPart("ipmt", NUMRT_SLOT_INTEREST_PAYMENT, "Interest part of payment `per` (slot 69).");
   paymentPart("ppmt", NUMRT_SLOT_PRINCIPAL_PAYMENT, "Principal part of payment `per` (slot 75).");
-  c.def("rate", [](Runtime& rt, py::object nper, py::object pmt, py::object pv, py::object fv, int32_t type, py::object guess) {
-    const double a[5] = {D(rt, nper), D(rt, pmt), D(rt, pv), D(rt, fv), D(rt, guess)};
-    return Scalar(rt, [&] { double out = 0; rt.Slot<NumrtRatePerPeriodFn>(NUMRT_SLOT_RATE_PER_PERIOD)(rt.instance(), &a[0], &a[1], &a[2], &a[3], type, &a[4], &out); return out; });
-  }, A("nper"), A("pmt"), A("pv"), A("fv") = 0.0, A("type") = 0, A("guess") = 0.1, "Interest rate per period (slot 77).");
-  c.def("npv", [](Runtime& rt, py::object rate, py::object values) {
-    const double r = D(rt, rate);
-    const HostArray flows(CashFlows(rt, values));
-    return Scalar(rt, [&] { double out = 0; rt.Slot<NumrtNetPresentValueFn>(NUMRT_SLOT_NET_PRESENT_VALUE)(rt.instance(), &r, flows.first(), &out); return out; });
-  }, A("rate"), A("values"), "Net present value of cash flows at the ends of periods (slot 73).");
-  c.def("irr", [](Runtime& rt, py::object values, py::object guess) {
-    const double g = D(rt, guess);
-    const HostArray flows(CashFlows(rt, values));
-    return Scalar(rt, [&] { double out = 0; rt.Slot<NumrtInternalRateOfReturnFn>(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)(rt.instance(), flows.first(), &g, &out); return out; });
-  }, A("values"), A("guess") = 0.1, "Internal rate of return of cash flows (slot 70).");
-  c.def("mirr", [](Runtime& rt, py::object values, py::object financeRate, py::object reinvestRate) {
-    const double f = D(rt, financeRate), r = D(rt, reinvestRate);
-    const HostArray flows(CashFlows(rt, values));
-    return Scalar(rt, [&] { double out = 0; rt.Slot<NumrtModifiedInternalRateOfReturnFn>(NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN)(rt.instance(), flows.first(), &f, &r, &out); return out; });
-  }, A("values"), A("finance_rate"), A("reinvest_rate"), "Modified internal rate of return (slot 71).");
-  c.def("ddb", [](Runtime& rt, py::object cost, py::object salvage, py::object life, py::object period, py::object factor) {
-    const double a[5] = {D(rt, cost), D(rt, salvage), D(rt, life), D(rt, period), D(rt, factor)};
-    return Scalar(rt, [&] { double out = 0; rt.Slot<NumrtDoubleDecliningBalanceFn>(NUMRT_SLOT_DOUBLE_DECLINING_BALANCE)(rt.instance(), &a[0], &a[1], &a[2], &a[3], &a[4], &out); return out; });
-  }, A("cost"), A("salvage"), A("life"), A("period"), A("factor") = 2.0, "Declining-balance depreciation (slot 67).");
-  c.def("sln", [](Runtime& rt, py::object cost, py::object salvage, py::object life) {
-    const double a[3] = {D(rt, cost), D(rt, salvage), D(rt, life)};
-    return Scalar(rt, [&] { double out = 0; rt.Slot<NumrtStraightLineDepreciationFn>(NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION)(rt.instance(), &a[0], &a[1], &a[2], &out); return out; });
-  }, A("cost"), A("salvage"), A("life"), "Straight-line depreciation per period (slot 78).");
-  c.def("syd", [](Runtime& rt, py::object cost, py::object salvage, py::object life, py::object period) {
-    const double a[4] = {D(rt, cost), D(rt, salvage), D(rt, life), D(rt, period)};
-    return Scalar(rt, [&] { double out = 0; rt.Slot<NumrtSumOfYearsDepreciationFn>(NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION)(rt.instance(), &a[0], &a[1], &a[2], &a[3], &out); return out; });
-  }, A("cost"), A("salvage"), A("life"), A("period"), "Sum-of-years'-digits depreciation (slot 79).");
+  c.def(
+      "rate",
+      [](Runtime& rt, py::object nper, py::object pmt, py::object pv, py::object fv, int32_t type,
+         py::object guess) {
+        const double a[5] = {D(rt, nper), D(rt, pmt), D(rt, pv), D(rt, fv), D(rt, guess)};
+        return Scalar(rt, [&] {
+          double out = 0;
+          rt.Slot<NumrtRatePerPeriodFn>(NUMRT_SLOT_RATE_PER_PERIOD)(
+              rt.instance(), &a[0], &a[1], &a[2], &a[3], type, &a[4], &out);
+          return out;
+        });
+      },
+      A("nper"), A("pmt"), A("pv"), A("fv") = 0.0, A("type") = 0, A("guess") = 0.1,
+      "Interest rate per period (slot 77).");
+  c.def(
+      "npv",
+      [](Runtime& rt, py::object rate, py::object values) {
+        const double r = D(rt, rate);
+        const HostArray flows(CashFlows(rt, values));
+        return Scalar(rt, [&] {
+          double out = 0;
+          rt.Slot<NumrtNetPresentValueFn>(NUMRT_SLOT_NET_PRESENT_VALUE)(rt.instance(), &r,
+                                                                        flows.first(), &out);
+          return out;
+        });
+      },
+      A("rate"), A("values"), "Net present value of cash flows at the ends of periods (slot 73).");
+  c.def(
+      "irr",
+      [](Runtime& rt, py::object values, py::object guess) {
+        const double g = D(rt, guess);
+        const HostArray flows(CashFlows(rt, values));
+        return Scalar(rt, [&] {
+          double out = 0;
+          rt.Slot<NumrtInternalRateOfReturnFn>(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)(
+              rt.instance(), flows.first(), &g, &out);
+          return out;
+        });
+      },
+      A("values"), A("guess") = 0.1, "Internal rate of return of cash flows (slot 70).");
+  c.def(
+      "mirr",
+      [](Runtime& rt, py::object values, py::object financeRate, py::object reinvestRate) {
+        const double f = D(rt, financeRate), r = D(rt, reinvestRate);
+        const HostArray flows(CashFlows(rt, values));
+        return Scalar(rt, [&] {
+          double out = 0;
+          rt.Slot<NumrtModifiedInternalRateOfReturnFn>(NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN)(
+              rt.instance(), flows.first(), &f, &r, &out);
+          return out;
+        });
+      },
+      A("values"), A("finance_rate"), A("reinvest_rate"),
+      "Modified internal rate of return (slot 71).");
+  c.def(
+      "ddb",
+      [](Runtime& rt, py::object cost, py::object salvage, py::object life, py::object period,
+         py::object factor) {
+        const double a[5] = {D(rt, cost), D(rt, salvage), D(rt, life), D(rt, period),
+                             D(rt, factor)};
+        return Scalar(rt, [&] {
+          double out = 0;
+          rt.Slot<NumrtDoubleDecliningBalanceFn>(NUMRT_SLOT_DOUBLE_DECLINING_BALANCE)(
+              rt.instance(), &a[0], &a[1], &a[2], &a[3], &a[4], &out);
+          return out;
+        });
+      },
+      A("cost"), A("salvage"), A("life"), A("period"), A("factor") = 2.0,
+      "Declining-balance depreciation (slot 67).");
+  c.def(
+      "sln",
+      [](Runtime& rt, py::object cost, py::object salvage, py::object life) {
+        const double a[3] = {D(rt, cost), D(rt, salvage), D(rt, life)};
+        return Scalar(rt, [&] {
+          double out = 0;
+          rt.Slot<NumrtStraightLineDepreciationFn>(NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION)(
+              rt.instance(), &a[0], &a[1], &a[2], &out);
+          return out;
+        });
+      },
+      A("cost"), A("salvage"), A("life"), "Straight-line depreciation per period (slot 78).");
+  c.def(
+      "syd",
+      [](Runtime& rt, py::object cost, py::object salvage, py::object life, py::object period) {
+        const double a[4] = {D(rt, cost), D(rt, salvage), D(rt, life), D(rt, period)};
+        return Scalar(rt, [&] {
+          double out = 0;
+          rt.Slot<NumrtSumOfYearsDepreciationFn>(NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION)(
+              rt.instance(), &a[0], &a[1], &a[2], &a[3], &out);
+          return out;
+        });
+      },
+      A("cost"), A("salvage"), A("life"), A("period"),
+      "Sum-of-years'-digits depreciation (slot 79).");
 
-  c.def("is_digit_of_base", [](Runtime& rt, py::object character, int32_t base) {
-    uint32_t ch = 0;
-    if (PyUnicode_Check(character.ptr())) {
-      const std::u16string t = ToText(character);
-      if (t.size() != 1) ThrowTypeError("is_digit_of_base takes one character");
-      ch = t[0];
-    } else {
-      ch = character.cast<uint32_t>();
-    }
-    return Scalar(rt, [&] { return rt.Slot<NumrtIsDigitOfBaseFn>(NUMRT_SLOT_IS_DIGIT_OF_BASE)(rt.instance(), ch, base) != 0; });
-  }, A("character"), A("base"), "Whether the character (a str of one, or a UTF-16 code unit) is a digit of base 8, 10 or 16 (slot 80).");
+  c.def(
+      "is_digit_of_base",
+      [](Runtime& rt, py::object character, int32_t base) {
+        uint32_t ch = 0;
+        if (PyUnicode_Check(character.ptr())) {
+          const std::u16string t = ToText(character);
+          if (t.size() != 1) ThrowTypeError("is_digit_of_base takes one character");
+          ch = t[0];
+        } else {
+          ch = character.cast<uint32_t>();
+        }
+        return Scalar(rt, [&] {
+          return rt.Slot<NumrtIsDigitOfBaseFn>(NUMRT_SLOT_IS_DIGIT_OF_BASE)(rt.instance(), ch,
+                                                                            base) != 0;
+        });
+      },
+      A("character"), A("base"),
+      "Whether the character (a str of one, or a UTF-16 code unit) is a digit of base 8, 10 or 16 "
+      "(slot 80).");
 
   c.def("eval", &Evaluate, A("expression"),
-        "Evaluates an expression of the numrt command's grammar on this instance: eval('3 + 0.5') is 3.5.");
+        "Evaluates an expression of the numrt command's grammar on this instance: eval('3 + 0.5') "
+        "is 3.5.");
 
   // For replaying recorded calls: switches of the reference host that make
   // its calls fail (createObject, getLocaleInfo, createDate, allocate).
   c.def("_host_failure", [](Runtime& rt, const std::string& name, bool on) {
     refhost::FailureSwitches& f = rt.host().fail;
-    if (name == "createObject") f.createObject = on;
-    else if (name == "getLocaleInfo") f.getLocaleInfo = on;
-    else if (name == "createDate") f.createDate = on;
-    else throw py::value_error("no such host failure: " + name);
+    if (name == "createObject")
+      f.createObject = on;
+    else if (name == "getLocaleInfo")
+      f.getLocaleInfo = on;
+    else if (name == "createDate")
+      f.createDate = on;
+    else
+      throw py::value_error("no such host failure: " + name);
   });
   // The reference host's failure schedule: the fail_at-th host call with a
   // failure path fails (and every later one, from_then_on) in a style (0: a
   // failure status and null out, 1: a failure status and the out kept, 2: a
   // success status and null out).  Returns nothing; _injected_host_failures
   // says how many calls it made fail since.
-  c.def("_arm_host_failure", [](Runtime& rt, int64_t failAt, bool fromThenOn, int32_t style) {
-    if (style < 0 || style > 2) throw py::value_error("a failure style is 0, 1 or 2");
-    rt.host().Arm({failAt, fromThenOn, static_cast<refhost::FailureStyle>(style), refhost::kEveryHostCall});
-  }, py::arg("fail_at"), py::arg("from_then_on") = false, py::arg("style") = 0);
+  c.def(
+      "_arm_host_failure",
+      [](Runtime& rt, int64_t failAt, bool fromThenOn, int32_t style) {
+        if (style < 0 || style > 2) throw py::value_error("a failure style is 0, 1 or 2");
+        rt.host().Arm({failAt, fromThenOn, static_cast<refhost::FailureStyle>(style),
+                       refhost::kEveryHostCall});
+      },
+      py::arg("fail_at"), py::arg("from_then_on") = false, py::arg("style") = 0);
   c.def("_injected_host_failures", [](Runtime& rt) { return rt.host().injectedFailures; });
-  c.def("_live_host_objects", [](Runtime& rt) { return rt.host().LiveObjects(); },
-        "Host texts, dates and locale objects alive (the locale's two, once used, until close).");
+  c.def(
+      "_live_host_objects", [](Runtime& rt) { return rt.host().LiveObjects(); },
+      "Host texts, dates and locale objects alive (the locale's two, once used, until close).");
   c.def("_host_faults", [](Runtime& rt) { return rt.host().faults; });
 }
 

@@ -46,7 +46,8 @@ Number Runtime::Binary(int wideSlot, const Number& l, const Number& r, uint32_t 
   if (IsWide(result)) {
     Slot<NumrtBinaryWideFn>(wideSlot)(instance(), l.Word(), r.Word(), tw, &out.bits);
   } else {
-    out.bits = static_cast<uint32_t>(Slot<NumrtBinaryNarrowFn>(wideSlot + 1)(instance(), l.Word(), r.Word(), tw));
+    out.bits = static_cast<uint32_t>(
+        Slot<NumrtBinaryNarrowFn>(wideSlot + 1)(instance(), l.Word(), r.Word(), tw));
   }
   return out;
 }
@@ -63,7 +64,8 @@ Number Runtime::Unary(int wideSlot, const Number& x, uint32_t result) {
   if (IsWide(result)) {
     Slot<NumrtUnaryWideFn>(wideSlot)(instance(), x.Word(), tw, &out.bits);
   } else {
-    out.bits = static_cast<uint32_t>(Slot<NumrtUnaryNarrowFn>(wideSlot + 1)(instance(), x.Word(), tw));
+    out.bits =
+        static_cast<uint32_t>(Slot<NumrtUnaryNarrowFn>(wideSlot + 1)(instance(), x.Word(), tw));
   }
   return out;
 }
@@ -116,7 +118,8 @@ Number Runtime::TextToNumber(const std::u16string& text, uint32_t result) {
   const uint32_t tw = NUMRT_TYPEWORD(0, 0, result);
   Number out{result, 0};
   if (IsWide(result)) {
-    Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(instance(), t.get(), tw, &out.bits);
+    Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(instance(), t.get(), tw,
+                                                                  &out.bits);
   } else {
     out.bits = static_cast<uint32_t>(
         Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(instance(), t.get(), tw));
@@ -136,8 +139,8 @@ bool Runtime::NumberToBoolean(const Number& x) {
 
 Number Runtime::BooleanToNumber(int32_t word, uint32_t result) {
   if (result == kSingle) {
-    return {kSingle, static_cast<uint32_t>(
-                         Slot<NumrtBooleanToNumberNarrowFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW)(instance(), word))};
+    return {kSingle, static_cast<uint32_t>(Slot<NumrtBooleanToNumberNarrowFn>(
+                         NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW)(instance(), word))};
   }
   Number out{result, 0};
   Slot<NumrtBooleanToNumberWideFn>(NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)(
@@ -150,7 +153,8 @@ Number Runtime::DateToNumber(const std::optional<DateParts>& date, uint32_t resu
   const uint32_t tw = NUMRT_TYPEWORD(kDateObject, 0, result);
   Number out{result, 0};
   if (IsWide(result)) {
-    Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(instance(), d.get(), tw, &out.bits);
+    Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(instance(), d.get(), tw,
+                                                                  &out.bits);
   } else {
     out.bits = static_cast<uint32_t>(
         Slot<NumrtDateToNumberNarrowFn>(NUMRT_SLOT_DATE_TO_NUMBER_NARROW)(instance(), d.get(), tw));
@@ -160,10 +164,13 @@ Number Runtime::DateToNumber(const std::optional<DateParts>& date, uint32_t resu
 
 std::optional<DateParts> Runtime::NumberToDate(const Number& x) {
   NumrtHostDate* out = nullptr;
-  Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(instance(), x.Word(), NUMRT_TYPEWORD(x.type, 0, kDateObject), &out);
+  Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(
+      instance(), x.Word(), NUMRT_TYPEWORD(x.type, 0, kDateObject), &out);
   return TakeDate(out);
 }
 
-double Runtime::ToDouble(const Number& x) { return std::bit_cast<double>(Convert(x, kDouble).bits); }
+double Runtime::ToDouble(const Number& x) {
+  return std::bit_cast<double>(Convert(x, kDouble).bits);
+}
 
 }  // namespace numrt::python

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/type_word.h"
 #include "cli/session.h"
+#include "frame/type_word.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
@@ -58,11 +58,15 @@ struct OperatorSlot {
 };
 inline constexpr OperatorSlot kOperators[] = {
     {"add", "__add__", "__radd__", NUMRT_SLOT_ADD_WIDE, kAddSubtractMask, "a + b (slots 1, 2)."},
-    {"subtract", "__sub__", "__rsub__", NUMRT_SLOT_SUBTRACT_WIDE, kAddSubtractMask, "a - b (slots 3, 4)."},
-    {"multiply", "__mul__", "__rmul__", NUMRT_SLOT_MULTIPLY_WIDE, kMultiplyMask, "a * b (slots 5, 6)."},
-    {"divide", "__truediv__", "__rtruediv__", NUMRT_SLOT_DIVIDE_WIDE, kDivideMask, "a / b (slots 7, 8)."},
+    {"subtract", "__sub__", "__rsub__", NUMRT_SLOT_SUBTRACT_WIDE, kAddSubtractMask,
+     "a - b (slots 3, 4)."},
+    {"multiply", "__mul__", "__rmul__", NUMRT_SLOT_MULTIPLY_WIDE, kMultiplyMask,
+     "a * b (slots 5, 6)."},
+    {"divide", "__truediv__", "__rtruediv__", NUMRT_SLOT_DIVIDE_WIDE, kDivideMask,
+     "a / b (slots 7, 8)."},
     {"int_divide", "__floordiv__", "__rfloordiv__", NUMRT_SLOT_INT_DIVIDE_WIDE, kIntegerDivideMask,
-     "The host's integer division a \\ b (slots 9, 10): operands rounded half to even, then truncated."},
+     "The host's integer division a \\ b (slots 9, 10): operands rounded half to even, then "
+     "truncated."},
     {"modulo", "__mod__", "__rmod__", NUMRT_SLOT_MODULO_WIDE, kIntegerDivideMask,
      "The host's a mod b (slots 11, 12): the remainder with the sign of a."},
     {"power", "__pow__", "__rpow__", NUMRT_SLOT_POWER_WIDE, kPowerMask, "a ^ b (slots 13, 14)."},
@@ -156,7 +160,8 @@ class Runtime {
 // A text lent to one call: created from the characters, released after.
 class LentText {
  public:
-  LentText(refhost::ReferenceHost& host, const std::u16string& text) : s_(host.NewString(std::u16string_view(text))) {}
+  LentText(refhost::ReferenceHost& host, const std::u16string& text)
+      : s_(host.NewString(std::u16string_view(text))) {}
   ~LentText() { s_->methods->Release(s_); }
   LentText(const LentText&) = delete;
   LentText& operator=(const LentText&) = delete;

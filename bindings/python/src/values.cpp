@@ -135,16 +135,11 @@ Number ToNumber(py::handle value, bool boolAsBoolean) {
 
 py::object FromNumber(const Number& n) {
   switch (n.type) {
-    case kLong:
-      return py::int_(n.Long());
-    case kSingle:
-      return py::cast(SingleValue{static_cast<uint32_t>(n.bits)});
-    case kCurrency:
-      return py::cast(CurrencyValue{static_cast<int64_t>(n.bits)});
-    case kBoolean:
-      return py::bool_(n.Long() != 0);
-    default:
-      return py::float_(std::bit_cast<double>(n.bits));
+    case kLong: return py::int_(n.Long());
+    case kSingle: return py::cast(SingleValue{static_cast<uint32_t>(n.bits)});
+    case kCurrency: return py::cast(CurrencyValue{static_cast<int64_t>(n.bits)});
+    case kBoolean: return py::bool_(n.Long() != 0);
+    default: return py::float_(std::bit_cast<double>(n.bits));
   }
 }
 
@@ -162,8 +157,10 @@ uint32_t ResultType(py::handle type) {
     if (name == "double") return kDouble;
     if (name == "currency") return kCurrency;
   }
-  ThrowTypeError("a result type is int, numrt.Single, float or numrt.Currency (or 'Long', "
-                 "'Single', 'Double', 'Currency'), not " + std::string(py::repr(type)));
+  ThrowTypeError(
+      "a result type is int, numrt.Single, float or numrt.Currency (or 'Long', "
+      "'Single', 'Double', 'Currency'), not " +
+      std::string(py::repr(type)));
 }
 
 std::optional<uint32_t> OptionalResultType(py::handle type) {
@@ -172,7 +169,9 @@ std::optional<uint32_t> OptionalResultType(py::handle type) {
 }
 
 namespace {
-bool IsNumpyDatetime(py::handle value) { return std::strcmp(Py_TYPE(value.ptr())->tp_name, "numpy.datetime64") == 0; }
+bool IsNumpyDatetime(py::handle value) {
+  return std::strcmp(Py_TYPE(value.ptr())->tp_name, "numpy.datetime64") == 0;
+}
 }  // namespace
 
 std::optional<refhost::DateParts> ToDateParts(py::handle value) {
@@ -182,26 +181,30 @@ std::optional<refhost::DateParts> ToDateParts(py::handle value) {
     // NaT is the null date; a year outside datetime's comes back as an int.
     const py::object d = value.attr("astype")("datetime64[s]").attr("item")();
     if (!d.is_none() && !PyDate_Check(d.ptr())) {
-      ThrowValueError("the library's dates run from the year 100 to 9999, not " + std::string(py::str(value)));
+      ThrowValueError("the library's dates run from the year 100 to 9999, not " +
+                      std::string(py::str(value)));
     }
     return ToDateParts(d);
   }
-  if (!PyDate_Check(o)) ThrowTypeError("numrt takes a datetime.datetime or datetime.date here, not " + TypeName(value));
+  if (!PyDate_Check(o))
+    ThrowTypeError("numrt takes a datetime.datetime or datetime.date here, not " + TypeName(value));
   refhost::DateParts p;
   p.year = PyDateTime_GET_YEAR(o);
   p.month = PyDateTime_GET_MONTH(o);
   p.day = PyDateTime_GET_DAY(o);
   if (PyDateTime_Check(o)) {
     if (PyDateTime_DATE_GET_MICROSECOND(o) != 0) {
-      ThrowValueError("the host's dates carry whole seconds; this datetime has microseconds "
-                      "(use .replace(microsecond=0))");
+      ThrowValueError(
+          "the host's dates carry whole seconds; this datetime has microseconds "
+          "(use .replace(microsecond=0))");
     }
     p.hour = PyDateTime_DATE_GET_HOUR(o);
     p.minute = PyDateTime_DATE_GET_MINUTE(o);
     p.second = PyDateTime_DATE_GET_SECOND(o);
   }
   if (p.year < 100 || p.year > 9999) {
-    ThrowValueError("the library's dates run from the year 100 to 9999, not " + std::to_string(p.year));
+    ThrowValueError("the library's dates run from the year 100 to 9999, not " +
+                    std::to_string(p.year));
   }
   return p;
 }
@@ -215,7 +218,8 @@ py::object FromDateParts(const std::optional<refhost::DateParts>& parts) {
 }
 
 std::u16string ToText(py::handle value) {
-  if (!PyUnicode_Check(value.ptr())) ThrowTypeError("numrt takes a str here, not " + TypeName(value));
+  if (!PyUnicode_Check(value.ptr()))
+    ThrowTypeError("numrt takes a str here, not " + TypeName(value));
   Py_ssize_t size = 0;
   const char* utf8 = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
   if (utf8 == nullptr) throw py::error_already_set();
@@ -227,7 +231,8 @@ bool IsDate(py::handle value) { return PyDate_Check(value.ptr()) || IsNumpyDatet
 py::str FromText(const std::u16string& text) {
   int littleEndian = -1;
   PyObject* s = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(text.data()),
-                                      static_cast<Py_ssize_t>(text.size() * 2), "surrogatepass", &littleEndian);
+                                      static_cast<Py_ssize_t>(text.size() * 2), "surrogatepass",
+                                      &littleEndian);
   if (s == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(s);
 }
@@ -256,16 +261,11 @@ Cell ToCell(py::handle value) {
 
 py::object FromCell(const Cell& cell) {
   switch (cell.kind) {
-    case Cell::Kind::kNumber:
-      return FromNumber(cell.number);
-    case Cell::Kind::kBoolean:
-      return py::bool_(cell.boolean);
-    case Cell::Kind::kText:
-      return FromText(cell.text);
-    case Cell::Kind::kDate:
-      return FromDateParts(cell.date);
-    default:
-      return py::none();
+    case Cell::Kind::kNumber: return FromNumber(cell.number);
+    case Cell::Kind::kBoolean: return py::bool_(cell.boolean);
+    case Cell::Kind::kText: return FromText(cell.text);
+    case Cell::Kind::kDate: return FromDateParts(cell.date);
+    default: return py::none();
   }
 }
 
@@ -273,8 +273,7 @@ namespace {
 
 bool IsOperand(py::handle v) {
   PyObject* o = v.ptr();
-  return PyLong_Check(o) || PyFloat_Check(o) || IsSingle(v) ||
-         IsCurrency(v);
+  return PyLong_Check(o) || PyFloat_Check(o) || IsSingle(v) || IsCurrency(v);
 }
 
 // a OP b on the default runtime; NotImplemented for other operand types.
@@ -313,14 +312,19 @@ void DefineOperators(Class& c) {
   for (const OperatorSlot& op : kOperators) {
     const int slot = op.wideSlot;
     const uint32_t mask = op.mask;
-    c.def(op.dunder, [slot, mask](py::object a, py::object b) { return Operator(slot, mask, a, b); },
-          py::is_operator());
-    c.def(op.reflected, [slot, mask](py::object a, py::object b) { return Operator(slot, mask, b, a); },
-          py::is_operator());
+    c.def(
+        op.dunder, [slot, mask](py::object a, py::object b) { return Operator(slot, mask, a, b); },
+        py::is_operator());
+    c.def(
+        op.reflected,
+        [slot, mask](py::object a, py::object b) { return Operator(slot, mask, b, a); },
+        py::is_operator());
   }
   for (const ComparisonSlot& cmp : kComparisons) {
     const int slot = cmp.slot;
-    c.def(cmp.dunder, [slot](py::object a, py::object b) { return Comparison(slot, a, b); }, py::is_operator());
+    c.def(
+        cmp.dunder, [slot](py::object a, py::object b) { return Comparison(slot, a, b); },
+        py::is_operator());
   }
   c.def("__neg__", [](py::object a) { return OwnTypeUnary(NUMRT_SLOT_NEGATE_WIDE, a); });
   c.def("__pos__", [](py::object a) { return a; });
@@ -358,60 +362,80 @@ Arithmetic and comparisons with int, float, Single and Currency call the library
 operator and comparison slots on numrt.default_runtime(); the result type is the
 working type of the operator's promotion (Single + Single is a Single, Single + int a float).)");
   single.def(py::init(&SingleFrom), py::arg("value") = 0.0)
-      .def_static("from_bits", [](uint32_t bits) { return SingleValue{bits}; }, py::arg("bits"),
-                  "The Single with these IEEE-754 binary32 bits.")
-      .def_property_readonly("bits", [](const SingleValue& s) { return s.bits; }, "The binary32 bits.")
-      .def("__float__", [](const SingleValue& s) { return static_cast<double>(std::bit_cast<float>(s.bits)); })
-      .def("__int__", [](const SingleValue& s) {
-        return py::int_(py::float_(static_cast<double>(std::bit_cast<float>(s.bits))));
-      })
+      .def_static(
+          "from_bits", [](uint32_t bits) { return SingleValue{bits}; }, py::arg("bits"),
+          "The Single with these IEEE-754 binary32 bits.")
+      .def_property_readonly(
+          "bits", [](const SingleValue& s) { return s.bits; }, "The binary32 bits.")
+      .def("__float__",
+           [](const SingleValue& s) { return static_cast<double>(std::bit_cast<float>(s.bits)); })
+      .def("__int__",
+           [](const SingleValue& s) {
+             return py::int_(py::float_(static_cast<double>(std::bit_cast<float>(s.bits))));
+           })
       .def("__bool__", [](const SingleValue& s) { return std::bit_cast<float>(s.bits) != 0.0f; })
-      .def("__hash__", [](const SingleValue& s) {
-        return py::hash(py::float_(static_cast<double>(std::bit_cast<float>(s.bits))));
-      })
+      .def("__hash__",
+           [](const SingleValue& s) {
+             return py::hash(py::float_(static_cast<double>(std::bit_cast<float>(s.bits))));
+           })
       .def("__repr__", [](const SingleValue& s) { return "Single(" + SingleRepr(s.bits) + ")"; })
       .def("__str__", [](const SingleValue& s) { return SingleRepr(s.bits); })
-      .def("__format__", [](const SingleValue& s, py::str spec) {
-        // As the float it widens to, exactly.
-        return py::float_(static_cast<double>(std::bit_cast<float>(s.bits))).attr("__format__")(spec);
-      })
+      .def("__format__",
+           [](const SingleValue& s, py::str spec) {
+             // As the float it widens to, exactly.
+             return py::float_(static_cast<double>(std::bit_cast<float>(s.bits)))
+                 .attr("__format__")(spec);
+           })
       .def(py::pickle([](const SingleValue& s) { return py::make_tuple(s.bits); },
                       [](py::tuple t) { return SingleValue{t[0].cast<uint32_t>()}; }));
   DefineOperators(single);
   singleType = reinterpret_cast<PyTypeObject*>(single.ptr());
 
-  py::class_<CurrencyValue> currency(m, "Currency", R"(The host's Currency: a 64-bit count of ten-thousandths.
+  py::class_<CurrencyValue> currency(m, "Currency",
+                                     R"(The host's Currency: a 64-bit count of ten-thousandths.
 
 Currency("1234.5"), Currency(decimal.Decimal("0.0001")), Currency(3) (whole units),
 Currency.from_raw(15000) (1.5). A text or Decimal with more than four decimals raises
 ValueError, one outside the 64-bit range numrt.NumrtOverflowError (error 6).
 to_decimal() (and decimal.Decimal(c)) give the value exactly. Operators as for Single.)");
-  currency.def(py::init([](py::object value) { return CurrencyValue{CurrencyRaw(value)}; }), py::arg("value") = 0)
-      .def_static("from_raw", [](int64_t raw) { return CurrencyValue{raw}; }, py::arg("raw"),
-                  "The Currency whose 64-bit count of ten-thousandths is raw.")
-      .def_property_readonly("raw", [](const CurrencyValue& c) { return c.raw; },
-                             "The 64-bit count of ten-thousandths.")
-      .def("to_decimal", [](const CurrencyValue& c) {
-        return Package().attr("_decimal")(cli::CurrencyDecimal(c.raw));
-      }, "The value as a decimal.Decimal with four decimals, exactly.")
-      .def("__float__", [](const CurrencyValue& c) {
-        Runtime& rt = DefaultRuntime();
-        rt.Begin();
-        const Number d = rt.Convert({kCurrency, static_cast<uint64_t>(c.raw)}, kDouble);
-        rt.Check();
-        return std::bit_cast<double>(d.bits);
-      })
+  currency
+      .def(py::init([](py::object value) { return CurrencyValue{CurrencyRaw(value)}; }),
+           py::arg("value") = 0)
+      .def_static(
+          "from_raw", [](int64_t raw) { return CurrencyValue{raw}; }, py::arg("raw"),
+          "The Currency whose 64-bit count of ten-thousandths is raw.")
+      .def_property_readonly(
+          "raw", [](const CurrencyValue& c) { return c.raw; },
+          "The 64-bit count of ten-thousandths.")
+      .def(
+          "to_decimal",
+          [](const CurrencyValue& c) {
+            return Package().attr("_decimal")(cli::CurrencyDecimal(c.raw));
+          },
+          "The value as a decimal.Decimal with four decimals, exactly.")
+      .def("__float__",
+           [](const CurrencyValue& c) {
+             Runtime& rt = DefaultRuntime();
+             rt.Begin();
+             const Number d = rt.Convert({kCurrency, static_cast<uint64_t>(c.raw)}, kDouble);
+             rt.Check();
+             return std::bit_cast<double>(d.bits);
+           })
       .def("__int__", [](const CurrencyValue& c) { return c.raw / 10000; })
       .def("__bool__", [](const CurrencyValue& c) { return c.raw != 0; })
-      .def("__hash__", [](const CurrencyValue& c) {
-        return py::hash(Package().attr("_decimal")(cli::CurrencyDecimal(c.raw)));
-      })
-      .def("__repr__", [](const CurrencyValue& c) { return "Currency('" + cli::CurrencyDecimal(c.raw) + "')"; })
+      .def("__hash__",
+           [](const CurrencyValue& c) {
+             return py::hash(Package().attr("_decimal")(cli::CurrencyDecimal(c.raw)));
+           })
+      .def("__repr__",
+           [](const CurrencyValue& c) { return "Currency('" + cli::CurrencyDecimal(c.raw) + "')"; })
       .def("__str__", [](const CurrencyValue& c) { return cli::CurrencyDecimal(c.raw); })
-      .def("__format__", [](const CurrencyValue& c, py::str spec) {
-        // As its Decimal: exact, whatever the format asks for.
-        return Package().attr("_decimal")(cli::CurrencyDecimal(c.raw)).attr("__format__")(spec);
-      })
+      .def(
+          "__format__",
+          [](const CurrencyValue& c, py::str spec) {
+            // As its Decimal: exact, whatever the format asks for.
+            return Package().attr("_decimal")(cli::CurrencyDecimal(c.raw)).attr("__format__")(spec);
+          })
       .def(py::pickle([](const CurrencyValue& c) { return py::make_tuple(c.raw); },
                       [](py::tuple t) { return CurrencyValue{t[0].cast<int64_t>()}; }));
   DefineOperators(currency);
