@@ -37,10 +37,13 @@ stage_timer() {
 }
 
 # The cross targets: toolchain file name, Debian compiler package, and
-# optionally "core" for the targets that run the core suite (see
-# numrt_core_suite_exclude) instead of the whole one.
-numrt_cross_targets="arm-linux-gnueabi:g++-arm-linux-gnueabi
-  aarch64-linux-gnu:g++-aarch64-linux-gnu
+# optionally the suite: "core" for the core suite (see
+# numrt_core_suite_exclude), "emulated" for the whole suite but the stress
+# run, which under qemu-user measures the emulator's threads more than ours
+# (it runs natively, under both sanitizer stages and on i686); nothing for
+# the whole suite.
+numrt_cross_targets="arm-linux-gnueabi:g++-arm-linux-gnueabi:emulated
+  aarch64-linux-gnu:g++-aarch64-linux-gnu:core
   i686-linux-gnu:g++-i686-linux-gnu
   s390x-linux-gnu:g++-s390x-linux-gnu:core
   powerpc-linux-gnu:g++-powerpc-linux-gnu:core
@@ -51,3 +54,10 @@ numrt_cross_targets="arm-linux-gnueabi:g++-arm-linux-gnueabi
 # trip of every day, and the accuracy report against long double.  The
 # conformance sweep is always in it.
 numrt_core_suite_exclude='^(Stress\.|DateSlotTest\.EveryDay|AccuracyReport\.)'
+numrt_emulated_suite_exclude='^Stress\.'
+
+# For the builds that only run tests (cross targets, Windows): the code of
+# RelWithDebInfo without its debug information, which takes a fifth of the
+# compile time.
+numrt_no_debug_info=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+                     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")

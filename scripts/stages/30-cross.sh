@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The test suite on other machines under qemu-user: 32-bit ARM with software
-# floating point (armel), aarch64 and i686 (SSE2) run the whole suite;
-# s390x and powerpc (both big-endian), riscv64 and armhf run the core suite
-# (every test but the few long ones named in scripts/lib/common.sh).  The
+# The test suite on other machines under qemu-user: i686 (SSE2, on the
+# processor itself) runs the whole suite, 32-bit ARM with software floating
+# point (armel) the whole suite but the stress run; aarch64, s390x and
+# powerpc (both big-endian), riscv64 and armhf run the core suite (every test
+# but the few long ones named in scripts/lib/common.sh).  The
 # conformance sweep of each target must print exactly what the native build
 # of this revision prints (stage 10 writes it; it is built here when that
 # stage did not run) and the golden hash.
@@ -35,9 +36,10 @@ for target in $targets; do
   build="$root/build/$triplet"
   exclude=()
   [ "$suite" = core ] && exclude=(-E "$numrt_core_suite_exclude")
+  [ "$suite" = emulated ] && exclude=(-E "$numrt_emulated_suite_exclude")
   start=$(date +%s)
   echo "--- $triplet (${suite:-whole} suite)"
-  if cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  if cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${numrt_no_debug_info[@]}" \
        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triplet.cmake" \
        -DNUMRT_SWEEP_REFERENCE="$reference" >/dev/null &&
      cmake --build "$build" -j "$jobs" &&

@@ -36,7 +36,7 @@ timeout 120 "$root/cmake/toolchains/wine-run.sh" wineboot >/dev/null 2>&1 </dev/
 reference=()
 native_sweep="$root/build/native/tests/conformance/sweep.txt"
 [ -f "$native_sweep" ] && reference=(-DNUMRT_SWEEP_REFERENCE="$native_sweep")
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${numrt_no_debug_info[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" "${reference[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 # A test that fails is run again (up to three times in all): a wine process

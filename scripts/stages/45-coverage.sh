@@ -15,9 +15,11 @@ cmake --build "$build" -j "$jobs"
 rm -rf "$profiles"
 mkdir -p "$profiles"
 # %m: one profile per program, merged in place by every process that runs it.
-# The consumer test builds and installs a separate host, not the library.
+# The consumer test builds and installs a separate host, not the library;
+# the stress run repeats the sweep's calls on sixteen threads and reaches no
+# line the sweep does not.
 LLVM_PROFILE_FILE="$profiles/%m.profraw" \
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure -E example_consumer
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure -E '^(example_consumer|Stress\.)' 
 llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$build/coverage.profdata"
 
 objects=()
