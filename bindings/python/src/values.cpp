@@ -381,10 +381,10 @@ working type of the operator's promotion (Single + Single is a Single, Single + 
       .def("__repr__", [](const SingleValue& s) { return "Single(" + SingleRepr(s.bits) + ")"; })
       .def("__str__", [](const SingleValue& s) { return SingleRepr(s.bits); })
       .def("__format__",
-           [](const SingleValue& s, py::str spec) {
+           [](const SingleValue& s, py::str format_spec) {
              // As the float it widens to, exactly.
              return py::float_(static_cast<double>(std::bit_cast<float>(s.bits)))
-                 .attr("__format__")(spec);
+                 .attr("__format__")(format_spec);
            })
       .def(py::pickle([](const SingleValue& s) { return py::make_tuple(s.bits); },
                       [](py::tuple t) { return SingleValue{t[0].cast<uint32_t>()}; }));
@@ -430,12 +430,13 @@ to_decimal() (and decimal.Decimal(c)) give the value exactly. Operators as for S
       .def("__repr__",
            [](const CurrencyValue& c) { return "Currency('" + cli::CurrencyDecimal(c.raw) + "')"; })
       .def("__str__", [](const CurrencyValue& c) { return cli::CurrencyDecimal(c.raw); })
-      .def(
-          "__format__",
-          [](const CurrencyValue& c, py::str spec) {
-            // As its Decimal: exact, whatever the format asks for.
-            return Package().attr("_decimal")(cli::CurrencyDecimal(c.raw)).attr("__format__")(spec);
-          })
+      .def("__format__",
+           [](const CurrencyValue& c, py::str format_spec) {
+             // As its Decimal: exact, whatever the format asks for.
+             return Package()
+                 .attr("_decimal")(cli::CurrencyDecimal(c.raw))
+                 .attr("__format__")(format_spec);
+           })
       .def(py::pickle([](const CurrencyValue& c) { return py::make_tuple(c.raw); },
                       [](py::tuple t) { return CurrencyValue{t[0].cast<int64_t>()}; }));
   DefineOperators(currency);
