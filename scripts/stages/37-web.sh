@@ -7,7 +7,9 @@ set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
 stage_timer 37-web
 ensure_build_packages
-ensure_packages emscripten nodejs node-acorn npm googletest chromium
+ensure_packages emscripten nodejs node-acorn googletest chromium
+# npm comes with some builds of node; Debian's own node needs its package.
+command -v npm >/dev/null || ensure_packages npm
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 build="$root/build/wasm32-emscripten"
