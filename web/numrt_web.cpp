@@ -1,4 +1,4 @@
-// The browser page's entry: one session of the command's evaluator over the
+// The browser page's entry: one session of the expression engine over the
 // library linked into the module (the static archive libnumrt.a), with the
 // reference host as its host.  Each call takes one line as the command's
 // standard input does (an expression, an assignment, or a directive such as
@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "cli/evaluator.h"
-#include "cli/vectors.h"
+#include "expression/evaluator.h"
+#include "expression/vectors.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
