@@ -25,6 +25,11 @@ std::vector<std::filesystem::path> Pages() {
   for (const auto& entry : std::filesystem::directory_iterator(root / "docs")) {
     if (entry.path().extension() == ".md") docs.push_back(entry.path());
   }
+  // A room's own README (web/README.md).
+  for (const auto& entry : std::filesystem::directory_iterator(root)) {
+    if (entry.is_directory() && std::filesystem::exists(entry.path() / "README.md"))
+      docs.push_back(entry.path() / "README.md");
+  }
   std::sort(docs.begin(), docs.end());
   pages.insert(pages.end(), docs.begin(), docs.end());
   return pages;

@@ -15,7 +15,8 @@ std::filesystem::path SourceDir();
 
 std::string ReadFile(const std::filesystem::path& path);
 
-// README.md, CONTRIBUTING.md, CHANGELOG.md and docs/*.md, in a fixed order.
+// README.md, CONTRIBUTING.md, CHANGELOG.md, docs/*.md and the rooms' own
+// README.md (web/README.md), in a fixed order.
 std::vector<std::filesystem::path> Pages();
 
 // The page's lines outside fenced code blocks.
