@@ -27,7 +27,7 @@ ensure_packages() {
   start_ticks=$(numrt_children_ticks "$self")
   local status=0
   if ! numrt_apt_lists_fresh; then
-    "${apt[@]}" update -qq || status=$?
+    numrt_apt_update "${apt[@]}" || status=$?
     [ "$status" -eq 0 ] && numrt_apt_lists_updated
   fi
   if [ "$status" -eq 0 ]; then
@@ -36,10 +36,30 @@ ensure_packages() {
   fi
   local wall_us=$(( ${EPOCHREALTIME//[!0-9]/} - start_us ))
   local ticks=$(( $(numrt_children_ticks "$self") - start_ticks ))
-  echo "--- installed ${#missing[@]} packages in $(numrt_seconds "$wall_us") s" \
-       "($(( ticks / $(getconf CLK_TCK) )) s of processor time)"
+  local outcome="installed ${#missing[@]} packages"
+  [ "$status" -eq 0 ] || outcome="installing FAILED (status $status)"
+  echo "--- $outcome in $(numrt_seconds "$wall_us") s ($(( ticks / $(getconf CLK_TCK) )) s of processor time)"
   [ -n "${NUMRT_INSTALL_TIMES:-}" ] && echo "$wall_us $ticks" >>"$NUMRT_INSTALL_TIMES"
   return $status
+}
+
+# numrt_apt_update APT...: updates the package lists.  apt-get waits for the
+# package lock (DPkg::Lock::Timeout) but not for the lists' own lock, which
+# another update holds: that one is waited for here, up to ten minutes.
+numrt_apt_update() {
+  local output status waited=0
+  while :; do
+    status=0
+    output=$(LC_ALL=C "$@" update -qq 2>&1) || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q "Could not get lock /var/lib/apt/lists/lock" <<<"$output" ||
+       [ "$waited" -ge 600 ]; then
+      [ -n "$output" ] && echo "$output" >&2
+      return "$status"
+    fi
+    [ "$waited" -eq 0 ] && echo "--- waiting for another update of the package lists"
+    sleep 5
+    waited=$((waited + 5))
+  done
 }
 
 # The package lists are updated once a run: scripts/test names a stamp file
@@ -93,6 +113,15 @@ numrt_cross_targets="arm-linux-gnueabi:g++-arm-linux-gnueabi:emulated
   powerpc-linux-gnu:g++-powerpc-linux-gnu:core
   riscv64-linux-gnu:g++-riscv64-linux-gnu:core
   arm-linux-gnueabihf:g++-arm-linux-gnueabihf:core"
+# numrt_cross_packages TARGET...: the Debian compiler packages of the targets.
+numrt_cross_packages() {
+  local target package
+  for target in "$@"; do
+    IFS=: read -r _ package _ <<<"$target"
+    echo "$package"
+  done
+}
+
 # The core suite is every test but these long ones (two thirds of the suite's
 # processor time under qemu): the stress run of parallel instances, the round
 # trip of every day, and the accuracy report against long double.  The
