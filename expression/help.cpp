@@ -96,9 +96,9 @@ std::string OperationsMarkdown() {
   };
   for (const auto& [key, op] : Canonical()) {
     const std::string names = ShortNamesOf(key);
-    s += "| `" + op->usage + "` | " + (names.empty() ? "" : "`" + names + "`") + " | " +
+    s += "| `" + cell(op->usage) + "` | " + (names.empty() ? "" : "`" + names + "`") + " | " +
          cell(op->doc.slots[0] != 0 ? op->doc.slots : "none") + " | " + cell(op->doc.summary) +
-         " | `" + op->doc.example + "` |\n";
+         " | `" + cell(op->doc.example) + "` |\n";
   }
   for (const Constant& c : Constants()) {
     s += "| `" + std::string(c.name) + "` |  | none | " + cell(c.doc.summary) + " | `" +
