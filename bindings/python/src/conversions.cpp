@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstring>
 
-#include "cli/value.h"
+#include "expression/value.h"
 #include "runtime.h"
 
 namespace numrt::python {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/value.h"
+#include "expression/value.h"
 #include "exact_compare.h"
 #include "runtime.h"
 
