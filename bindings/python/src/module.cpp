@@ -679,6 +679,7 @@ One Runtime serves one call at a time; use one per thread.)");
       "_live_host_objects", [](Runtime& rt) { return rt.host().LiveObjects(); },
       "Host texts, dates and locale objects alive (the locale's two, once used, until close).");
   c.def("_host_faults", [](Runtime& rt) { return rt.host().faults; });
+  InstallFastMethods(c);
 }
 
 }  // namespace numrt::python

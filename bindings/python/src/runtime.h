@@ -261,6 +261,9 @@ void SetPythonError();
 
 void ImportDateTime();  // before the first date conversion
 void DefineRuntime(py::module_& m);
+// Replaces the most used methods of the Runtime class by METH_FASTCALL ones
+// (after every method is defined).
+void InstallFastMethods(py::handle runtimeClass);
 void DefineValues(py::module_& m);
 
 }  // namespace numrt::python
