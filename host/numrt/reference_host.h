@@ -32,8 +32,8 @@ struct LocaleSettings {
 
 // Switches that make host calls fail.
 struct FailureSwitches {
-  bool allocate = false;       // Allocate returns a failure status
-  bool allocateNull = false;   // Allocate succeeds but delivers null
+  bool allocate = false;      // Allocate returns a failure status
+  bool allocateNull = false;  // Allocate succeeds but delivers null
   // Allocate returns a failure status and still writes a block into the out
   // location: the block stays the host's (live until it frees it).
   bool allocateFailWithBlock = false;

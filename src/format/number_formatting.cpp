@@ -115,10 +115,10 @@ bool BuildLongText(int32_t value, int32_t percent, int32_t decimalDigits, int32_
 
 // A Currency value rounded for showing (steps 1 to 3 of BuildCurrencyText).
 struct CurrencyParts {
-  uint64_t whole;      // the integer part, below 2^63: fits the integer renderer
-  char decimals[4];    // the carried decimals
-  int32_t kept;        // how many of them are shown
-  bool minus;          // negative, with a nonzero digit shown
+  uint64_t whole;    // the integer part, below 2^63: fits the integer renderer
+  char decimals[4];  // the carried decimals
+  int32_t kept;      // how many of them are shown
+  bool minus;        // negative, with a nonzero digit shown
 };
 
 CurrencyParts RoundCurrency(int64_t value, int32_t percent, int32_t decimalDigits) {
@@ -190,7 +190,8 @@ int64_t RenderingLength(OperandWord operand, uint32_t type, double x, int32_t de
     }
     default: return dressing.always;  // the text stays empty
   }
-  const int64_t groups = grouping != 0 && shape.integerDigits > 0 ? (shape.integerDigits - 1) / 3 : 0;
+  const int64_t groups =
+      grouping != 0 && shape.integerDigits > 0 ? (shape.integerDigits - 1) / 3 : 0;
   const int64_t decimals = decimalDigits > 0 ? 1 + int64_t{decimalDigits} : 0;
   const int64_t sign = shape.minus ? 1 : 0;
   return sign + shape.integerDigits + groups + decimals + dressing.always +

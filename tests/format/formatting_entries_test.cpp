@@ -353,8 +353,8 @@ TEST_F(EntryTest, RefusesARenderingNoTextCanHold) {
   for (const LimitCase& c : cases) {
     for (int32_t more : {0, 1}) {
       SCOPED_TRACE(std::string(c.name) + (more != 0 ? ", one decimal too many" : ", fits"));
-      host_.Arm(refhost::FailureSchedule{.failAt = 1,
-                                         .calls = refhost::HostCallBit(refhost::HostCall::kTextEdit)});
+      host_.Arm(refhost::FailureSchedule{
+          .failAt = 1, .calls = refhost::HostCallBit(refhost::HostCall::kTextEdit)});
       NumrtHostString* out = nullptr;
       Slot<NumrtRenderFn>(c.slot)(inst(), c.operand, c.fits + more, c.leadingZero, c.parentheses,
                                   c.grouping, FormatTypeWord(c.type), &out);

@@ -47,7 +47,9 @@ TEST(HostString, EditingMethods) {
 TEST(HostString, LyingLengthAndUpperBits) {
   ReferenceHost host;
   NumrtHostString* s = host.NewString(u"7");
-  host.Arm({.failAt = 1, .fromThenOn = true, .style = FailureStyle::kStatusNullOut,
+  host.Arm({.failAt = 1,
+            .fromThenOn = true,
+            .style = FailureStyle::kStatusNullOut,
             .calls = HostCallBit(HostCall::kLength)});
   EXPECT_EQ(s->methods->Length(s), INT32_MIN);
   host.Arm({.failAt = 1, .style = FailureStyle::kStatusOutKept});
