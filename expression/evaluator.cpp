@@ -392,8 +392,8 @@ Value Evaluator::ConvertTo(const Value& v, Kind kind, int column) {
   if (v.kind == Kind::kText && kind == Kind::kDate) {
     // A date is written as a literal, not parsed from a text.
     const std::string t = ToUtf8(v.text);
-    hint = "; write a date as #" + (t.empty() || t.find('#') != std::string::npos ? "2000-01-01" : t) +
-           "#";
+    hint = "; write a date as #" +
+           (t.empty() || t.find('#') != std::string::npos ? "2000-01-01" : t) + "#";
   }
   throw ExpressionError{
       column, std::string("a ") + KindName(v.kind) + " cannot become a " + KindName(kind) + hint};
@@ -517,9 +517,8 @@ Value Evaluator::Render(int slot, const std::string& name, const Value& v, const
 bool IsReservedName(const std::string& name) {
   // The grammar's words and the type names ("1 as Long", Long(x)); every
   // other name may be a variable.
-  static const char* kWords[] = {"true", "false", "mod",    "as",       "let",     "ans",
-                                 "long", "single", "double", "currency", "boolean", "text",
-                                 "date"};
+  static const char* kWords[] = {"true",   "false",  "mod",      "as",      "let",  "ans", "long",
+                                 "single", "double", "currency", "boolean", "text", "date"};
   const std::string n = Lower(name);
   for (const char* w : kWords) {
     if (n == w) return true;
@@ -542,9 +541,10 @@ Value Evaluator::EvalName(const Node& n, std::optional<Kind> wanted, bool* usedW
   if (it != table.end()) {
     throw ExpressionError{n.column, "'" + n.name + "' is an operation: " + it->second.usage};
   }
-  if (key == "ans") throw ExpressionError{n.column, "'ans' has no value yet: no line has given one"};
-  throw ExpressionError{n.column, "unknown variable '" + n.name + "'" +
-                                      Suggestion(key, table, s_.variables)};
+  if (key == "ans")
+    throw ExpressionError{n.column, "'ans' has no value yet: no line has given one"};
+  throw ExpressionError{n.column,
+                        "unknown variable '" + n.name + "'" + Suggestion(key, table, s_.variables)};
 }
 
 Value Evaluator::EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedWanted) {
@@ -557,8 +557,8 @@ Value Evaluator::EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedW
                                           "' is a variable: only an operation takes an "
                                           "argument list"};
     }
-    throw ExpressionError{n.column,
-                          "unknown operation '" + n.name + "'" + Suggestion(key, table, s_.variables)};
+    throw ExpressionError{
+        n.column, "unknown operation '" + n.name + "'" + Suggestion(key, table, s_.variables)};
   }
   const Operation& op = it->second;
   const int count = static_cast<int>(n.args.size());
@@ -586,8 +586,8 @@ std::string Evaluator::Render(const Value& v, int column) {
     case Kind::kArray: {
       std::string s = "[";
       for (size_t i = 0; i < v.array.size(); ++i) {
-        s += (i ? ", " : "") +
-             ToUtf8(NumberToText(Value::DoubleOf(v.array[i]), false, column).text);
+        s +=
+            (i ? ", " : "") + ToUtf8(NumberToText(Value::DoubleOf(v.array[i]), false, column).text);
       }
       return s + "]";
     }

@@ -38,8 +38,7 @@ std::string Entry(const std::string& title, const std::string& shortNames, const
 
 // Words joined by two blanks, in lines of at most width columns; the lines
 // after the first are indented by four.
-std::string Wrapped(const std::vector<std::string>& words, const std::string& lead,
-                    size_t width) {
+std::string Wrapped(const std::vector<std::string>& words, const std::string& lead, size_t width) {
   std::string out, line = lead;
   bool lineStart = true;
   for (const std::string& w : words) {

@@ -175,7 +175,8 @@ struct OperationDocEntry {
 
 // The help of every operation, by its lower-case name.
 const OperationDocEntry kDocs[] = {
-    {"add", {"1 AddWide, 2 AddNarrow", "a + b, in the working type of the add table", "Add(3, 0.5)"}},
+    {"add",
+     {"1 AddWide, 2 AddNarrow", "a + b, in the working type of the add table", "Add(3, 0.5)"}},
     {"subtract", {"3 SubtractWide, 4 SubtractNarrow", "a - b", "Subtract(10, 0.25@)"}},
     {"multiply", {"5 MultiplyWide, 6 MultiplyNarrow", "a * b", "Multiply(19.99@, 3)"}},
     {"divide",
@@ -198,7 +199,8 @@ const OperationDocEntry kDocs[] = {
     {"greaterorequal", {"20 GreaterOrEqual", "a >= b", "GreaterOrEqual(-1, True)"}},
     {"convert",
      {"21 ConvertWide, 22 ConvertNarrow",
-      "the conversion slot as it is, to the type after as: no range check", "Convert(1e300) as Long"}},
+      "the conversion slot as it is, to the type after as: no range check",
+      "Convert(1e300) as Long"}},
     {"long",
      {"22 ConvertNarrow, 24 TextToNumberNarrow, 29 DateToNumberNarrow",
       "x as a Long, halves to even; error 6 out of the Long range", "Long(2.5)"}},
@@ -211,18 +213,20 @@ const OperationDocEntry kDocs[] = {
     {"currency",
      {"21 ConvertWide, 23 TextToNumberWide, 26 BooleanToNumberWide, 28 DateToNumberWide",
       "x as a Currency, four decimals; error 6 out of the Currency range", "Currency(1.23456)"}},
-    {"boolean", {"62 NumberToBoolean", "x as a truth value: True for any number but 0",
-                 "Boolean(0.5)"}},
+    {"boolean",
+     {"62 NumberToBoolean", "x as a truth value: True for any number but 0", "Boolean(0.5)"}},
     {"text", {"25 NumberToText", "x as a text, as the library renders it", "Text(1 / 3)"}},
     {"date",
-     {"30 NumberToDate", "the date of a DateSerial (days from 1899-12-30); a date literal is #2000-01-01#",
+     {"30 NumberToDate",
+      "the date of a DateSerial (days from 1899-12-30); a date literal is #2000-01-01#",
       "Date(36526.5)"}},
     {"texttonumber",
      {"23 TextToNumberWide, 24 TextToNumberNarrow",
       "a text read as a number in the locale's form (&h, &o, exponents)",
       "TextToNumber(\"1,234.5\")"}},
     {"numbertotext",
-     {"25 NumberToText", "the library's rendering of x; padded keeps a blank for the sign; a Long gives \"\"",
+     {"25 NumberToText",
+      "the library's rendering of x; padded keeps a blank for the sign; a Long gives \"\"",
       "NumberToText(2.5, 1)"}},
     {"booleantonumber",
      {"26 BooleanToNumberWide, 27 BooleanToNumberNarrow", "a truth value as -1 or 0",
@@ -238,7 +242,8 @@ const OperationDocEntry kDocs[] = {
     {"sign", {"35 SignWide, 36 SignNarrow", "-1, 0 or 1 by the sign of x", "Sign(-0.5)"}},
     {"sine", {"37 SineWide, 38 SineNarrow", "the sine of x radians", "Sine(pi / 6)"}},
     {"cosine", {"39 CosineWide, 40 CosineNarrow", "the cosine of x radians", "Cosine(pi)"}},
-    {"tangent", {"41 TangentWide, 42 TangentNarrow", "the tangent of x radians", "Tangent(pi / 4)"}},
+    {"tangent",
+     {"41 TangentWide, 42 TangentNarrow", "the tangent of x radians", "Tangent(pi / 4)"}},
     {"arctangent",
      {"43 ArcTangentWide, 44 ArcTangentNarrow", "the arctangent of x, in radians",
       "ArcTangent(1) * 4"}},
@@ -322,7 +327,8 @@ const OperationDocEntry kDocs[] = {
      {"79 SumOfYearsDepreciation", "the depreciation in period, by the sum of the years' digits",
       "SumOfYearsDepreciation(10000, 1000, 5, 1)"}},
     {"isdigitofbase",
-     {"80 IsDigitOfBase", "whether the character is a digit of the base", "IsDigitOfBase(\"F\", 16)"}},
+     {"80 IsDigitOfBase", "whether the character is a digit of the base",
+      "IsDigitOfBase(\"F\", 16)"}},
     {"now", {"", "the host's clock: the local date and time, whole seconds", "now()"}},
     {"today", {"", "today's date at 00:00:00, from the host's clock", "today() + 7"}},
 };
@@ -368,7 +374,8 @@ const std::vector<std::pair<std::string, std::string>>& ShortNames() {
 
 const std::vector<Constant>& Constants() {
   static const std::vector<Constant> constants = {
-      {"pi", Value::Double(0x400921FB54442D18ULL),
+      {"pi",
+       Value::Double(0x400921FB54442D18ULL),
        {"", "the Double nearest pi, 3.141592653589793", "Sine(pi / 6)"}}};
   return constants;
 }

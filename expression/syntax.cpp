@@ -513,8 +513,8 @@ class Parser {
         if (IsOp(close)) break;
         if (!IsOp(",")) {
           // An unclosed list: both ways on are named (sqrt(2 wants ')').
-          throw ExpressionError{Peek().column, std::string("expected ',' or '") + close +
-                                                   "', found " + Show(Peek())};
+          throw ExpressionError{
+              Peek().column, std::string("expected ',' or '") + close + "', found " + Show(Peek())};
         }
         ++i_;
       }

@@ -102,8 +102,8 @@ std::vector<std::string> CompletionWords(const Session& session) {
   }
   for (const Constant& c : Constants()) words.insert(c.name);
   for (const auto& [name, v] : session.variables) words.insert(name);
-  for (const char* w : {"Let", "as", "mod", "True", "False", "Long", "Single", "Double",
-                        "Currency", "Boolean", "Text", "Date", "help", "quit", "exit"}) {
+  for (const char* w : {"Let", "as", "mod", "True", "False", "Long", "Single", "Double", "Currency",
+                        "Boolean", "Text", "Date", "help", "quit", "exit"}) {
     words.insert(w);
   }
   return {words.begin(), words.end()};

@@ -273,7 +273,7 @@ TEST_F(EvaluatorTest, ConversionsOutOfRangeOverflow) {
       {"1 + Long(&h7FF8000000000000#)", nullptr},  // a NaN fits no Long
       {"1 + Long(2147483647.5)", nullptr},         // halves go to even: past the top
       {"0 + Long(-2147483648.5)", "-2147483648"},  // ... and the bottom
-      {"1 + Long(2147483646.5!)", nullptr},  // the Single nearest is 2^31
+      {"1 + Long(2147483646.5!)", nullptr},        // the Single nearest is 2^31
       {"1 + Long(922337203685477.5807@)", nullptr},
       {"0 + Long(214748.3647@ * 10000)", "2147483647"},
       {"1 + Currency(1e300)", nullptr},
@@ -282,7 +282,7 @@ TEST_F(EvaluatorTest, ConversionsOutOfRangeOverflow) {
       {"0 + Currency(-922337203685477.5)", "-922337203685477.4783"},  // the Double's own value
       {"1 + Single(1e300)", nullptr},
       {"1 + Single(-1e39)", nullptr},
-      {"1 + Single(&h47EFFFFFF0000000#)", nullptr},          // halfway above the largest Single
+      {"1 + Single(&h47EFFFFFF0000000#)", nullptr},  // halfway above the largest Single
       {"0 + Single(&h47EFFFFFEFFFFFFF#)", "3.40282346638529E+38"},  // just below: the largest
       {"0 + Single(922337203685477.5807@)", "922337180385281"},
       {"0 + Convert(1e300) as Long", "2147483647"},
@@ -335,8 +335,9 @@ TEST_F(EvaluatorTest, NamesAreVariablesUnlessCalled) {
       {"Currency = 1", 1, "'Currency' is a name of the language and cannot be assigned"},
       {"True = 1", 1, "'True' is a name of the language and cannot be assigned"},
       {"sqrt + 1", 1, "'sqrt' is an operation: SquareRoot(x)"},
-      {"1 + rate(1)", 5, "rate takes 3 to 6 arguments, not 1: RatePerPeriod(nper, pmt, pv[, fv[, "
-                          "type[, estimate]]])"},
+      {"1 + rate(1)", 5,
+       "rate takes 3 to 6 arguments, not 1: RatePerPeriod(nper, pmt, pv[, fv[, "
+       "type[, estimate]]])"},
       {"pv(1)", 1, "pv takes 3 to 5 arguments, not 1: PresentValue(rate, nper, pmt[, fv[, type]])"},
       {"x(1)", 1, "unknown operation 'x' (numrt --help lists the operations)"},
       {"pi(1)", 1, "'pi' is a variable: only an operation takes an argument list"},
@@ -362,10 +363,8 @@ TEST_F(EvaluatorTest, NowAndTodayComeFromTheHostsClock) {
     const char* line;
     const char* shown;
   } cases[] = {
-      {"now()", "2026-12-28 13:05:09"},
-      {"today()", "2026-12-28 00:00:00"},
-      {"today() + 7", "2027-01-04 00:00:00"},
-      {"Round((now() - today()) * 24, 4)", "13.0858"},
+      {"now()", "2026-12-28 13:05:09"},       {"today()", "2026-12-28 00:00:00"},
+      {"today() + 7", "2027-01-04 00:00:00"}, {"Round((now() - today()) * 24, 4)", "13.0858"},
       {"now", "2026-12-28 13:05:09"},
   };
   for (const auto& c : cases) {
