@@ -4,8 +4,10 @@
 import createNumrtModule from './numrt-wasm.js';
 import { Runtime as RuntimeBase, loadWasm } from './runtime.js';
 
-export * from './errors.js';
-export * from './values.js';
+export {
+  DivisionByZeroError, ERROR_CLASSES, ExpressionError, InvalidArgumentError, NumrtError, OverflowError, TypeMismatchError,
+} from './errors.js';
+export { Currency, Long, Single } from './values.js';
 
 const modules = new Map();
 

@@ -4,8 +4,10 @@ import { readFile } from 'node:fs/promises';
 import createNumrtModule from './numrt-wasm.js';
 import { Runtime as RuntimeBase, loadWasm } from './runtime.js';
 
-export * from './errors.js';
-export * from './values.js';
+export {
+  DivisionByZeroError, ERROR_CLASSES, ExpressionError, InvalidArgumentError, NumrtError, OverflowError, TypeMismatchError,
+} from './errors.js';
+export { Currency, Long, Single } from './values.js';
 
 let shared;
 const load = () =>
