@@ -1,4 +1,4 @@
-// The browser page's entry: one session of the command's evaluator over the
+// The browser page's entry: one session of the expression engine over the
 // library linked into the module (the static archive libnumrt.a), with the
 // reference host as its host.  Each call evaluates one line as the command
 // does and answers in JSON: the rendering, the type, the bits, the slot
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/evaluator.h"
+#include "expression/evaluator.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 

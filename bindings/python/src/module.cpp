@@ -8,9 +8,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "cli/evaluator.h"
-#include "cli/syntax.h"
-#include "cli/value.h"
+#include "expression/evaluator.h"
+#include "expression/syntax.h"
+#include "expression/value.h"
 #include "runtime.h"
 
 namespace numrt::python {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/session.h"
+#include "expression/session.h"
 #include "frame/type_word.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/value.h"
+#include "expression/value.h"
 #include "runtime.h"
 
 namespace numrt::python {
