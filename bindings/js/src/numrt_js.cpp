@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/evaluator.h"
-#include "cli/session.h"
-#include "cli/syntax.h"
-#include "cli/value.h"
+#include "expression/evaluator.h"
+#include "expression/session.h"
+#include "expression/syntax.h"
+#include "expression/value.h"
 #include "frame/error_numbers.h"
 #include "frame/type_word.h"
 #include "numrt/numrt.h"
