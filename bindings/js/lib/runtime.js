@@ -277,10 +277,6 @@ export class Runtime {
     return this.#pointer === 0;
   }
 
-  [Symbol.dispose]() {
-    this.close();
-  }
-
   #p() {
     if (this.#pointer === 0) throw new TypeError('this numrt Runtime is closed');
     return this.#pointer;
@@ -893,4 +889,14 @@ export class Runtime {
     w.fresh();
     return { ms: t1 - t0, out: w.heapF64.slice((base >> 3) + 2 * n, (base >> 3) + 3 * n) };
   }
+}
+
+// `using rt = await Runtime.create()` where the platform has explicit
+// resource management.
+if (typeof Symbol.dispose === 'symbol') {
+  Object.defineProperty(Runtime.prototype, Symbol.dispose, {
+    value() { this.close(); },
+    writable: true,
+    configurable: true,
+  });
 }
