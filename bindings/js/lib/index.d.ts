@@ -84,7 +84,6 @@ export declare class Runtime {
   /** Destroys the instance; later calls throw TypeError. */
   close(): void;
   readonly closed: boolean;
-  [Symbol.dispose](): void;
 
   /** The locale the host reports; undefined: it reports nothing for that setting. */
   decimal: string | undefined;

@@ -170,8 +170,8 @@ uint64_t Binary(Runtime* rt, int wideSlot, uint32_t tw, const uint64_t* l, const
 }
 
 uint64_t Compare(Runtime* rt, int slot, uint32_t tw, const uint64_t* l, const uint64_t* r) {
-  const int32_t b = Slot<NumrtCompareFn>(rt, slot)(
-      Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), l), Word(NUMRT_TYPEWORD_RIGHT(tw), r), tw);
+  const int32_t b = Slot<NumrtCompareFn>(rt, slot)(Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), l),
+                                                   Word(NUMRT_TYPEWORD_RIGHT(tw), r), tw);
   return static_cast<uint32_t>(b);
 }
 
@@ -279,21 +279,49 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* numrt_js_promotion_masks() {
 // The slots the package's methods call, in the order of SLOT_NAMES in
 // lib/layout.js (the wide slot of a pair), ended by -1.
 EMSCRIPTEN_KEEPALIVE const int32_t* numrt_js_slots() {
-  static const int32_t slots[] = {
-      NUMRT_SLOT_ADD_WIDE, NUMRT_SLOT_SUBTRACT_WIDE, NUMRT_SLOT_MULTIPLY_WIDE,
-      NUMRT_SLOT_DIVIDE_WIDE, NUMRT_SLOT_INT_DIVIDE_WIDE, NUMRT_SLOT_MODULO_WIDE,
-      NUMRT_SLOT_POWER_WIDE, NUMRT_SLOT_EQUAL, NUMRT_SLOT_NOT_EQUAL, NUMRT_SLOT_LESS_THAN,
-      NUMRT_SLOT_LESS_OR_EQUAL, NUMRT_SLOT_GREATER_THAN, NUMRT_SLOT_GREATER_OR_EQUAL,
-      NUMRT_SLOT_CONVERT_WIDE, NUMRT_SLOT_ABSOLUTE_WIDE, NUMRT_SLOT_NEGATE_WIDE,
-      NUMRT_SLOT_SIGN_WIDE, NUMRT_SLOT_SINE_WIDE, NUMRT_SLOT_COSINE_WIDE, NUMRT_SLOT_TANGENT_WIDE,
-      NUMRT_SLOT_ARC_TANGENT_WIDE, NUMRT_SLOT_NATURAL_LOG_WIDE, NUMRT_SLOT_EXPONENTIAL_WIDE,
-      NUMRT_SLOT_SQUARE_ROOT_WIDE, NUMRT_SLOT_TRUNCATE_WIDE, NUMRT_SLOT_FLOOR_WIDE,
-      NUMRT_SLOT_RENDER_CURRENCY, NUMRT_SLOT_RENDER_PERCENT, NUMRT_SLOT_RENDER_NUMBER,
-      NUMRT_SLOT_FUTURE_VALUE, NUMRT_SLOT_PRESENT_VALUE, NUMRT_SLOT_PAYMENT,
-      NUMRT_SLOT_PERIOD_COUNT, NUMRT_SLOT_INTEREST_PAYMENT, NUMRT_SLOT_PRINCIPAL_PAYMENT,
-      NUMRT_SLOT_RATE_PER_PERIOD, NUMRT_SLOT_NET_PRESENT_VALUE, NUMRT_SLOT_INTERNAL_RATE_OF_RETURN,
-      NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN, NUMRT_SLOT_DOUBLE_DECLINING_BALANCE,
-      NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION, NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION, -1};
+  static const int32_t slots[] = {NUMRT_SLOT_ADD_WIDE,
+                                  NUMRT_SLOT_SUBTRACT_WIDE,
+                                  NUMRT_SLOT_MULTIPLY_WIDE,
+                                  NUMRT_SLOT_DIVIDE_WIDE,
+                                  NUMRT_SLOT_INT_DIVIDE_WIDE,
+                                  NUMRT_SLOT_MODULO_WIDE,
+                                  NUMRT_SLOT_POWER_WIDE,
+                                  NUMRT_SLOT_EQUAL,
+                                  NUMRT_SLOT_NOT_EQUAL,
+                                  NUMRT_SLOT_LESS_THAN,
+                                  NUMRT_SLOT_LESS_OR_EQUAL,
+                                  NUMRT_SLOT_GREATER_THAN,
+                                  NUMRT_SLOT_GREATER_OR_EQUAL,
+                                  NUMRT_SLOT_CONVERT_WIDE,
+                                  NUMRT_SLOT_ABSOLUTE_WIDE,
+                                  NUMRT_SLOT_NEGATE_WIDE,
+                                  NUMRT_SLOT_SIGN_WIDE,
+                                  NUMRT_SLOT_SINE_WIDE,
+                                  NUMRT_SLOT_COSINE_WIDE,
+                                  NUMRT_SLOT_TANGENT_WIDE,
+                                  NUMRT_SLOT_ARC_TANGENT_WIDE,
+                                  NUMRT_SLOT_NATURAL_LOG_WIDE,
+                                  NUMRT_SLOT_EXPONENTIAL_WIDE,
+                                  NUMRT_SLOT_SQUARE_ROOT_WIDE,
+                                  NUMRT_SLOT_TRUNCATE_WIDE,
+                                  NUMRT_SLOT_FLOOR_WIDE,
+                                  NUMRT_SLOT_RENDER_CURRENCY,
+                                  NUMRT_SLOT_RENDER_PERCENT,
+                                  NUMRT_SLOT_RENDER_NUMBER,
+                                  NUMRT_SLOT_FUTURE_VALUE,
+                                  NUMRT_SLOT_PRESENT_VALUE,
+                                  NUMRT_SLOT_PAYMENT,
+                                  NUMRT_SLOT_PERIOD_COUNT,
+                                  NUMRT_SLOT_INTEREST_PAYMENT,
+                                  NUMRT_SLOT_PRINCIPAL_PAYMENT,
+                                  NUMRT_SLOT_RATE_PER_PERIOD,
+                                  NUMRT_SLOT_NET_PRESENT_VALUE,
+                                  NUMRT_SLOT_INTERNAL_RATE_OF_RETURN,
+                                  NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN,
+                                  NUMRT_SLOT_DOUBLE_DECLINING_BALANCE,
+                                  NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION,
+                                  NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION,
+                                  -1};
   return slots;
 }
 
@@ -393,8 +421,8 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_render(Runtime* rt, int32_t slot, int32_t 
                                              int32_t grouping, uint32_t tw) {
   Begin(rt);
   NumrtHostString* out = nullptr;
-  Slot<NumrtRenderFn>(rt, slot)(Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), Operand(rt, 0)),
-                                digits, leadingZero, parentheses, grouping, tw, &out);
+  Slot<NumrtRenderFn>(rt, slot)(Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), Operand(rt, 0)), digits,
+                                leadingZero, parentheses, grouping, tw, &out);
   TakeText(rt, out);
   return Raised(rt);
 }
@@ -425,9 +453,9 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_text_is_number(Runtime* rt, uint32_t lengt
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_number_to_boolean(Runtime* rt, uint32_t tw) {
   Begin(rt);
-  rt->exchange.result = static_cast<uint32_t>(Slot<NumrtNumberToBooleanFn>(
-      rt, NUMRT_SLOT_NUMBER_TO_BOOLEAN)(Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), Operand(rt, 0)),
-                                        tw));
+  rt->exchange.result =
+      static_cast<uint32_t>(Slot<NumrtNumberToBooleanFn>(rt, NUMRT_SLOT_NUMBER_TO_BOOLEAN)(
+          Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), Operand(rt, 0)), tw));
   return Raised(rt);
 }
 
@@ -520,8 +548,8 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_subtract_from_date(Runtime* rt, uint32_t t
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_random(Runtime* rt, int32_t which) {
   Begin(rt);
   if (which == 0) {
-    rt->exchange.result = static_cast<uint32_t>(
-        Slot<NumrtNextRandomFn>(rt, NUMRT_SLOT_NEXT_RANDOM)(Instance(rt)));
+    rt->exchange.result =
+        static_cast<uint32_t>(Slot<NumrtNextRandomFn>(rt, NUMRT_SLOT_NEXT_RANDOM)(Instance(rt)));
   } else if (which == 1) {
     rt->exchange.result =
         Slot<NumrtSeedRandomFromClockFn>(rt, NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK)(Instance(rt));
@@ -574,8 +602,7 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_finance(Runtime* rt, int32_t slot, int32_t
     case NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION:
       Slot<NumrtSumOfYearsDepreciationFn>(rt, slot)(in, &a[0], &a[1], &a[2], &a[3], &out);
       break;
-    default:
-      return -1;  // not a financial slot: no call made
+    default: return -1;  // not a financial slot: no call made
   }
   rt->exchange.result = std::bit_cast<uint64_t>(out);
   return Raised(rt);
@@ -622,8 +649,8 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_eval(Runtime* rt, uint32_t length) {
     case cli::Kind::kCurrency: x.result = v.bits64; break;
     case cli::Kind::kText: Hand(rt, v.text); break;
     case cli::Kind::kDate:
-      PutDate(x.resultDate,
-              v.date != nullptr ? std::optional<DateParts>(ReferenceHost::Parts(v.date))
+      PutDate(x.resultDate, v.date != nullptr
+                                ? std::optional<DateParts>(ReferenceHost::Parts(v.date))
                                 : std::nullopt);
       break;
     case cli::Kind::kArray:
