@@ -229,6 +229,8 @@ function int32(value, what) {
 // The runtime
 // ---------------------------------------------------------------------------
 
+const DOUBLE_WORD = typeWord(DOUBLE, DOUBLE, DOUBLE);
+
 const registry = new FinalizationRegistry(({ wasm, pointer }) => wasm.destroy(pointer));
 
 const BINARY_MASK = { add: 'addSubtract', subtract: 'addSubtract', multiply: 'multiply', divide: 'divide', intDivide: 'intDivide', modulo: 'intDivide', power: 'power' };
@@ -239,6 +241,7 @@ export class Runtime {
   #x8; // the exchange record's address in 8-byte words
   #x4; // and in 4-byte words
   #token;
+  #slots;
   #locale = { decimal: '.', grouping: ',', currencySymbol: '$', currencyDigits: 2 };
 
   /** @internal Use Runtime.create(). */
@@ -248,6 +251,7 @@ export class Runtime {
     const x = wasm.exchange(pointer);
     this.#x8 = x / 8;
     this.#x4 = x / 4;
+    this.#slots = wasm.slots;
     this.#token = {};
     registry.register(this, { wasm, pointer }, this.#token);
   }
@@ -397,6 +401,25 @@ export class Runtime {
 
   // -- the slot families --------------------------------------------------
 
+  // The common case, Double with Double for a Double (the working type of
+  // add, subtract, multiply, divide and power), without the general path's
+  // type dispatch.
+  #doubles(slot, a, b) {
+    const w = this.#wasm;
+    if (this.#pointer === 0) this.#p();
+    let f = w.heapF64;
+    if (f.length === 0) {
+      w.refresh();
+      f = w.heapF64;
+    }
+    const x = this.#x8;
+    f[x] = a;
+    f[x + 1] = b;
+    const raised = w.binary(this.#pointer, slot, DOUBLE_WORD);
+    if (raised !== 0) this.#check(raised);
+    return w.heapF64[x + RESULT / 8];
+  }
+
   #binary(name, a, b, result) {
     const p = this.#p();
     if (isArray(a) || isArray(b)) return this.#binaryArray(name, a, b, result);
@@ -503,15 +526,30 @@ export class Runtime {
   // -- operators and comparisons (slots 1-20) ------------------------------
 
   /** a + b (slots 1, 2); result: the wanted type, by default the working type of the promotion. */
-  add(a, b, result) { return this.#binary('add', a, b, result); }
-  subtract(a, b, result) { return this.#binary('subtract', a, b, result); }
-  multiply(a, b, result) { return this.#binary('multiply', a, b, result); }
-  divide(a, b, result) { return this.#binary('divide', a, b, result); }
+  add(a, b, result) {
+    if (typeof a === 'number' && typeof b === 'number' && result === undefined) return this.#doubles(this.#slots.add, a, b);
+    return this.#binary('add', a, b, result);
+  }
+  subtract(a, b, result) {
+    if (typeof a === 'number' && typeof b === 'number' && result === undefined) return this.#doubles(this.#slots.subtract, a, b);
+    return this.#binary('subtract', a, b, result);
+  }
+  multiply(a, b, result) {
+    if (typeof a === 'number' && typeof b === 'number' && result === undefined) return this.#doubles(this.#slots.multiply, a, b);
+    return this.#binary('multiply', a, b, result);
+  }
+  divide(a, b, result) {
+    if (typeof a === 'number' && typeof b === 'number' && result === undefined) return this.#doubles(this.#slots.divide, a, b);
+    return this.#binary('divide', a, b, result);
+  }
   /** The host's integer division (operands rounded half to even, then truncated). */
   intDivide(a, b, result) { return this.#binary('intDivide', a, b, result); }
   /** The host's a mod b: the remainder with the sign of a. */
   modulo(a, b, result) { return this.#binary('modulo', a, b, result); }
-  power(a, b, result) { return this.#binary('power', a, b, result); }
+  power(a, b, result) {
+    if (typeof a === 'number' && typeof b === 'number' && result === undefined) return this.#doubles(this.#slots.power, a, b);
+    return this.#binary('power', a, b, result);
+  }
 
   equal(a, b) { return this.#compare('equal', a, b); }
   notEqual(a, b) { return this.#compare('notEqual', a, b); }
