@@ -230,6 +230,8 @@ function int32(value, what) {
 // ---------------------------------------------------------------------------
 
 const DOUBLE_WORD = typeWord(DOUBLE, DOUBLE, DOUBLE);
+// Elements per wasm loop of the typed arrays (32 KiB of Doubles).
+const CHUNK = 4096;
 
 const registry = new FinalizationRegistry(({ wasm, pointer }) => wasm.destroy(pointer));
 
@@ -453,39 +455,52 @@ export class Runtime {
 
   // -- typed arrays -------------------------------------------------------
 
-  // Copies the operands into the runtime's arena and runs one loop in wasm;
-  // a scalar operand is one value for every element (stride 0).
+  // Runs one wasm loop per chunk of elements: the chunk's operands are
+  // copied into the runtime's arena (a scalar operand once, as one value for
+  // every element: stride 0), the loop makes the slot calls, and the
+  // results are copied out.  Chunks small enough for the processor's cache
+  // keep the copies cheap and the arena small whatever the arrays' length.
   #arrayCall(operands, resultType, resultSize, call) {
     const n = operands.reduce((len, o) => (o.array ? (len < 0 ? o.value.length : len) : len), -1);
     for (const o of operands) {
       if (o.array && o.value.length !== n) throw new RangeError(`the arrays differ in length: ${n} and ${o.value.length}`);
     }
-    const sizes = operands.map((o) => (o.array ? n : 1) * elementSize(o.type));
+    const chunk = Math.min(n, CHUNK);
     const round8 = (v) => (v + 7) & ~7;
-    const outBytes = n * resultSize;
-    const total = sizes.reduce((s, v) => s + round8(v), 0) + round8(outBytes);
+    const sizes = operands.map((o) => (o.array ? chunk : 1) * elementSize(o.type));
+    const total = sizes.reduce((sum, v) => sum + round8(v), 0) + round8(chunk * resultSize);
     const w = this.#wasm;
     const base = w.arena(this.#pointer, total);
     w.fresh();
     let at = base;
     const addresses = operands.map((o, i) => {
       const address = at;
-      if (o.array) {
-        w.heapU8.set(new Uint8Array(o.value.buffer, o.value.byteOffset, o.value.byteLength), address);
-      } else {
+      if (!o.array) {
         this.#put(0, o.value, o.type);
         w.heapU8.copyWithin(address, this.#x8 * 8, this.#x8 * 8 + elementSize(o.type));
       }
       at += round8(sizes[i]);
       return address;
     });
-    const index = call(addresses, at, n);
-    // A loop stops at the first element whose call raised an error; the
-    // host's list then holds that element's errors.
-    if (index >= 0) this.#check(w.errorCount(this.#pointer), index);
-    w.fresh();
-    const bytes = w.buffer.slice(at, at + outBytes);
-    return resultType === BOOLEAN ? new Uint8Array(bytes) : new ARRAY_OF_TYPE[resultType](bytes);
+    const outAddress = at;
+    const Result = resultType === BOOLEAN ? Uint8Array : ARRAY_OF_TYPE[resultType];
+    const result = new Result(n);
+    for (let start = 0; start < n; start += chunk) {
+      const m = Math.min(chunk, n - start);
+      w.fresh();
+      operands.forEach((o, i) => {
+        if (!o.array) return;
+        const size = elementSize(o.type);
+        w.heapU8.set(new Uint8Array(o.value.buffer, o.value.byteOffset + start * size, m * size), addresses[i]);
+      });
+      const index = call(addresses, outAddress, m);
+      // A loop stops at the first element whose call raised an error; the
+      // host's list then holds that element's errors.
+      if (index >= 0) this.#check(w.errorCount(this.#pointer), start + index);
+      w.fresh();
+      result.set(new Result(w.buffer, outAddress, m), start);
+    }
+    return result;
   }
 
   #operand(value) {

@@ -86,11 +86,21 @@ test('an error stops at its element and names it', () => {
   assert.throws(() => rt.add(new Uint8Array(3), 1), TypeError);
 });
 
-test('large arrays (the arena grows the wasm memory) come back whole', () => {
+test('long arrays run in chunks: whole results, the error index counted from the start', () => {
   const n = 3_000_000;
   const a = new Float64Array(n).map((_, i) => i);
   const out = rt.add(a, 0.5);
   assert.equal(out.length, n);
   assert.equal(out[n - 1], n - 0.5);
-  assert.equal(rt.add(1, 2), 3); // the scalar path after the memory grew
+  assert.equal(out[4096], 4096.5); // the first element of the second chunk
+  const x = new Float64Array(10_000).fill(4);
+  x[9_000] = -1;
+  try {
+    rt.sqrt(x);
+    assert.fail('no error');
+  } catch (err) {
+    assert.equal(err.index, 9_000);
+  }
+  assert.equal(rt.add(new Float64Array(0), 1).length, 0);
+  assert.equal(rt.add(1, 2), 3); // the scalar path after them
 });
