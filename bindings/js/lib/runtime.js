@@ -6,7 +6,7 @@
 // per element for the typed arrays.
 
 import {
-  BOOLEAN, COLUMN, CURRENCY, DATE, DOUBLE, KIND, KINDS, LEFT_DATE, LONG, MASKS, OPERANDS, RESULT,
+  BOOLEAN, COLUMN, CURRENCY, DATE, DOUBLE, KIND, KINDS, LEFT_DATE, LONG, MASKS, RESULT,
   RESULT_DATE, RIGHT_DATE, SINGLE, SLOT_NAMES, TEXT_ADDRESS, TEXT_LENGTH, typeWord, workingType,
 } from './layout.js';
 import { ExpressionError, runtimeError, setDescriptions } from './errors.js';
