@@ -152,6 +152,7 @@ const std::vector<Room>& Rooms() {
       {"tools", {"expression", "numrt"}},
       {"web", {"expression", "numrt"}},
       {"bindings/python/src", With({"expression", "numrt"}, kVocabulary)},
+      {"bindings/js/src", With({"expression", "numrt"}, kVocabulary)},
   };
   return rooms;
 }
