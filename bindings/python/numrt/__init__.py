@@ -34,6 +34,8 @@ __all__ = [
     "ExpressionError",
     "ERROR_CLASSES",
     "default_runtime",
+    # Arrays (numrt.arrays)
+    "CurrencyArray",
 ]
 
 
@@ -157,3 +159,7 @@ def default_runtime() -> Runtime:
             if _default is None:
                 _default = Runtime()
     return _default
+
+
+# --- Arrays: the array forms of the methods and CurrencyArray (numrt.arrays) ---
+from .arrays import CurrencyArray  # noqa: E402

@@ -166,6 +166,175 @@ void Run(LoopContext& c, char** args, Index n, const Index* steps, Element&& ele
   }
 }
 
+
+// --- The short loops ---------------------------------------------------------
+// The common shapes (a plain slot over one layout into another, raise or
+// coerce) in loops of their own: the operand word straight from the input
+// element, an 8-byte result straight into the output element.
+
+template <Kind K>
+constexpr bool kWideKind = K == Kind::kDouble || K == Kind::kCurrency;
+
+// The operand word of an element; false for an int64 beyond a Long.
+template <Kind In>
+inline bool WordOf(const char* p, NumrtOperandWord& w) {
+  if constexpr (kWideKind<In>) {
+    w = reinterpret_cast<NumrtOperandWord>(p);
+  } else if constexpr (In == Kind::kBool) {
+    w = *p != 0 ? 0xFFFFFFFFu : 0u;
+  } else if constexpr (In == Kind::kLong64) {
+    const int64_t v = Load<int64_t>(p);
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    w = static_cast<uint32_t>(static_cast<int32_t>(v));
+  } else {
+    w = Load<uint32_t>(p);
+  }
+  return true;
+}
+
+template <Kind Out>
+inline void StoreZero(char* p) {
+  if constexpr (kWideKind<Out>) {
+    Store<uint64_t>(p, 0);
+  } else if constexpr (Out == Kind::kBool) {
+    *p = 0;
+  } else {
+    Store<uint32_t>(p, 0);
+  }
+}
+
+// Element i raised errors (or its operand was beyond a Long): settle them.
+inline bool SettleAt(LoopContext& c, int64_t base, Index i, char* out, bool ok) {
+  if (!ok) c.host->errors.push_back(NUMRT_ERROR_OVERFLOW);
+  c.seen = base + i;
+  return Settle(c, out, nullptr);
+}
+
+template <Kind In, Kind Out>
+void UnaryShort(LoopContext& c, char** args, Index n, const Index* steps) {
+  const Plan& p = c.plan;
+  NumrtLibInstance* self = c.instance;
+  const std::vector<int32_t>& errors = c.host->errors;
+  const auto wide = NUMRT_SLOT(self, p.slot, NumrtUnaryWideFn);
+  const auto narrow = NUMRT_SLOT(self, p.slot + 1, NumrtUnaryNarrowFn);
+  const auto roundWide = NUMRT_SLOT(self, NUMRT_SLOT_ROUND_WIDE, NumrtRoundWideFn);
+  const auto roundNarrow = NUMRT_SLOT(self, NUMRT_SLOT_ROUND_NARROW, NumrtRoundNarrowFn);
+  const bool round = p.op == Op::kRound;
+  const uint32_t tw = p.typeWord;
+  const int32_t digits = p.digits;
+  const char* in = args[0];
+  char* out = args[1];
+  const int64_t base = c.seen;
+  for (Index i = 0; i < n; ++i, in += steps[0], out += steps[1]) {
+    NumrtOperandWord w;
+    const bool ok = WordOf<In>(in, w);
+    if (ok) [[likely]] {
+      if constexpr (kWideKind<Out>) {
+        if (round) {
+          roundWide(self, w, digits, tw, out);
+        } else {
+          wide(self, w, tw, out);
+        }
+      } else {
+        Store<int32_t>(out, round ? roundNarrow(self, w, digits, tw) : narrow(self, w, tw));
+      }
+    } else {
+      StoreZero<Out>(out);
+    }
+    if (!ok || !errors.empty()) [[unlikely]] {
+      if (!SettleAt(c, base, i, out, ok)) return;
+    }
+  }
+  c.seen = base + n;
+}
+
+template <Kind A, Kind B, Kind Out>
+void BinaryShort(LoopContext& c, char** args, Index n, const Index* steps) {
+  const Plan& p = c.plan;
+  NumrtLibInstance* self = c.instance;
+  const std::vector<int32_t>& errors = c.host->errors;
+  const auto wide = NUMRT_SLOT(self, p.slot, NumrtBinaryWideFn);
+  const auto narrow = NUMRT_SLOT(self, p.slot + 1, NumrtBinaryNarrowFn);
+  const auto compare = NUMRT_SLOT(self, p.slot, NumrtCompareFn);
+  const uint32_t tw = p.typeWord;
+  const char* a = args[0];
+  const char* b = args[1];
+  char* out = args[2];
+  const int64_t base = c.seen;
+  for (Index i = 0; i < n; ++i, a += steps[0], b += steps[1], out += steps[2]) {
+    NumrtOperandWord l, r;
+    const bool ok = WordOf<A>(a, l) && WordOf<B>(b, r);
+    if (ok) [[likely]] {
+      if constexpr (Out == Kind::kBool) {
+        *out = compare(self, l, r, tw) != 0 ? 1 : 0;
+      } else if constexpr (kWideKind<Out>) {
+        wide(self, l, r, tw, out);
+      } else {
+        Store<int32_t>(out, narrow(self, l, r, tw));
+      }
+    } else {
+      StoreZero<Out>(out);
+    }
+    if (!ok || !errors.empty()) [[unlikely]] {
+      if (!SettleAt(c, base, i, out, ok)) return;
+    }
+  }
+  c.seen = base + n;
+}
+
+template <typename F>
+bool WithKind(Kind k, F&& f) {
+  switch (k) {
+    case Kind::kBool: f.template operator()<Kind::kBool>(); return true;
+    case Kind::kLong: f.template operator()<Kind::kLong>(); return true;
+    case Kind::kLong64: f.template operator()<Kind::kLong64>(); return true;
+    case Kind::kSingle: f.template operator()<Kind::kSingle>(); return true;
+    case Kind::kDouble: f.template operator()<Kind::kDouble>(); return true;
+    case Kind::kCurrency: f.template operator()<Kind::kCurrency>(); return true;
+    default: return false;
+  }
+}
+
+template <typename F>
+bool WithNumberKind(Kind k, F&& f) {
+  switch (k) {
+    case Kind::kLong: f.template operator()<Kind::kLong>(); return true;
+    case Kind::kSingle: f.template operator()<Kind::kSingle>(); return true;
+    case Kind::kDouble: f.template operator()<Kind::kDouble>(); return true;
+    case Kind::kCurrency: f.template operator()<Kind::kCurrency>(); return true;
+    default: return false;
+  }
+}
+
+// Whether the plan has a short loop; runs it if so.
+bool UnaryShortPath(LoopContext& c, char** args, Index n, const Index* steps) {
+  const Plan& p = c.plan;
+  if ((p.op != Op::kUnary && p.op != Op::kRound) || p.longViaDouble ||
+      c.policy == ErrorPolicy::kMask) {
+    return false;
+  }
+  return WithKind(p.in[0], [&]<Kind In>() {
+    WithNumberKind(p.out, [&]<Kind Out>() { UnaryShort<In, Out>(c, args, n, steps); });
+  });
+}
+
+bool BinaryShortPath(LoopContext& c, char** args, Index n, const Index* steps) {
+  const Plan& p = c.plan;
+  if (c.policy == ErrorPolicy::kMask) return false;
+  bool ran = false;
+  WithNumberKind(p.in[0], [&]<Kind A>() {
+    WithNumberKind(p.in[1], [&]<Kind B>() {
+      if (p.op == Op::kCompare) {
+        BinaryShort<A, B, Kind::kBool>(c, args, n, steps);
+        ran = true;
+      } else {
+        ran = WithNumberKind(p.out, [&]<Kind Out>() { BinaryShort<A, B, Out>(c, args, n, steps); });
+      }
+    });
+  });
+  return ran;
+}
+
 // --- Text ------------------------------------------------------------------
 
 // A str's characters as UTF-16 code units (what the host's texts hold).
@@ -277,6 +446,7 @@ DateParts PartsOfSeconds(int64_t seconds) {
 namespace {
 
 void NumericUnary(LoopContext& c, char** args, Index n, const Index* steps) {
+  if (UnaryShortPath(c, args, n, steps)) return;
   const Plan& p = c.plan;
   const Slots s(c.instance);
   refhost::ReferenceHost& host = *c.host;
@@ -512,6 +682,7 @@ void UnaryLoop(char** args, const Index* dims, const Index* steps, void*) {
 void BinaryLoop(char** args, const Index* dims, const Index* steps, void*) {
   LoopContext* c = CurrentLoop();
   if (c == nullptr || c->stopped) return;
+  if (BinaryShortPath(*c, args, dims[0], steps)) return;
   const Plan& p = c->plan;
   const Slots s(c->instance);
   refhost::ReferenceHost& host = *c->host;
