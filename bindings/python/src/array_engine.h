@@ -19,14 +19,14 @@ namespace numrt::python::arrays {
 
 // How an array's elements reach the library, and how results are stored.
 enum class Kind : uint8_t {
-  kBool,      // bool: the host's -1/0 as a Long (or a Boolean for to_text)
-  kLong,      // int32
-  kLong64,    // int64 read as a Long: beyond its range, overflow (error 6)
-  kSingle,    // float32
-  kDouble,    // float64
-  kCurrency,  // int64 raw counts
-  kText,      // object array of str (None: no value)
-  kDate,      // int64 seconds since 1970 (datetime64[s] viewed as int64); NaT the null date
+  kBool,        // bool: the host's -1/0 as a Long (or a Boolean for to_text)
+  kLong,        // int32
+  kLong64,      // int64 read as a Long: beyond its range, overflow (error 6)
+  kSingle,      // float32
+  kDouble,      // float64
+  kCurrency,    // int64 raw counts
+  kText,        // object array of str (None: no value)
+  kDate,        // int64 seconds since 1970 (datetime64[s] viewed as int64); NaT the null date
   kObjectDate,  // object array of datetime (None: the null date)
 };
 
@@ -57,27 +57,27 @@ enum class ErrorPolicy : uint8_t { kRaise, kCoerce, kMask };
 
 // What one element goes through.
 enum class Op : uint8_t {
-  kCopy,           // convert to its own type: the value as it is
-  kUnary,          // a one-operand wide/narrow pair (21/22, 31-50, 54-57)
-  kRound,          // 58/59 with digits
-  kToBoolean,      // 62
-  kFromBoolean,    // 26/27 on the operand's low word
-  kBinary,         // 1-14
-  kCompare,        // 15-20
-  kNumberToText,   // 25
-  kRender,         // 60, 61, 63
-  kParse,          // 23/24
-  kTextIsNumber,   // 64
-  kDateToNumber,   // 28/29
-  kNumberToDate,   // 30
+  kCopy,          // convert to its own type: the value as it is
+  kUnary,         // a one-operand wide/narrow pair (21/22, 31-50, 54-57)
+  kRound,         // 58/59 with digits
+  kToBoolean,     // 62
+  kFromBoolean,   // 26/27 on the operand's low word
+  kBinary,        // 1-14
+  kCompare,       // 15-20
+  kNumberToText,  // 25
+  kRender,        // 60, 61, 63
+  kParse,         // 23/24
+  kTextIsNumber,  // 64
+  kDateToNumber,  // 28/29
+  kNumberToDate,  // 30
 };
 
 struct Plan {
   Op op = Op::kCopy;
-  int slot = 0;          // the wide slot (narrow: slot + 1), or the slot itself
+  int slot = 0;  // the wide slot (narrow: slot + 1), or the slot itself
   Kind in[2] = {Kind::kDouble, Kind::kDouble};
   Kind out = Kind::kDouble;
-  bool longViaDouble = false;  // a Long operand is converted to a Double first
+  bool longViaDouble = false;                    // a Long operand is converted to a Double first
   uint32_t operandType[2] = {kDouble, kDouble};  // after longViaDouble
   uint32_t result = kDouble;
   uint32_t typeWord = 0;
@@ -94,17 +94,17 @@ struct LoopContext {
   refhost::ReferenceHost* host = nullptr;
   Plan plan;
   ErrorPolicy policy = ErrorPolicy::kRaise;
-  bool stopped = false;       // raise: the first failing element ends the loop
-  bool pythonError = false;   // an object loop set a Python exception
-  int64_t seen = 0;           // elements handled so far, in iteration order
-  int64_t failedSeen = -1;    // raise: the failing element's place in that order
+  bool stopped = false;             // raise: the first failing element ends the loop
+  bool pythonError = false;         // an object loop set a Python exception
+  int64_t seen = 0;                 // elements handled so far, in iteration order
+  int64_t failedSeen = -1;          // raise: the failing element's place in that order
   const char* failedOut = nullptr;  // and its output element
   std::vector<int32_t> failedErrors;
   // An input the library cannot take (no runtime error): raised by the call.
   PyObject* faultType = nullptr;
   std::string faultMessage;
   std::optional<py::error_already_set> pending;  // a Python error of an object loop
-  std::u16string scratch;     // text of the current element (reused)
+  std::u16string scratch;                        // text of the current element (reused)
 };
 
 // The calling thread's current loop (null outside a call of the engine).

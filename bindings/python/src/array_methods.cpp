@@ -27,9 +27,9 @@ struct NamedSlot {
 };
 // The functions that compute in Double by default (an int operand as it is).
 constexpr NamedSlot kMathSlots[] = {
-    {"sin", NUMRT_SLOT_SINE_WIDE},          {"cos", NUMRT_SLOT_COSINE_WIDE},
-    {"tan", NUMRT_SLOT_TANGENT_WIDE},       {"atan", NUMRT_SLOT_ARC_TANGENT_WIDE},
-    {"log", NUMRT_SLOT_NATURAL_LOG_WIDE},   {"exp", NUMRT_SLOT_EXPONENTIAL_WIDE},
+    {"sin", NUMRT_SLOT_SINE_WIDE},         {"cos", NUMRT_SLOT_COSINE_WIDE},
+    {"tan", NUMRT_SLOT_TANGENT_WIDE},      {"atan", NUMRT_SLOT_ARC_TANGENT_WIDE},
+    {"log", NUMRT_SLOT_NATURAL_LOG_WIDE},  {"exp", NUMRT_SLOT_EXPONENTIAL_WIDE},
     {"sqrt", NUMRT_SLOT_SQUARE_ROOT_WIDE},
 };
 // The functions that compute in their operand's own type (an int through its
@@ -210,8 +210,8 @@ Plan BinaryPlan(const std::string& name, Kind a, Kind b, const py::dict& o) {
   ThrowValueError("no array form of " + name);
 }
 
-py::tuple Call(Runtime& rt, const Plan& plan, const std::string& errors, py::handle a,
-               py::handle b, py::handle out) {
+py::tuple Call(Runtime& rt, const Plan& plan, const std::string& errors, py::handle a, py::handle b,
+               py::handle out) {
   py::object result = RunPlan(rt, plan, ParsePolicy(errors), a, b, out);
   return py::make_tuple(result, KindName(plan.out));
 }
@@ -231,7 +231,8 @@ int64_t CurrencySum(const py::array_t<int64_t, py::array::c_style | py::array::f
 }
 
 // Each raw count as the amount's text with four decimals ("-1.5000").
-py::array CurrencyTexts(const py::array_t<int64_t, py::array::c_style | py::array::forcecast>& raw) {
+py::array CurrencyTexts(
+    const py::array_t<int64_t, py::array::c_style | py::array::forcecast>& raw) {
   py::array out(py::dtype("O"), std::vector<py::ssize_t>(raw.shape(), raw.shape() + raw.ndim()));
   PyObject** items = static_cast<PyObject**>(out.mutable_data());
   const int64_t* v = raw.data();
@@ -309,17 +310,60 @@ PyObject* ArrayAwareMethod(PyObject* self, PyObject* const* args, Py_ssize_t nar
   return result;
 }
 
-PyMethodDef kArrayAwareDef = {"array_aware", reinterpret_cast<PyCFunction>(
-                                                 reinterpret_cast<void (*)()>(&ArrayAwareMethod)),
-                              METH_FASTCALL | METH_KEYWORDS, nullptr};
+PyMethodDef kArrayAwareDef = {
+    "array_aware", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&ArrayAwareMethod)),
+    METH_FASTCALL | METH_KEYWORDS, nullptr};
 
-constexpr const char* kArrayMethods[] = {
-    "convert", "round", "sin", "cos", "tan", "atan", "log", "exp", "sqrt", "abs", "negate",
-    "floor", "truncate", "sign", "to_text", "render_number", "render_currency", "render_percent",
-    "parse", "text_is_number", "to_bool", "from_bool", "date_to_number", "number_to_date", "add",
-    "subtract", "multiply", "divide", "int_divide", "modulo", "power", "equal", "not_equal",
-    "less_than", "less_or_equal", "greater_than", "greater_or_equal", "fv", "pv", "pmt", "nper",
-    "ipmt", "ppmt", "rate", "npv", "irr", "mirr", "ddb", "sln", "syd"};
+constexpr const char* kArrayMethods[] = {"convert",
+                                         "round",
+                                         "sin",
+                                         "cos",
+                                         "tan",
+                                         "atan",
+                                         "log",
+                                         "exp",
+                                         "sqrt",
+                                         "abs",
+                                         "negate",
+                                         "floor",
+                                         "truncate",
+                                         "sign",
+                                         "to_text",
+                                         "render_number",
+                                         "render_currency",
+                                         "render_percent",
+                                         "parse",
+                                         "text_is_number",
+                                         "to_bool",
+                                         "from_bool",
+                                         "date_to_number",
+                                         "number_to_date",
+                                         "add",
+                                         "subtract",
+                                         "multiply",
+                                         "divide",
+                                         "int_divide",
+                                         "modulo",
+                                         "power",
+                                         "equal",
+                                         "not_equal",
+                                         "less_than",
+                                         "less_or_equal",
+                                         "greater_than",
+                                         "greater_or_equal",
+                                         "fv",
+                                         "pv",
+                                         "pmt",
+                                         "nper",
+                                         "ipmt",
+                                         "ppmt",
+                                         "rate",
+                                         "npv",
+                                         "irr",
+                                         "mirr",
+                                         "ddb",
+                                         "sln",
+                                         "syd"};
 
 // Replaces each method of Runtime by one that sends arrays to numrt.arrays
 // and calls the method as it was for everything else; the methods as they
@@ -356,9 +400,11 @@ double BenchSlotLoop(Runtime& rt, const Plan& p, py::array a, py::object bObject
   refhost::ReferenceHost& host = rt.host();
   const py::ssize_t n = a.size();
   const char* x = static_cast<const char*>(a.data());
-  const char* y = bObject.is_none() ? nullptr : static_cast<const char*>(bObject.cast<py::array>().data());
+  const char* y =
+      bObject.is_none() ? nullptr : static_cast<const char*>(bObject.cast<py::array>().data());
   char* o = static_cast<char*>(out.mutable_data());
-  const py::ssize_t xs = a.itemsize(), ys = bObject.is_none() ? 0 : bObject.cast<py::array>().itemsize();
+  const py::ssize_t xs = a.itemsize(),
+                    ys = bObject.is_none() ? 0 : bObject.cast<py::array>().itemsize();
   const py::ssize_t os = out.itemsize();
   std::vector<std::u16string> texts;
   if (p.op == Op::kParse) {
@@ -477,7 +523,8 @@ void DefineArrays(py::module_& m) {
       [](Runtime& rt, const std::string& name, py::object a, const std::string& aKind, py::object b,
          const std::string& bKind, py::dict options, const std::string& errors, py::object out) {
         int64_t ticks = 1;
-        const Plan plan = BinaryPlan(name, ParseKind(aKind, ticks), ParseKind(bKind, ticks), options);
+        const Plan plan =
+            BinaryPlan(name, ParseKind(aKind, ticks), ParseKind(bKind, ticks), options);
         return Call(rt, plan, errors, a, b, out);
       },
       py::arg("rt"), py::arg("name"), py::arg("a"), py::arg("a_kind"), py::arg("b"),
@@ -486,8 +533,8 @@ void DefineArrays(py::module_& m) {
   m.def("_currency_texts", &CurrencyTexts, py::arg("raw"));
   m.def(
       "_bench_slot_loop",
-      [](Runtime& rt, const std::string& name, py::array a, const std::string& aKind,
-         py::object b, const std::string& bKind, py::dict options, py::array out) {
+      [](Runtime& rt, const std::string& name, py::array a, const std::string& aKind, py::object b,
+         const std::string& bKind, py::dict options, py::array out) {
         int64_t ticks = 1;
         const Plan plan = b.is_none() ? UnaryPlan(name, ParseKind(aKind, ticks), options)
                                       : BinaryPlan(name, ParseKind(aKind, ticks),

@@ -166,7 +166,6 @@ void Run(LoopContext& c, char** args, Index n, const Index* steps, Element&& ele
   }
 }
 
-
 // --- The short loops ---------------------------------------------------------
 // The common shapes (a plain slot over one layout into another, raise or
 // coerce) in loops of their own: the operand word straight from the input

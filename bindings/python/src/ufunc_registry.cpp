@@ -52,8 +52,9 @@ PyObject* MakeUfunc(const char* name, int nin, bool masked, PyUFuncGenericFuncti
     }
     if (masked) t[nin + 1] = NPY_INT32;
   }
-  PyObject* u = PyUFunc_FromFuncAndData(funcs, data, types, count, nin, nout, PyUFunc_None, name,
-                                        "numrt's elementwise engine (called by Runtime methods)", 0);
+  PyObject* u =
+      PyUFunc_FromFuncAndData(funcs, data, types, count, nin, nout, PyUFunc_None, name,
+                              "numrt's elementwise engine (called by Runtime methods)", 0);
   if (u == nullptr) throw py::error_already_set();
   return u;
 }
@@ -177,9 +178,8 @@ py::object RunPlan(Runtime& rt, const Plan& plan, ErrorPolicy policy, py::handle
   py::object result = py::reinterpret_steal<py::object>(raw);
   PyObject* first = masked ? PyTuple_GET_ITEM(raw, 0) : raw;
   if (c.faultType != nullptr) {
-    const std::string message =
-        c.faultMessage + " (at element " + std::to_string(FlatIndex(first, nullptr, c.failedSeen)) +
-        ")";
+    const std::string message = c.faultMessage + " (at element " +
+                                std::to_string(FlatIndex(first, nullptr, c.failedSeen)) + ")";
     PyErr_SetString(c.faultType, message.c_str());
     throw py::error_already_set();
   }
