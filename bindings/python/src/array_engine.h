@@ -84,6 +84,7 @@ struct Plan {
   int32_t digits = 0;
   int32_t flags[4] = {0, 0, 0, 0};
   int64_t dateTicksPerSecond = 1;  // kDate operands: the unit's ticks per second
+  int finance = 0;                 // the financial functions: their argument shape
 };
 
 // The loop of one call on one thread: the plan, the instance, and what the
@@ -105,10 +106,15 @@ struct LoopContext {
   std::string faultMessage;
   std::optional<py::error_already_set> pending;  // a Python error of an object loop
   std::u16string scratch;                        // text of the current element (reused)
+  std::vector<double> flows;  // the cash flows of one row as a host array (reused)
 };
 
 // The calling thread's current loop (null outside a call of the engine).
 LoopContext*& CurrentLoop();
+
+// Ends one element: its errors (noted on the host) by the call's policy,
+// its error number into mask (kMask).  False: the loop stops (kRaise).
+bool Settle(LoopContext& c, char* out, char* mask);
 
 // The inner loops, in NumPy's generic-loop shape.
 using Index = intptr_t;
@@ -127,6 +133,17 @@ void ImportNumpy();
 py::object RunPlan(Runtime& rt, const Plan& plan, ErrorPolicy policy, py::handle a, py::handle b,
                    py::handle out);
 
+// Calls a ufunc of the engine with c as the thread's current loop (c's
+// plan and policy set; the runtime's fields are filled here), and raises
+// what the elements raised.
+py::object RunUfunc(Runtime& rt, LoopContext& c, PyObject* ufunc, const py::tuple& args,
+                    const py::dict& kwargs, py::handle out);
+// A ufunc of one loop: types 'd' float64, 'i' int32, the last one the
+// result; signature: a generalized ufunc's, or null.
+PyObject* MakeFinanceUfunc(const char* name, const char* types, bool masked, const char* signature,
+                           void (*loop)(char**, const Index*, const Index*, void*));
+
 void DefineArrays(py::module_& m);
+void DefineFinanceArrays(py::module_& m);
 
 }  // namespace numrt::python::arrays

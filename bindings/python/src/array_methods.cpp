@@ -543,6 +543,7 @@ void DefineArrays(py::module_& m) {
       },
       py::arg("rt"), py::arg("name"), py::arg("a"), py::arg("a_kind"), py::arg("b"),
       py::arg("b_kind"), py::arg("options"), py::arg("out"));
+  DefineFinanceArrays(m);
   WrapMethods(m);
 }
 

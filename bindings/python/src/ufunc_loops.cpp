@@ -112,29 +112,6 @@ struct Slots {
   }
 };
 
-// Ends element handling: the element's errors by the policy.  False stops
-// the loop (raise).
-inline bool Settle(LoopContext& c, char* out, char* mask) {
-  std::vector<int32_t>& errors = c.host->errors;
-  const int32_t first = errors.empty() ? 0 : errors.front();
-  if (first != 0) {
-    switch (c.policy) {
-      case ErrorPolicy::kRaise:
-        c.failedErrors = errors;
-        c.failedSeen = c.seen;
-        c.failedOut = out;
-        c.stopped = true;
-        errors.clear();
-        return false;
-      case ErrorPolicy::kCoerce: WriteMissing(c.plan.out, out); break;
-      case ErrorPolicy::kMask: break;
-    }
-    errors.clear();
-  }
-  if (mask != nullptr) Store<int32_t>(mask, first);
-  return true;
-}
-
 // A fault of an input that is no error of the library (a str where a number
 // belongs, a datetime64 with a fraction of a second): the call raises it.
 void Fault(LoopContext& c, PyObject* type, std::string message) {
@@ -416,6 +393,29 @@ bool SecondsOfTicks(const Plan& p, int64_t ticks, int64_t& seconds) {
 }
 
 }  // namespace
+
+// Ends element handling: the element's errors by the policy.  False stops
+// the loop (raise).
+bool Settle(LoopContext& c, char* out, char* mask) {
+  std::vector<int32_t>& errors = c.host->errors;
+  const int32_t first = errors.empty() ? 0 : errors.front();
+  if (first != 0) {
+    switch (c.policy) {
+      case ErrorPolicy::kRaise:
+        c.failedErrors = errors;
+        c.failedSeen = c.seen;
+        c.failedOut = out;
+        c.stopped = true;
+        errors.clear();
+        return false;
+      case ErrorPolicy::kCoerce: WriteMissing(c.plan.out, out); break;
+      case ErrorPolicy::kMask: break;
+    }
+    errors.clear();
+  }
+  if (mask != nullptr) Store<int32_t>(mask, first);
+  return true;
+}
 
 int64_t SecondsOfParts(const DateParts& p) {
   return DaysFromCivil(p.year, p.month, p.day) * 86400 + p.hour * 3600 + p.minute * 60 + p.second;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cstring>
 #include <numeric>
 
 #include "array_engine.h"
@@ -135,34 +136,15 @@ void ImportNumpy() {
   ufuncs.binaryMasked = MakeUfunc("numrt_binary_masked", 2, true, &BinaryEntry);
 }
 
-py::object RunPlan(Runtime& rt, const Plan& plan, ErrorPolicy policy, py::handle a, py::handle b,
-                   py::handle out) {
-  const bool binary = plan.op == Op::kBinary || plan.op == Op::kCompare;
-  const bool masked = policy == ErrorPolicy::kMask;
-  PyObject* ufunc = binary ? (masked ? ufuncs.binaryMasked : ufuncs.binary)
-                           : (masked ? ufuncs.unaryMasked : ufuncs.unary);
-  LoopContext c;
+py::object RunUfunc(Runtime& rt, LoopContext& c, PyObject* ufunc, const py::tuple& args,
+                    const py::dict& kwargs, py::handle out) {
+  const bool masked = c.policy == ErrorPolicy::kMask;
   c.runtime = &rt;
   c.instance = rt.instance();  // raises when closed
   c.host = &rt.host();
-  c.plan = plan;
-  c.policy = policy;
-
-  py::list signature;
-  signature.append(py::reinterpret_steal<py::object>(Descr(plan.in[0])));
-  if (binary) signature.append(py::reinterpret_steal<py::object>(Descr(plan.in[1])));
-  signature.append(py::reinterpret_steal<py::object>(Descr(plan.out)));
-  if (masked) {
-    signature.append(py::reinterpret_steal<py::object>(
-        reinterpret_cast<PyObject*>(PyArray_DescrFromType(NPY_INT32))));
-  }
-  py::dict kwargs;
-  kwargs["signature"] = py::tuple(signature);
   if (!out.is_none()) {
     kwargs["out"] = masked ? py::make_tuple(out, py::none()) : py::make_tuple(out);
   }
-  const py::tuple args = binary ? py::make_tuple(a, b) : py::make_tuple(a);
-
   rt.Begin();
   PyObject* raw = nullptr;
   {
@@ -187,6 +169,54 @@ py::object RunPlan(Runtime& rt, const Plan& plan, ErrorPolicy policy, py::handle
     RaiseRuntimeErrors(c.failedErrors, FlatIndex(first, c.failedOut, c.failedSeen));
   }
   return result;
+}
+
+py::object RunPlan(Runtime& rt, const Plan& plan, ErrorPolicy policy, py::handle a, py::handle b,
+                   py::handle out) {
+  const bool binary = plan.op == Op::kBinary || plan.op == Op::kCompare;
+  const bool masked = policy == ErrorPolicy::kMask;
+  PyObject* ufunc = binary ? (masked ? ufuncs.binaryMasked : ufuncs.binary)
+                           : (masked ? ufuncs.unaryMasked : ufuncs.unary);
+  LoopContext c;
+  c.plan = plan;
+  c.policy = policy;
+  // The loop of the plan's layouts, whatever NumPy would pick for the dtypes.
+  py::list signature;
+  signature.append(py::reinterpret_steal<py::object>(Descr(plan.in[0])));
+  if (binary) signature.append(py::reinterpret_steal<py::object>(Descr(plan.in[1])));
+  signature.append(py::reinterpret_steal<py::object>(Descr(plan.out)));
+  if (masked) {
+    signature.append(py::reinterpret_steal<py::object>(
+        reinterpret_cast<PyObject*>(PyArray_DescrFromType(NPY_INT32))));
+  }
+  py::dict kwargs;
+  kwargs["signature"] = py::tuple(signature);
+  const py::tuple args = binary ? py::make_tuple(a, b) : py::make_tuple(a);
+  return RunUfunc(rt, c, ufunc, args, kwargs, out);
+}
+
+PyObject* MakeFinanceUfunc(const char* name, const char* types, bool masked, const char* signature,
+                           void (*loop)(char**, const Index*, const Index*, void*)) {
+  const int nin = static_cast<int>(std::strlen(types)) - 1;
+  const int nout = masked ? 2 : 1;
+  auto* funcs = new PyUFuncGenericFunction[1]{reinterpret_cast<PyUFuncGenericFunction>(loop)};
+  auto* data = new void* [1] { nullptr };
+  auto* t = new char[static_cast<size_t>(nin + nout)];
+  for (int i = 0; i < nin + 1; ++i) t[i] = types[i] == 'i' ? NPY_INT32 : NPY_FLOAT64;
+  if (masked) t[nin + 1] = NPY_INT32;
+  PyObject* u = nullptr;
+  if (signature == nullptr) {
+    u = PyUFunc_FromFuncAndData(funcs, data, t, 1, nin, nout, PyUFunc_None, name,
+                                "numrt's financial functions (called by Runtime methods)", 0);
+  } else {
+    // The masked form's error numbers: one more scalar output.
+    const std::string full = std::string(signature) + (masked ? ",()" : "");
+    u = PyUFunc_FromFuncAndDataAndSignature(
+        funcs, data, t, 1, nin, nout, PyUFunc_None, name,
+        "numrt's cash-flow functions (called by Runtime methods)", 0, full.c_str());
+  }
+  if (u == nullptr) throw py::error_already_set();
+  return u;
 }
 
 }  // namespace numrt::python::arrays
