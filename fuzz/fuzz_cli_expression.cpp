@@ -1,4 +1,4 @@
-// The numrt command's expression grammar and evaluator: the input is a few
+// The expression engine's grammar and evaluator: the input is a few
 // lines of a session (assignments, ans, directives, any bytes), evaluated
 // with the library linked in.  Invariants: every line ends as a value,
 // nothing, or an error with a column inside the line (or none); no host
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "cli/evaluator.h"
-#include "cli/vectors.h"
+#include "expression/evaluator.h"
+#include "expression/vectors.h"
 #include "fuzz_support.h"
 
 using namespace numrt::fuzz;

@@ -1,4 +1,4 @@
-// The numrt command's vector-file reader: any bytes as a vector file
+// The expression engine's vector-file reader: any bytes as a vector file
 // (expectations, directives, failure switches, long or broken lines),
 // checked against the library linked in.  Invariants: the check ends with
 // its summary line, counts no fewer failures than it reports lines for, and
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/vectors.h"
+#include "expression/vectors.h"
 #include "fuzz_support.h"
 
 using namespace numrt::fuzz;

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/evaluator.h"
-#include "cli/interactive.h"
-#include "cli/session.h"
-#include "cli/syntax.h"
-#include "cli/usage.h"
-#include "cli/vectors.h"
+#include "expression/evaluator.h"
+#include "expression/session.h"
+#include "expression/syntax.h"
+#include "expression/vectors.h"
+#include "interactive.h"
 #include "numrt/library_loader.h"
+#include "usage.h"
 
 namespace {
 

@@ -356,9 +356,9 @@ class CurrencyArray:
     (ten-thousandths): ``.raw`` is that ndarray, ``from_raw`` wraps one
     without a copy.
 
-    ``CurrencyArray(["1.5", Decimal("2.25"), Currency(3), 4])`` reads amounts
-    exactly (an int is whole units); a float64 array converts the library's
-    way (``Runtime.convert``).  Operators run the Currency slots of the
+    ``CurrencyArray(["1.5", Decimal("2.25"), Currency(3), 4])`` reads each
+    amount as ``Currency(value)`` does (an int is whole units); a float64
+    array converts the library's way (``Runtime.convert``).  Operators run the Currency slots of the
     default runtime over the whole array (``a + b``, ``a * 2``, ``a < b``,
     ``-a``, ``abs(a)``), ``sum()`` is exact and raises NumrtOverflowError
     (error 6) when the total leaves the Currency range, and ``to_float``,
@@ -376,11 +376,9 @@ class CurrencyArray:
         if array is not None and array.dtype.kind == "f":
             self._raw = _runtime().convert(array, Currency).raw
             return
-        from . import _currency_raw
-
         items = np.asarray(values, dtype=object)
         raw = np.fromiter(
-            (v.raw if isinstance(v, Currency) else _currency_raw(v) for v in items.reshape(-1)),
+            (v.raw if isinstance(v, Currency) else Currency(v).raw for v in items.reshape(-1)),
             np.int64,
             items.size,
         )

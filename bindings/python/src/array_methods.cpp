@@ -10,12 +10,14 @@
 #include <numpy/arrayobject.h>
 #include <pybind11/numpy.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "array_engine.h"
-#include "cli/value.h"
+#include "expression/value.h"
 
 namespace numrt::python::arrays {
 
@@ -267,53 +269,6 @@ PyObject* Dispatcher() {
   return dispatch;
 }
 
-// self: (the scalar method, its name).  args[0] is the runtime.
-PyObject* ArrayAwareMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                           PyObject* kwnames) {
-  PyObject* scalar = PyTuple_GET_ITEM(self, 0);
-  const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
-  bool array = false;
-  for (Py_ssize_t i = 1; i < nargs + nkw && !array; ++i) array = IsArrayArgument(args[i]);
-  for (Py_ssize_t i = 0; i < nkw && !array; ++i) {
-    PyObject* key = PyTuple_GET_ITEM(kwnames, i);
-    array = PyUnicode_CompareWithASCIIString(key, "errors") == 0 ||
-            PyUnicode_CompareWithASCIIString(key, "out") == 0;
-  }
-  if (!array) return PyObject_Vectorcall(scalar, args, static_cast<size_t>(nargs), kwnames);
-  PyObject* dispatch = nullptr;
-  try {
-    dispatch = Dispatcher();
-  } catch (py::error_already_set& e) {
-    e.restore();
-    return nullptr;
-  }
-  // _dispatch(name, args, kwargs)
-  PyObject* positional = PyTuple_New(nargs);
-  if (positional == nullptr) return nullptr;
-  for (Py_ssize_t i = 0; i < nargs; ++i) {
-    Py_INCREF(args[i]);
-    PyTuple_SET_ITEM(positional, i, args[i]);
-  }
-  PyObject* keywords = PyDict_New();
-  for (Py_ssize_t i = 0; keywords != nullptr && i < nkw; ++i) {
-    if (PyDict_SetItem(keywords, PyTuple_GET_ITEM(kwnames, i), args[nargs + i]) < 0) {
-      Py_CLEAR(keywords);
-    }
-  }
-  PyObject* result = nullptr;
-  if (keywords != nullptr) {
-    result = PyObject_CallFunctionObjArgs(dispatch, PyTuple_GET_ITEM(self, 1), positional, keywords,
-                                          nullptr);
-  }
-  Py_DECREF(positional);
-  Py_XDECREF(keywords);
-  return result;
-}
-
-PyMethodDef kArrayAwareDef = {
-    "array_aware", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&ArrayAwareMethod)),
-    METH_FASTCALL | METH_KEYWORDS, nullptr};
-
 constexpr const char* kArrayMethods[] = {"convert",
                                          "round",
                                          "sin",
@@ -364,27 +319,136 @@ constexpr const char* kArrayMethods[] = {"convert",
                                          "ddb",
                                          "sln",
                                          "syd"};
+constexpr size_t kArrayMethodCount = std::size(kArrayMethods);
 
-// Replaces each method of Runtime by one that sends arrays to numrt.arrays
-// and calls the method as it was for everything else; the methods as they
+// The method each array-aware method stands in front of: its C function when
+// it is a METH_FASTCALL method (called as it is, with no extra frame), else
+// the callable, called with the runtime first.
+struct ScalarMethod {
+  PyObject* callable = nullptr;
+  PyObject* (*fast)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*) = nullptr;
+};
+ScalarMethod scalarMethods[kArrayMethodCount];
+
+bool WantsArrays(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+  for (Py_ssize_t i = 0; i < nargs + nkw; ++i) {
+    if (IsArrayArgument(args[i])) return true;
+  }
+  for (Py_ssize_t i = 0; i < nkw; ++i) {
+    PyObject* key = PyTuple_GET_ITEM(kwnames, i);
+    if (PyUnicode_CompareWithASCIIString(key, "errors") == 0 ||
+        PyUnicode_CompareWithASCIIString(key, "out") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// numrt.arrays._dispatch(name, (self, *args), kwargs)
+PyObject* DispatchArrays(const char* name, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                         PyObject* kwnames) {
+  PyObject* dispatch = nullptr;
+  try {
+    dispatch = Dispatcher();
+  } catch (py::error_already_set& e) {
+    e.restore();
+    return nullptr;
+  }
+  PyObject* positional = PyTuple_New(nargs + 1);
+  if (positional == nullptr) return nullptr;
+  Py_INCREF(self);
+  PyTuple_SET_ITEM(positional, 0, self);
+  for (Py_ssize_t i = 0; i < nargs; ++i) {
+    Py_INCREF(args[i]);
+    PyTuple_SET_ITEM(positional, i + 1, args[i]);
+  }
+  const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+  PyObject* keywords = PyDict_New();
+  for (Py_ssize_t i = 0; keywords != nullptr && i < nkw; ++i) {
+    if (PyDict_SetItem(keywords, PyTuple_GET_ITEM(kwnames, i), args[nargs + i]) < 0) {
+      Py_CLEAR(keywords);
+    }
+  }
+  PyObject* result = nullptr;
+  if (keywords != nullptr) {
+    PyObject* label = PyUnicode_FromString(name);
+    if (label != nullptr) {
+      result = PyObject_CallFunctionObjArgs(dispatch, label, positional, keywords, nullptr);
+      Py_DECREF(label);
+    }
+  }
+  Py_DECREF(positional);
+  Py_XDECREF(keywords);
+  return result;
+}
+
+PyObject* CallScalar(const ScalarMethod& m, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                     PyObject* kwnames) {
+  if (m.fast != nullptr) return m.fast(self, args, nargs, kwnames);
+  const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+  std::array<PyObject*, 16> all{};
+  if (1 + nargs + nkw > static_cast<Py_ssize_t>(all.size())) {
+    PyErr_SetString(PyExc_TypeError, "too many arguments");
+    return nullptr;
+  }
+  all[0] = self;
+  for (Py_ssize_t i = 0; i < nargs + nkw; ++i) all[1 + i] = args[i];
+  return PyObject_Vectorcall(m.callable, all.data(), static_cast<size_t>(1 + nargs), kwnames);
+}
+
+template <size_t I>
+PyObject* ArrayAwareMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                           PyObject* kwnames) {
+  if (!WantsArrays(args, nargs, kwnames)) {
+    return CallScalar(scalarMethods[I], self, args, nargs, kwnames);
+  }
+  return DispatchArrays(kArrayMethods[I], self, args, nargs, kwnames);
+}
+
+template <size_t... I>
+constexpr std::array<PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*),
+                     sizeof...(I)>
+ArrayAwareMethods(std::index_sequence<I...>) {
+  return {&ArrayAwareMethod<I>...};
+}
+
+// Puts an array-aware method in front of each method of Runtime (a method
+// descriptor, as a METH_FASTCALL method of the type is); the methods as they
 // were stay reachable as _numrt._scalar_methods.
 void WrapMethods(py::module_& m) {
+  static constexpr auto functions =
+      ArrayAwareMethods(std::make_index_sequence<kArrayMethodCount>{});
+  // Method tables and docs live as long as the module (the interpreter).
+  static std::array<PyMethodDef, kArrayMethodCount> defs{};
+  static std::array<std::string, kArrayMethodCount> docs;
   py::object cls = m.attr("Runtime");
+  auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
   py::dict scalars;
-  for (const char* name : kArrayMethods) {
+  for (size_t i = 0; i < kArrayMethodCount; ++i) {
+    const char* name = kArrayMethods[i];
     py::object original = py::reinterpret_borrow<py::dict>(cls.attr("__dict__"))[name];
-    py::object function = original;
-    if (PyInstanceMethod_Check(original.ptr())) {
-      function = py::reinterpret_borrow<py::object>(PyInstanceMethod_Function(original.ptr()));
+    PyObject* callable = original.ptr();
+    if (PyInstanceMethod_Check(callable)) callable = PyInstanceMethod_Function(callable);
+    ScalarMethod& s = scalarMethods[i];
+    s.callable = py::reinterpret_borrow<py::object>(callable).release().ptr();
+    if (Py_IS_TYPE(callable, &PyMethodDescr_Type)) {
+      PyMethodDef* def = reinterpret_cast<PyMethodDescrObject*>(callable)->d_method;
+      if ((def->ml_flags & (METH_FASTCALL | METH_KEYWORDS)) == (METH_FASTCALL | METH_KEYWORDS)) {
+        s.fast =
+            reinterpret_cast<PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*)>(
+                reinterpret_cast<void (*)()>(def->ml_meth));
+      }
     }
-    scalars[name] = function;
-    py::tuple self = py::make_tuple(function, py::str(name));
-    PyObject* c = PyCFunction_NewEx(&kArrayAwareDef, self.ptr(), nullptr);
-    if (c == nullptr) throw py::error_already_set();
-    PyObject* method = PyInstanceMethod_New(c);
-    Py_DECREF(c);
-    if (method == nullptr) throw py::error_already_set();
-    py::setattr(cls, name, py::reinterpret_steal<py::object>(method));
+    scalars[name] = py::reinterpret_borrow<py::object>(callable);
+    docs[i] = py::str(original.attr("__doc__")).cast<std::string>() +
+              "\n\nArrays (ndarray, list, pandas Series, numrt.CurrencyArray) run elementwise; "
+              "errors='raise' | 'coerce' | 'mask' and out= as in numrt.arrays.";
+    defs[i] = {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(functions[i])),
+               METH_FASTCALL | METH_KEYWORDS, docs[i].c_str()};
+    PyObject* descriptor = PyDescr_NewMethod(type, &defs[i]);
+    if (descriptor == nullptr) throw py::error_already_set();
+    py::setattr(cls, name, py::reinterpret_steal<py::object>(descriptor));
   }
   m.attr("_scalar_methods") = scalars;
 }

@@ -18,8 +18,9 @@ RAW = st.integers(-(2**63), 2**63 - 1)
 def test_construction_reads_amounts_exactly():
     a = CurrencyArray(["1.5", decimal.Decimal("-0.0001"), Currency(3), 4])
     assert a.raw.dtype == np.int64 and a.raw.tolist() == [15000, -1, 30000, 40000]
-    with pytest.raises(ValueError):
-        CurrencyArray(["0.00001"])
+    assert CurrencyArray(["1.23456"]).raw.tolist() == [Currency("1.23456").raw]  # as Currency(text) reads it
+    with pytest.raises(numrt.TypeMismatchError):
+        CurrencyArray(["1", "x"])
     # A float64 array converts the library's way: positive halves up, negatives truncated.
     assert CurrencyArray(np.array([0.00005, -0.00005])).raw.tolist() == [1, 0]
     raw = np.array([1, 2, 3], np.int64)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/value.h"
+#include "expression/value.h"
 #include "numrt/library_loader.h"
 
 namespace numrt::cli {

@@ -1,4 +1,4 @@
-#include "cli/vectors.h"
+#include "expression/vectors.h"
 
 #include <sys/stat.h>
 #include <bit>

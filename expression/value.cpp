@@ -1,4 +1,4 @@
-#include "cli/value.h"
+#include "expression/value.h"
 
 #include <bit>
 #include <cctype>

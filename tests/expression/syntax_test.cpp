@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "cli/syntax.h"
+#include "expression/syntax.h"
 
 namespace numrt::cli {
 namespace {

@@ -1,4 +1,4 @@
-// The numrt command's evaluator, a library target (numrt_cli_lib) with no
+// The expression engine's evaluator (the numrt_expression target), with no
 // input or output of its own: every operation on numbers, texts and dates
 // is a slot call with the operand types and the wanted result type in the
 // TypeWord; the host itself only reads Booleans as Longs and renders dates.
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/session.h"
-#include "cli/syntax.h"
+#include "expression/session.h"
+#include "expression/syntax.h"
 
 namespace numrt::cli {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/evaluator.h"
+#include "expression/evaluator.h"
 
 namespace numrt::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/syntax.h"
+#include "expression/syntax.h"
 
 #include <cctype>
 #include <cerrno>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/value.h"
+#include "expression/value.h"
 
 namespace numrt::cli {
 

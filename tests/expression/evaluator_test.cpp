@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <sstream>
 
-#include "cli/evaluator.h"
-#include "cli/syntax.h"
+#include "expression/evaluator.h"
+#include "expression/syntax.h"
 
 namespace numrt::cli {
 namespace {
@@ -19,7 +19,7 @@ class EvaluatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string message;
-    ASSERT_TRUE(library_.Load(NUMRT_TOOLS_LIBRARY_PATH, "", &message)) << message;
+    ASSERT_TRUE(library_.Load(NUMRT_EXPRESSION_LIBRARY_PATH, "", &message)) << message;
     session_ = std::make_unique<Session>(library_, host_);
     ASSERT_TRUE(session_->ok());
   }

@@ -1,4 +1,4 @@
-#include "cli/interactive.h"
+#include "interactive.h"
 
 #include <sys/stat.h>
 #ifdef _WIN32
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "cli/usage.h"
-#include "cli/vectors.h"
+#include "expression/vectors.h"
+#include "usage.h"
 
 #ifdef NUMRT_HAVE_LIBEDIT
 #include <editline/readline.h>

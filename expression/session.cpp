@@ -1,4 +1,4 @@
-#include "cli/session.h"
+#include "expression/session.h"
 
 #include <cinttypes>
 #include <cstdio>
