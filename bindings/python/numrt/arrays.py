@@ -243,7 +243,7 @@ def _finish(value, kind: str, operands: Sequence[_Operand], errors: str):
         result = _result(result, kind)
     else:
         result, mask = _result(value, kind), None
-    series = next((o for o in operands if o.series is not None), None)
+    series = next((o.series for o in operands if o.series is not None), None)
     missing = [o.missing for o in operands if o.missing is not None]
     if series is not None or missing:
         from . import pandas_ext
