@@ -525,6 +525,14 @@ double BenchSlotLoop(Runtime& rt, const Plan& p, py::array a, py::object bObject
         }
         break;
       }
+      case Op::kCompare: {
+        const auto f = NUMRT_SLOT(self, p.slot, NumrtCompareFn);
+        for (py::ssize_t i = 0; i < n; ++i) {
+          o[i * os] =
+              f(self, word(lt, x + i * xs), word(rtype, y + i * ys), p.typeWord) != 0 ? 1 : 0;
+        }
+        break;
+      }
       case Op::kParse: {
         const auto fw = NUMRT_SLOT(self, NUMRT_SLOT_TEXT_TO_NUMBER_WIDE, NumrtTextToNumberWideFn);
         for (py::ssize_t i = 0; i < n; ++i) {

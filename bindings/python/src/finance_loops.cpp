@@ -10,8 +10,10 @@
 #include <Python.h>
 #include <numpy/arrayobject.h>
 #include <numpy/ufuncobject.h>
+#include <pybind11/numpy.h>
 
 #include <cfenv>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -181,6 +183,35 @@ py::object FinanceCall(Runtime& rt, const std::string& name, const py::tuple& op
   ThrowValueError("no array form of " + name);
 }
 
+// The benchmark's reference: an annuity slot over contiguous float64
+// operands (and int32 flags) in a plain loop, the interpreter lock released;
+// the seconds it took.
+double BenchAnnuityLoop(Runtime& rt, const std::string& name, const py::tuple& operands,
+                        py::array out) {
+  int slot = -1;
+  for (const FinanceSlot& f : kFinanceSlots) {
+    if (name == f.name && f.shape == kAnnuity) slot = f.slot;
+  }
+  if (slot < 0 || operands.size() != 5) ThrowValueError("an annuity function takes five operands");
+  const double* a[4];
+  for (size_t k = 0; k < 4; ++k)
+    a[k] = static_cast<const double*>(operands[k].cast<py::array>().data());
+  const auto* type = static_cast<const int32_t*>(operands[4].cast<py::array>().data());
+  auto* o = static_cast<double*>(out.mutable_data());
+  const py::ssize_t n = out.size();
+  NumrtLibInstance* self = rt.instance();
+  const auto f = NUMRT_SLOT(self, slot, NumrtAnnuityFn);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    py::gil_scoped_release unlocked;
+    for (py::ssize_t i = 0; i < n; ++i)
+      f(self, a[0] + i, a[1] + i, a[2] + i, a[3] + i, type[i], o + i);
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  rt.host().ClearErrors();
+  return took.count();
+}
+
 }  // namespace
 
 void DefineFinanceArrays(py::module_& m) {
@@ -192,6 +223,8 @@ void DefineFinanceArrays(py::module_& m) {
                            kShapeInfo[s].signature, flows ? &FlowsLoop : &ElementwiseLoop);
     }
   }
+  m.def("_bench_annuity_loop", &BenchAnnuityLoop, py::arg("rt"), py::arg("name"),
+        py::arg("operands"), py::arg("out"));
   m.def("_array_finance", &FinanceCall, py::arg("rt"), py::arg("name"), py::arg("operands"),
         py::arg("errors"), py::arg("out"));
 }
