@@ -43,6 +43,8 @@ __all__ = [
     "ExpressionError",
     "ERROR_CLASSES",
     "default_runtime",
+    "local_runtime",
+    "configure_local_runtimes",
 ]
 
 
@@ -185,6 +187,54 @@ def default_runtime() -> Runtime:
             if _default is None:
                 _default = Runtime()
     return _default
+
+
+
+# Each thread's own runtime, made from the process's settings: a pickled
+# template (None: a fresh Runtime) and the first seed (None: unseeded).
+_local = _threading.local()
+_local_lock = _threading.Lock()
+_local_settings: "Tuple[int, Optional[bytes], Optional[int]]" = (0, None, None)
+_local_count = 0  # runtimes made since the settings were given
+
+
+def configure_local_runtimes(template: "Optional[Runtime]" = None, seed: "Optional[int]" = None) -> None:
+    """Sets what local_runtime() makes in this process from now on.
+
+    Each thread's runtime becomes a copy of ``template`` (its locale settings
+    and generator state; None: a fresh Runtime).  With ``seed``, the k-th
+    runtime made after this call (k = 0, 1, ...) is seeded with seed + k, so a
+    process with one thread (a Dask worker with threads_per_worker=1) gets
+    exactly ``seed``.  Threads remake their runtime at their next call.
+    """
+    import pickle
+
+    global _local_settings, _local_count
+    state = None if template is None else pickle.dumps(template)
+    with _local_lock:
+        _local_settings = (_local_settings[0] + 1, state, seed)
+        _local_count = 0
+
+
+def local_runtime() -> "Runtime":
+    """This thread's own runtime, made at its first call (see configure_local_runtimes)."""
+    import pickle
+
+    global _local_count
+    made = getattr(_local, "made", None)
+    generation = _local_settings[0]
+    if made is None or made[0] != generation or made[1].closed:
+        with _local_lock:
+            generation, state, seed = _local_settings
+            k = _local_count
+            _local_count += 1
+        rt: Runtime = Runtime() if state is None else pickle.loads(state)
+        if seed is not None:
+            rt.seed_random(((seed + k + 2**31) % 2**32) - 2**31)
+        made = (generation, rt)
+        _local.made = made
+    runtime: Runtime = made[1]
+    return runtime
 
 
 def __dir__() -> "List[str]":

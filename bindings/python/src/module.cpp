@@ -11,6 +11,7 @@
 #include "expression/evaluator.h"
 #include "expression/syntax.h"
 #include "expression/value.h"
+#include "frame/lib_instance.h"
 #include "runtime.h"
 
 namespace numrt::python {
@@ -112,6 +113,41 @@ py::object Evaluate(Runtime& rt, const std::string& text) {
 
 }  // namespace
 
+// Pickling: the locale settings as the host reports them (None: reports
+// nothing) and the generator's state, read from the instance.
+void DefineRuntimeState(py::class_<Runtime>& c) {
+  using Setting = std::optional<std::u16string>;
+  const auto text = [](const Setting& v) -> py::object { return v ? py::object(FromText(*v)) : py::none(); };
+  const auto setting = [](py::handle v) -> Setting {
+    return v.is_none() ? std::nullopt : Setting(ToText(v));
+  };
+  c.def(py::pickle(
+      [text](Runtime& rt) {
+        const refhost::LocaleSettings& l = rt.host().locale;
+        const NumrtLibInstance* instance = rt.instance();
+        const bool seeded = instance->randomSeeded != 0;
+        return py::make_tuple(text(l.decimalSeparator), text(l.thousandsSeparator),
+                              text(l.currencySymbol),
+                              l.currencyDigits ? py::object(py::int_(*l.currencyDigits)) : py::none(),
+                              seeded ? py::object(py::int_(instance->randomSeed)) : py::none());
+      },
+      [setting](const py::tuple& state) {
+        if (state.size() != 5) ThrowValueError("not the state of a numrt.Runtime");
+        auto rt = std::make_unique<Runtime>();
+        refhost::LocaleSettings& l = rt->host().locale;
+        l.decimalSeparator = setting(state[0]);
+        l.thousandsSeparator = setting(state[1]);
+        l.currencySymbol = setting(state[2]);
+        l.currencyDigits = state[3].is_none() ? std::nullopt
+                                              : std::optional<int32_t>(state[3].cast<int32_t>());
+        // Seeding stores the state as it is and does not step the generator.
+        if (!state[4].is_none()) {
+          rt->Slot<NumrtSeedRandomFn>(NUMRT_SLOT_SEED_RANDOM)(rt->instance(), state[4].cast<int32_t>());
+        }
+        return rt;
+      }));
+}
+
 void DefineRuntime(py::module_& m) {
   py::class_<Runtime> c(m, "Runtime",
                         R"(One instance of the library: its random generator and its locale.
@@ -120,7 +156,13 @@ Every operation is one call of the instance's function table (obtained through
 _libConstructor) with the operand types and the wanted result type in the
 TypeWord. A runtime error the call raises becomes an exception of numrt.NumrtError
 (one class per error number); `errors` on it lists every error the call raised.
-One Runtime serves one call at a time; use one per thread.)");
+One Runtime serves one call at a time; use one per thread (numrt.local_runtime()).
+
+A Runtime pickles (and copies): the copy is a new instance with the same locale
+settings and the same generator state, so its generator gives the numbers the
+original's would give next; a generator never seeded stays so, and seeds itself
+from the clock at its first use. Reseed a copy (seed_random) for a stream of its
+own.)");
   c.def(py::init([](py::object decimal, py::object grouping, py::object currency_symbol,
                     py::object currency_digits) {
           auto rt = std::make_unique<Runtime>();
@@ -133,6 +175,7 @@ One Runtime serves one call at a time; use one per thread.)");
         }),
         py::kw_only(), py::arg("decimal") = py::none(), py::arg("grouping") = py::none(),
         py::arg("currency_symbol") = py::none(), py::arg("currency_digits") = py::none());
+  DefineRuntimeState(c);
 
   c.def("close", &Runtime::Close, "Destroys the instance (slot 0); later calls raise ValueError.")
       .def_property_readonly("closed", &Runtime::closed)
