@@ -6,12 +6,12 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <sstream>
 #include <type_traits>
 
 #include "expression/evaluator.h"
 #include "expression/syntax.h"
 #include "expression/value.h"
-#include "frame/lib_instance.h"
 #include "runtime.h"
 
 namespace numrt::python {
@@ -80,6 +80,19 @@ py::object Scalar(Runtime& rt, F&& call) {
 py::object Evaluate(Runtime& rt, const std::string& text) {
   cli::Session& s = rt.session();
   s.stopAtErrors = true;
+  // The generator's calls are read from the trace, to keep its record.
+  rt.EnsureSeeded();
+  std::ostringstream trace;
+  s.explain = &trace;
+  struct Untrace {
+    cli::Session& s;
+    Runtime& rt;
+    std::ostringstream& trace;
+    ~Untrace() {
+      s.explain = nullptr;
+      rt.NoteTrace(trace.str());
+    }
+  } untrace{s, rt, trace};
   rt.Begin();
   cli::Evaluator evaluator(s);
   cli::Value v;
@@ -114,22 +127,25 @@ py::object Evaluate(Runtime& rt, const std::string& text) {
 }  // namespace
 
 // Pickling: the locale settings as the host reports them (None: reports
-// nothing) and the generator's state, read from the instance.
+// nothing) and the generator's record, which the copy replays: its seed and
+// as many draws (None: never seeded).
 void DefineRuntimeState(py::class_<Runtime>& c) {
   using Setting = std::optional<std::u16string>;
-  const auto text = [](const Setting& v) -> py::object { return v ? py::object(FromText(*v)) : py::none(); };
+  const auto text = [](const Setting& v) -> py::object {
+    return v ? py::object(FromText(*v)) : py::none();
+  };
   const auto setting = [](py::handle v) -> Setting {
     return v.is_none() ? std::nullopt : Setting(ToText(v));
   };
   c.def(py::pickle(
       [text](Runtime& rt) {
+        rt.instance();  // a closed runtime raises
         const refhost::LocaleSettings& l = rt.host().locale;
-        const NumrtLibInstance* instance = rt.instance();
-        const bool seeded = instance->randomSeeded != 0;
-        return py::make_tuple(text(l.decimalSeparator), text(l.thousandsSeparator),
-                              text(l.currencySymbol),
-                              l.currencyDigits ? py::object(py::int_(*l.currencyDigits)) : py::none(),
-                              seeded ? py::object(py::int_(instance->randomSeed)) : py::none());
+        const GeneratorRecord& g = rt.generator();
+        return py::make_tuple(
+            text(l.decimalSeparator), text(l.thousandsSeparator), text(l.currencySymbol),
+            l.currencyDigits ? py::object(py::int_(*l.currencyDigits)) : py::none(),
+            g.seeded ? py::object(py::make_tuple(g.seed, g.draws)) : py::none());
       },
       [setting](const py::tuple& state) {
         if (state.size() != 5) ThrowValueError("not the state of a numrt.Runtime");
@@ -140,9 +156,10 @@ void DefineRuntimeState(py::class_<Runtime>& c) {
         l.currencySymbol = setting(state[2]);
         l.currencyDigits = state[3].is_none() ? std::nullopt
                                               : std::optional<int32_t>(state[3].cast<int32_t>());
-        // Seeding stores the state as it is and does not step the generator.
         if (!state[4].is_none()) {
-          rt->Slot<NumrtSeedRandomFn>(NUMRT_SLOT_SEED_RANDOM)(rt->instance(), state[4].cast<int32_t>());
+          const py::tuple g = state[4];
+          rt->SeedRandom(g[0].cast<int32_t>());
+          for (uint64_t i = 0, n = g[1].cast<uint64_t>(); i < n; ++i) rt->NextRandom();
         }
         return rt;
       }));
@@ -159,10 +176,10 @@ TypeWord. A runtime error the call raises becomes an exception of numrt.NumrtErr
 One Runtime serves one call at a time; use one per thread (numrt.local_runtime()).
 
 A Runtime pickles (and copies): the copy is a new instance with the same locale
-settings and the same generator state, so its generator gives the numbers the
-original's would give next; a generator never seeded stays so, and seeds itself
-from the clock at its first use. Reseed a copy (seed_random) for a stream of its
-own.)");
+settings and the same generator state (its seed, or the tick it seeded itself from,
+replayed with as many draws), so its generator gives the numbers the original's
+would give next; a generator never seeded stays so, and seeds itself from the
+clock at its first use. Reseed a copy (seed_random) for a stream of its own.)");
   c.def(py::init([](py::object decimal, py::object grouping, py::object currency_symbol,
                     py::object currency_digits) {
           auto rt = std::make_unique<Runtime>();
@@ -503,19 +520,13 @@ own.)");
   c.def(
       "next_random",
       [](Runtime& rt) {
-        return Scalar(rt, [&] {
-          return MakeSingle(static_cast<uint32_t>(
-              rt.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(rt.instance())));
-        });
+        return Scalar(rt, [&] { return MakeSingle(rt.NextRandom()); });
       },
-      "The next number of the instance's generator, a Single in [0, 1) (slot 51).");
+      "The next number of the instance's generator, a Single in (0, 1] (slot 51).");
   c.def(
       "seed_random_from_clock",
       [](Runtime& rt) {
-        return Scalar(rt, [&] {
-          return rt.Slot<NumrtSeedRandomFromClockFn>(NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK)(
-              rt.instance());
-        });
+        return Scalar(rt, [&] { return rt.SeedRandomFromClock(); });
       },
       "Seeds the generator from the tick count and returns the tick (slot 52).");
   c.def(
@@ -524,7 +535,7 @@ own.)");
         const int32_t s = ToNumber(seed).type == kLong ? ToNumber(seed).Long()
                                                        : rt.Convert(ToNumber(seed), kLong).Long();
         rt.Begin();
-        rt.Slot<NumrtSeedRandomFn>(NUMRT_SLOT_SEED_RANDOM)(rt.instance(), s);
+        rt.SeedRandom(s);
         rt.Check();
       },
       py::arg("seed"), "Seeds the generator (slot 53).");
