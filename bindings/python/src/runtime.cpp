@@ -205,7 +205,9 @@ void Runtime::NoteTrace(const std::string& trace) {
     at = end + 1;
     const auto number = [&line](std::string_view after) {
       const size_t p = line.find(after);
-      return p == std::string_view::npos ? 0ll : std::atoll(std::string(line.substr(p + after.size())).c_str());
+      return p == std::string_view::npos
+                 ? 0ll
+                 : std::atoll(std::string(line.substr(p + after.size())).c_str());
     };
     if (line.rfind("slot 51 ", 0) == 0) {
       ++generator_.draws;
