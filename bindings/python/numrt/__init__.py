@@ -45,6 +45,8 @@ __all__ = [
     "default_runtime",
     "local_runtime",
     "configure_local_runtimes",
+    # Arrays (numrt.arrays)
+    "CurrencyArray",
 ]
 
 
@@ -239,3 +241,7 @@ def local_runtime() -> "Runtime":
 
 def __dir__() -> "List[str]":
     return sorted(__all__ + ["__version__"])
+
+
+# --- Arrays: the array forms of the methods and CurrencyArray (numrt.arrays) ---
+from .arrays import CurrencyArray  # noqa: E402
