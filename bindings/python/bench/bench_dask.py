@@ -35,9 +35,8 @@ def table(rows: int) -> pd.DataFrame:
 def job(part: pd.DataFrame) -> pd.DataFrame:
     rt = numrt.local_runtime()
     amounts = rt.round(rt.parse(part["amount"].to_numpy(dtype=object), result=Currency), 2)
-    pmt = rt.pmt
-    payments = [pmt(r / 12, 360, a) for r, a in zip(part["rate"].tolist(), amounts)]
-    return pd.DataFrame({"raw": [c.raw for c in amounts], "payment": payments}, index=part.index)
+    payments = rt.pmt(part["rate"].to_numpy() / 12, 360, amounts)
+    return pd.DataFrame({"raw": amounts.raw, "payment": payments}, index=part.index)
 
 
 META = pd.DataFrame({"raw": pd.Series(dtype=np.int64), "payment": pd.Series(dtype=np.float64)})

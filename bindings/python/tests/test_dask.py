@@ -39,23 +39,19 @@ def table() -> "pd.DataFrame":
     })
 
 
-def raws(values) -> np.ndarray:
-    return np.array([c.raw for c in values], dtype=np.int64)
-
-
 def job(part: "pd.DataFrame") -> "pd.DataFrame":
-    """One partition, on this worker thread's runtime."""
+    """One partition, on this worker thread's runtime, through the array forms
+    of the methods."""
     rt = numrt.local_runtime()
     amounts = rt.parse(part["amount"].to_numpy(dtype=object), result=Currency)  # text -> Currency
     rounded = rt.round(amounts, 2)
-    payments = [rt.pmt(r / 12, 360, a) for r, a in zip(part["rate"], rounded)]
     draws = []
     for row in part.index:  # a draw keyed by its row, wherever the row runs
         rt.seed_random(int(row))
         draws.append(rt.next_random().bits)
     return pd.DataFrame({
-        "raw": raws(rounded),
-        "payment": np.array(payments, dtype=np.float64),
+        "raw": np.asarray(rounded.raw, dtype=np.int64),
+        "payment": rt.pmt(part["rate"].to_numpy() / 12, 360, rounded),
         "root": rt.sqrt(part["x"].to_numpy()),
         "text": rt.render_currency(rounded),
         "date": rt.number_to_date(part["serial"].to_numpy()),
