@@ -51,6 +51,7 @@ struct Exchange {
   uint32_t textLength;
   int32_t column;  // of an expression fault
   int32_t kind;    // of an evaluated value
+  int32_t raised;  // errors raised by numrt_js_doubles
 };
 static_assert(offsetof(Exchange, result) == 64);
 static_assert(offsetof(Exchange, leftDate) == 72);
@@ -58,6 +59,7 @@ static_assert(offsetof(Exchange, rightDate) == 100);
 static_assert(offsetof(Exchange, resultDate) == 128);
 static_assert(offsetof(Exchange, textAddress) == 156);
 static_assert(offsetof(Exchange, kind) == 168);
+static_assert(offsetof(Exchange, raised) == 172);
 
 struct Runtime {
   Exchange exchange{};
@@ -201,39 +203,52 @@ uint64_t Round(Runtime* rt, int32_t digits, uint32_t tw, const uint64_t* x) {
 // The typed arrays' elements: 4 bytes for Long and Single, 8 for the others.
 size_t ElementSize(uint32_t type) { return IsWide(type) ? 8 : 4; }
 
-// Element i of an array of the type (stride 0: one value for every i).
-uint64_t Load(const unsigned char* base, uint32_t type, uint32_t stride, uint32_t i) {
-  const unsigned char* p = base + static_cast<size_t>(i) * stride * ElementSize(type);
-  if (IsWide(type)) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
+// An array operand in the arena: element i as its operand word, an 8-byte
+// one by its address in the array itself (no copy), a 4-byte one by value;
+// a step of 0 gives one value for every i.
+struct Elements {
+  const unsigned char* base;
+  size_t step;
+  bool wide;
+  Elements(const unsigned char* p, uint32_t type, uint32_t stride)
+      : base(p), step(stride * ElementSize(type)), wide(IsWide(type)) {}
+  NumrtOperandWord Word(uint32_t i) const {
+    const unsigned char* p = base + i * step;
+    if (wide) return reinterpret_cast<NumrtOperandWord>(p);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
     return v;
   }
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+};
 
-void Store(unsigned char* base, uint32_t type, uint32_t i, uint64_t v) {
-  unsigned char* p = base + static_cast<size_t>(i) * ElementSize(type);
-  if (IsWide(type)) {
-    std::memcpy(p, &v, 8);
-  } else {
-    const auto narrow = static_cast<uint32_t>(v);
-    std::memcpy(p, &narrow, 4);
-  }
-}
-
-// The loop of the typed arrays: one call per element, stopping at the first
-// element whose call raised an error.
+// The loops of the typed arrays: one slot call per element, the slot
+// resolved once, stopping at the first element whose call raised an error.
 template <typename Call>
 int32_t Loop(Runtime* rt, uint32_t n, Call&& call) {
   rt->host.ClearErrors();
+  const std::vector<int32_t>& errors = rt->host.errors;
   for (uint32_t i = 0; i < n; ++i) {
     call(i);
-    if (!rt->host.errors.empty()) return static_cast<int32_t>(i);
+    if (!errors.empty()) return static_cast<int32_t>(i);
   }
   return -1;
+}
+
+// A result loop for the slot pairs: the wide slot writes each 8-byte result
+// straight into the output array, the narrow one returns the 4 bytes.
+template <typename WideFn, typename NarrowFn, typename... Args>
+int32_t PairLoop(Runtime* rt, int wideSlot, uint32_t tw, unsigned char* out, uint32_t n,
+                 const Elements& x, Args... args) {
+  NumrtLibInstance* in = Instance(rt);
+  if (IsWide(ResultOf(tw))) {
+    const auto fn = Slot<WideFn>(rt, wideSlot);
+    return Loop(rt, n, [&](uint32_t i) { fn(in, x.Word(i), args..., tw, out + 8 * i); });
+  }
+  const auto fn = Slot<NarrowFn>(rt, wideSlot + 1);
+  return Loop(rt, n, [&](uint32_t i) {
+    const auto v = static_cast<uint32_t>(fn(in, x.Word(i), args..., tw));
+    std::memcpy(out + 4 * i, &v, 4);
+  });
 }
 
 const uint64_t* Operand(Runtime* rt, int i) { return &rt->exchange.operand[i]; }
@@ -385,6 +400,19 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary(Runtime* rt, int32_t wideSlot, uint
   Begin(rt);
   rt->exchange.result = Binary(rt, wideSlot, tw, Operand(rt, 0), Operand(rt, 1));
   return Raised(rt);
+}
+
+// The common case of the operators, Double with Double for a Double: the
+// operands and the result cross as wasm f64 values, the number of errors
+// raised goes to the exchange's `raised`.
+EMSCRIPTEN_KEEPALIVE double numrt_js_doubles(Runtime* rt, int32_t wideSlot, double a, double b) {
+  Begin(rt);
+  constexpr uint32_t tw = NUMRT_TYPEWORD(numrt::kDouble, numrt::kDouble, numrt::kDouble);
+  double out = 0;
+  Slot<NumrtBinaryWideFn>(rt, wideSlot)(Instance(rt), reinterpret_cast<NumrtOperandWord>(&a),
+                                        reinterpret_cast<NumrtOperandWord>(&b), tw, &out);
+  rt->exchange.raised = Raised(rt);
+  return out;
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_compare(Runtime* rt, int32_t slot, uint32_t tw) {
@@ -668,11 +696,16 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary_array(Runtime* rt, int32_t wideSlot
                                                    const unsigned char* a, uint32_t strideA,
                                                    const unsigned char* b, uint32_t strideB,
                                                    unsigned char* out, uint32_t n) {
-  const uint32_t lt = NUMRT_TYPEWORD_LEFT(tw), rtype = NUMRT_TYPEWORD_RIGHT(tw);
-  const uint32_t result = ResultOf(tw);
+  const Elements l(a, NUMRT_TYPEWORD_LEFT(tw), strideA), r(b, NUMRT_TYPEWORD_RIGHT(tw), strideB);
+  NumrtLibInstance* in = Instance(rt);
+  if (IsWide(ResultOf(tw))) {
+    const auto fn = Slot<NumrtBinaryWideFn>(rt, wideSlot);
+    return Loop(rt, n, [&](uint32_t i) { fn(in, l.Word(i), r.Word(i), tw, out + 8 * i); });
+  }
+  const auto fn = Slot<NumrtBinaryNarrowFn>(rt, wideSlot + 1);
   return Loop(rt, n, [&](uint32_t i) {
-    const uint64_t l = Load(a, lt, strideA, i), r = Load(b, rtype, strideB, i);
-    Store(out, result, i, Binary(rt, wideSlot, tw, &l, &r));
+    const auto v = static_cast<uint32_t>(fn(in, l.Word(i), r.Word(i), tw));
+    std::memcpy(out + 4 * i, &v, 4);
   });
 }
 
@@ -681,31 +714,24 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_compare_array(Runtime* rt, int32_t slot, u
                                                     const unsigned char* a, uint32_t strideA,
                                                     const unsigned char* b, uint32_t strideB,
                                                     unsigned char* out, uint32_t n) {
-  const uint32_t lt = NUMRT_TYPEWORD_LEFT(tw), rtype = NUMRT_TYPEWORD_RIGHT(tw);
-  return Loop(rt, n, [&](uint32_t i) {
-    const uint64_t l = Load(a, lt, strideA, i), r = Load(b, rtype, strideB, i);
-    out[i] = Compare(rt, slot, tw, &l, &r) != 0 ? 1 : 0;
-  });
+  const Elements l(a, NUMRT_TYPEWORD_LEFT(tw), strideA), r(b, NUMRT_TYPEWORD_RIGHT(tw), strideB);
+  NumrtLibInstance* in = Instance(rt);
+  const auto fn = Slot<NumrtCompareFn>(rt, slot);
+  return Loop(rt, n, [&](uint32_t i) { out[i] = fn(in, l.Word(i), r.Word(i), tw) != 0 ? 1 : 0; });
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_unary_array(Runtime* rt, int32_t wideSlot, uint32_t tw,
                                                   const unsigned char* x, unsigned char* out,
                                                   uint32_t n) {
-  const uint32_t type = NUMRT_TYPEWORD_LEFT(tw), result = ResultOf(tw);
-  return Loop(rt, n, [&](uint32_t i) {
-    const uint64_t v = Load(x, type, 1, i);
-    Store(out, result, i, Unary(rt, wideSlot, tw, &v));
-  });
+  return PairLoop<NumrtUnaryWideFn, NumrtUnaryNarrowFn>(rt, wideSlot, tw, out, n,
+                                                        Elements(x, NUMRT_TYPEWORD_LEFT(tw), 1));
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_round_array(Runtime* rt, int32_t digits, uint32_t tw,
                                                   const unsigned char* x, unsigned char* out,
                                                   uint32_t n) {
-  const uint32_t type = NUMRT_TYPEWORD_LEFT(tw), result = ResultOf(tw);
-  return Loop(rt, n, [&](uint32_t i) {
-    const uint64_t v = Load(x, type, 1, i);
-    Store(out, result, i, Round(rt, digits, tw, &v));
-  });
+  return PairLoop<NumrtRoundWideFn, NumrtRoundNarrowFn>(
+      rt, NUMRT_SLOT_ROUND_WIDE, tw, out, n, Elements(x, NUMRT_TYPEWORD_LEFT(tw), 1), digits);
 }
 
 // For the benchmark: the same slot as numrt_js_binary_array over Doubles,
