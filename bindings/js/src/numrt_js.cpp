@@ -1,6 +1,9 @@
 // The npm package's host, compiled to wasm: one library instance created
 // through _libConstructor with the reference host, and a flat C interface
-// for the package's JavaScript.  JavaScript and this file meet in one
+// for the package's JavaScript (the expression engine's entry is in
+// evaluate.cpp, the one file built with C++ exceptions: a call from code
+// built with them goes through a JavaScript trampoline, which would cost
+// every slot call here several times the slot).  JavaScript and this file meet in one
 // Exchange record per runtime (operands in, results out, at fixed offsets
 // that lib/layout.js repeats), so that a scalar call passes only small
 // integers and the operands never cross as BigInts.  Every function that
@@ -20,10 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "expression/evaluator.h"
+#include "exchange.h"
 #include "expression/session.h"
-#include "expression/syntax.h"
-#include "expression/value.h"
 #include "frame/error_numbers.h"
 #include "frame/type_word.h"
 #include "numrt/numrt.h"
@@ -31,48 +32,16 @@
 
 namespace {
 
+using numrt::js::Begin;
+using numrt::js::DateSlot;
+using numrt::js::Exchange;
+using numrt::js::Hand;
+using numrt::js::IsWide;
+using numrt::js::PutDate;
+using numrt::js::Raised;
+using numrt::js::Runtime;
 using numrt::refhost::DateParts;
 using numrt::refhost::ReferenceHost;
-
-// A date as JavaScript writes and reads it: present (0: the null date),
-// then year, month, day, hour, minute, second.
-struct DateSlot {
-  int32_t present;
-  int32_t parts[6];
-};
-
-struct Exchange {
-  uint64_t operand[8];  // operands: Long and Single in the low word, else the 8 bytes
-  uint64_t result;
-  DateSlot leftDate;
-  DateSlot rightDate;
-  DateSlot resultDate;
-  uint32_t textAddress;  // a text handed back: UTF-16 code units
-  uint32_t textLength;
-  int32_t column;  // of an expression fault
-  int32_t kind;    // of an evaluated value
-  int32_t raised;  // errors raised by numrt_js_doubles
-};
-static_assert(offsetof(Exchange, result) == 64);
-static_assert(offsetof(Exchange, leftDate) == 72);
-static_assert(offsetof(Exchange, rightDate) == 100);
-static_assert(offsetof(Exchange, resultDate) == 128);
-static_assert(offsetof(Exchange, textAddress) == 156);
-static_assert(offsetof(Exchange, kind) == 168);
-static_assert(offsetof(Exchange, raised) == 172);
-
-struct Runtime {
-  Exchange exchange{};
-  ReferenceHost host;
-  std::unique_ptr<numrt::cli::Session> session;
-  std::u16string textIn;
-  std::u16string textOut;
-  std::vector<double> flows;  // a host cash-flow array: header words, then the Doubles
-  std::vector<double> arrayOut;
-  std::vector<uint64_t> arena;  // the typed arrays' operands and results
-};
-
-bool IsWide(uint32_t type) { return type == numrt::kDouble || type == numrt::kCurrency; }
 
 // An operand word: a 32-bit value by value, an 8-byte one by address.
 NumrtOperandWord Word(uint32_t type, const uint64_t* bits) {
@@ -87,17 +56,6 @@ Fn Slot(Runtime* rt, int slot) {
 
 NumrtLibInstance* Instance(Runtime* rt) { return rt->session->instance(); }
 
-void Begin(Runtime* rt) { rt->host.ClearErrors(); }
-
-int32_t Raised(Runtime* rt) { return static_cast<int32_t>(rt->host.errors.size()); }
-
-// Hands a text to JavaScript through the exchange (valid until the next call).
-void Hand(Runtime* rt, std::u16string text) {
-  rt->textOut = std::move(text);
-  rt->exchange.textAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rt->textOut.data()));
-  rt->exchange.textLength = static_cast<uint32_t>(rt->textOut.size());
-}
-
 // Takes a text a slot handed over and releases it.
 void TakeText(Runtime* rt, NumrtHostString* s) {
   if (s == nullptr) {
@@ -106,12 +64,6 @@ void TakeText(Runtime* rt, NumrtHostString* s) {
   }
   Hand(rt, ReferenceHost::Text(s));
   s->methods->Release(s);
-}
-
-void PutDate(DateSlot& slot, const std::optional<DateParts>& p) {
-  slot = DateSlot{};
-  if (!p) return;
-  slot = {1, {p->year, p->month, p->day, p->hour, p->minute, p->second}};
 }
 
 // Takes a date a slot handed over and releases it.
@@ -640,54 +592,6 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_is_digit_of_base(Runtime* rt, uint32_t ch,
   Begin(rt);
   rt->exchange.result = static_cast<uint32_t>(
       Slot<NumrtIsDigitOfBaseFn>(rt, NUMRT_SLOT_IS_DIGIT_OF_BASE)(Instance(rt), ch, base));
-  return Raised(rt);
-}
-
-// An expression of the command's grammar (the text from numrt_js_text_input),
-// on this instance.  The value's kind goes to kind (the command's Kind
-// numbering), its bits to result, a text to the handed text, a date to
-// resultDate, an array's Doubles to the handed text's address and length.
-// An expression fault returns -1 with its message handed and its column.
-EMSCRIPTEN_KEEPALIVE int32_t numrt_js_eval(Runtime* rt, uint32_t length) {
-  namespace cli = numrt::cli;
-  Begin(rt);
-  cli::Session& s = *rt->session;
-  s.stopAtErrors = true;
-  cli::Evaluator evaluator(s);
-  cli::Value v;
-  try {
-    const cli::NodePtr tree =
-        cli::ParseExpression(cli::ToUtf8(std::u16string(rt->textIn.data(), length)));
-    v = evaluator.Evaluate(*tree);
-  } catch (const cli::ExpressionError& e) {
-    rt->host.ClearErrors();
-    Hand(rt, cli::FromUtf8(e.message));
-    rt->exchange.column = e.column;
-    return -1;
-  } catch (const cli::RuntimeError&) {
-    // its number is among the host's errors
-  }
-  Exchange& x = rt->exchange;
-  x.kind = static_cast<int32_t>(v.kind);
-  switch (v.kind) {
-    case cli::Kind::kLong:
-    case cli::Kind::kBoolean: x.result = static_cast<uint32_t>(v.i32); break;
-    case cli::Kind::kSingle: x.result = v.bits32; break;
-    case cli::Kind::kDouble:
-    case cli::Kind::kCurrency: x.result = v.bits64; break;
-    case cli::Kind::kText: Hand(rt, v.text); break;
-    case cli::Kind::kDate:
-      PutDate(x.resultDate, v.date != nullptr
-                                ? std::optional<DateParts>(ReferenceHost::Parts(v.date))
-                                : std::nullopt);
-      break;
-    case cli::Kind::kArray:
-      rt->arrayOut = v.array;
-      x.textAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rt->arrayOut.data()));
-      x.textLength = static_cast<uint32_t>(rt->arrayOut.size());
-      break;
-    default: break;
-  }
   return Raised(rt);
 }
 
