@@ -52,8 +52,8 @@ typedef struct Host {
   long injected; /* calls it made fail */
   int liveObjects;
   int liveBlocks;
-  int misuse; /* calls outside the interface's rules (reported on stderr) */
-  int errors; /* runtime errors raised */
+  int misuse;                    /* calls outside the interface's rules (reported on stderr) */
+  int errors;                    /* runtime errors raised */
   void* keptBlocks[kKeptBlocks]; /* blocks handed over with a failure status */
   int keptBlockCount;
 } Host;

@@ -86,8 +86,8 @@ static void NumberSlots(Run* r) {
   for (int slot = NUMRT_SLOT_ADD_WIDE; slot <= NUMRT_SLOT_POWER_WIDE; slot += 2) {
     SLOT(in, slot, NumrtBinaryWideFn)(in, Wd(&kSeven), 2, TW(D, L, D), &out);
     CheckWide(&out);
-    SLOT(in, slot, NumrtBinaryWideFn)(in, Wc(&kCurrency), Wc(&kNegativeCurrency), TW(C, C, C),
-                                      &out);
+    SLOT(in, slot, NumrtBinaryWideFn)
+    (in, Wc(&kCurrency), Wc(&kNegativeCurrency), TW(C, C, C), &out);
     CheckWide(&out);
     CheckWord(SLOT(in, slot + 1, NumrtBinaryNarrowFn)(in, 7, 0, TW(L, L, L)));
     CheckWord(SLOT(in, slot + 1, NumrtBinaryNarrowFn)(in, Ws(2.5f), Ws(-0.5f), TW(S, S, S)));
@@ -115,8 +115,8 @@ static void NumberSlots(Run* r) {
   SLOT(in, NUMRT_SLOT_ROUND_WIDE, NumrtRoundWideFn)(in, Wd(&kSeven), 2, TW(D, 0, C), &out);
   CheckWide(&out);
   CheckWord(SLOT(in, NUMRT_SLOT_ROUND_NARROW, NumrtRoundNarrowFn)(in, Wd(&kHalf), 0, TW(D, 0, L)));
-  SLOT(in, NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE, NumrtBooleanToNumberWideFn)(in, -1, TW(0, 0, C),
-                                                                          &out);
+  SLOT(in, NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE, NumrtBooleanToNumberWideFn)
+  (in, -1, TW(0, 0, C), &out);
   CheckWide(&out);
   CheckWord(SLOT(in, NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW, NumrtBooleanToNumberNarrowFn)(in, 1));
   CheckWord(
@@ -124,7 +124,8 @@ static void NumberSlots(Run* r) {
   CheckWord(SLOT(in, NUMRT_SLOT_NEXT_RANDOM, NumrtNextRandomFn)(in)); /* seeds itself */
   SLOT(in, NUMRT_SLOT_SEED_RANDOM, NumrtSeedRandomFn)(in, 7);
   CheckWord(SLOT(in, NUMRT_SLOT_NEXT_RANDOM, NumrtNextRandomFn)(in));
-  const uint32_t clock = SLOT(in, NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK, NumrtSeedRandomFromClockFn)(in);
+  const uint32_t clock =
+      SLOT(in, NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK, NumrtSeedRandomFromClockFn)(in);
   CheckWord((int32_t)clock);
   CheckWord(SLOT(in, NUMRT_SLOT_IS_DIGIT_OF_BASE, NumrtIsDigitOfBaseFn)(in, 'F', 16));
 }
@@ -135,22 +136,26 @@ static void TextSlots(Run* r) {
   struct {
     NumrtOperandWord word;
     uint32_t type;
-  } const operands[] = {{Wd(&kNegative), D}, {Wd(&kHuge), D},         {Ws(0.1f), S},
-                        {Wc(&kCurrency), C}, {Wc(&kNegativeCurrency), C}, {(NumrtOperandWord)-1, L},
+  } const operands[] = {{Wd(&kNegative), D},
+                        {Wd(&kHuge), D},
+                        {Ws(0.1f), S},
+                        {Wc(&kCurrency), C},
+                        {Wc(&kNegativeCurrency), C},
+                        {(NumrtOperandWord)-1, L},
                         {(NumrtOperandWord)-1, NUMRT_TYPE_BOOLEAN}};
   const int renders[] = {NUMRT_SLOT_RENDER_NUMBER, NUMRT_SLOT_RENDER_CURRENCY,
                          NUMRT_SLOT_RENDER_PERCENT};
   for (size_t i = 0; i < sizeof operands / sizeof operands[0]; ++i) {
     for (uint32_t mode = 0; mode < 2; ++mode) {
       NumrtHostString* text = NULL;
-      SLOT(in, NUMRT_SLOT_NUMBER_TO_TEXT, NumrtNumberToTextFn)(
-          in, operands[i].word, TW(operands[i].type, 0, mode), &text);
+      SLOT(in, NUMRT_SLOT_NUMBER_TO_TEXT, NumrtNumberToTextFn)
+      (in, operands[i].word, TW(operands[i].type, 0, mode), &text);
       CheckText(text);
     }
     for (int k = 0; k < 3; ++k) {
       NumrtHostString* text = NULL;
-      SLOT(in, renders[k], NumrtRenderFn)(in, operands[i].word, k == 1 ? -1 : 3, -2, -1, -2,
-                                          TW(operands[i].type, 0, 0), &text);
+      SLOT(in, renders[k], NumrtRenderFn)
+      (in, operands[i].word, k == 1 ? -1 : 3, -2, -1, -2, TW(operands[i].type, 0, 0), &text);
       CheckText(text);
     }
   }
@@ -161,14 +166,14 @@ static void TextSlots(Run* r) {
     const uint32_t wide[] = {D, C};
     for (int k = 0; k < 2; ++k) {
       out = 0;
-      SLOT(in, NUMRT_SLOT_TEXT_TO_NUMBER_WIDE, NumrtTextToNumberWideFn)(in, text, TW(0, 0, wide[k]),
-                                                                        &out);
+      SLOT(in, NUMRT_SLOT_TEXT_TO_NUMBER_WIDE, NumrtTextToNumberWideFn)
+      (in, text, TW(0, 0, wide[k]), &out);
       CheckWide(&out);
     }
     CheckWord(SLOT(in, NUMRT_SLOT_TEXT_TO_NUMBER_NARROW, NumrtTextToNumberNarrowFn)(in, text,
-                                                                                   TW(0, 0, L)));
+                                                                                    TW(0, 0, L)));
     CheckWord(SLOT(in, NUMRT_SLOT_TEXT_TO_NUMBER_NARROW, NumrtTextToNumberNarrowFn)(in, text,
-                                                                                   TW(0, 0, S)));
+                                                                                    TW(0, 0, S)));
     CheckWord(SLOT(in, NUMRT_SLOT_TEXT_IS_NUMBER, NumrtTextIsNumberFn)(in, text));
     text->methods->Release(text);
   }
@@ -193,13 +198,13 @@ static void DateSlots(Run* r) {
 
     NumrtDateOrDouble location;
     location.date = NULL;
-    CheckWord(SLOT(in, NUMRT_SLOT_SUBTRACT_FROM_DATE, NumrtSubtractFromDateFn)(in, d, 1,
-                                                                             TW(T, L, T), &location));
+    CheckWord(SLOT(in, NUMRT_SLOT_SUBTRACT_FROM_DATE, NumrtSubtractFromDateFn)(
+        in, d, 1, TW(T, L, T), &location));
     CheckDate(location.date);
     NumrtHostDate* right = HostDateOf(r->host, 1999, 12, 31, 0, 0, 0);
     location.bits = 0;
-    SLOT(in, NUMRT_SLOT_SUBTRACT_FROM_DATE, NumrtSubtractFromDateFn)(
-        in, d, (NumrtOperandWord)(uintptr_t)right, TW(T, T, 0), &location);
+    SLOT(in, NUMRT_SLOT_SUBTRACT_FROM_DATE, NumrtSubtractFromDateFn)
+    (in, d, (NumrtOperandWord)(uintptr_t)right, TW(T, T, 0), &location);
     CheckWide(&location);
     right->methods->Release(right);
     if (d != NULL) d->methods->Release(d);
@@ -235,8 +240,8 @@ static void FinanceSlots(Run* r) {
   CashFlows array;
   const double* flows = Flows(&array);
   double out;
-  SLOT(in, NUMRT_SLOT_DOUBLE_DECLINING_BALANCE, NumrtDoubleDecliningBalanceFn)(
-      in, &cost, &salvage, &life, &per, &factor, &out);
+  SLOT(in, NUMRT_SLOT_DOUBLE_DECLINING_BALANCE, NumrtDoubleDecliningBalanceFn)
+  (in, &cost, &salvage, &life, &per, &factor, &out);
   CheckWide(&out);
   SLOT(in, NUMRT_SLOT_FUTURE_VALUE, NumrtAnnuityFn)(in, &rate, &n, &pmt, &pv, 0, &out);
   CheckWide(&out);
@@ -246,28 +251,28 @@ static void FinanceSlots(Run* r) {
   CheckWide(&out);
   SLOT(in, NUMRT_SLOT_PERIOD_COUNT, NumrtAnnuityFn)(in, &rate, &pmt, &pv, &fv, 0, &out);
   CheckWide(&out);
-  SLOT(in, NUMRT_SLOT_INTEREST_PAYMENT, NumrtAnnuityPeriodFn)(in, &rate, &per, &n, &pv, &fv, 0,
-                                                              &out);
+  SLOT(in, NUMRT_SLOT_INTEREST_PAYMENT, NumrtAnnuityPeriodFn)
+  (in, &rate, &per, &n, &pv, &fv, 0, &out);
   CheckWide(&out);
-  SLOT(in, NUMRT_SLOT_PRINCIPAL_PAYMENT, NumrtAnnuityPeriodFn)(in, &rate, &per, &n, &pv, &fv, 1,
-                                                               &out);
+  SLOT(in, NUMRT_SLOT_PRINCIPAL_PAYMENT, NumrtAnnuityPeriodFn)
+  (in, &rate, &per, &n, &pv, &fv, 1, &out);
   CheckWide(&out);
-  SLOT(in, NUMRT_SLOT_INTERNAL_RATE_OF_RETURN, NumrtInternalRateOfReturnFn)(in, flows, &estimate,
-                                                                            &out);
+  SLOT(in, NUMRT_SLOT_INTERNAL_RATE_OF_RETURN, NumrtInternalRateOfReturnFn)
+  (in, flows, &estimate, &out);
   CheckWide(&out);
-  SLOT(in, NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN, NumrtModifiedInternalRateOfReturnFn)(
-      in, flows, &rate, &estimate, &out);
+  SLOT(in, NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN, NumrtModifiedInternalRateOfReturnFn)
+  (in, flows, &rate, &estimate, &out);
   CheckWide(&out);
   SLOT(in, NUMRT_SLOT_NET_PRESENT_VALUE, NumrtNetPresentValueFn)(in, &rate, flows, &out);
   CheckWide(&out);
-  SLOT(in, NUMRT_SLOT_RATE_PER_PERIOD, NumrtRatePerPeriodFn)(in, &n, &pmt, &pv, &fv, 0, &estimate,
-                                                             &out);
+  SLOT(in, NUMRT_SLOT_RATE_PER_PERIOD, NumrtRatePerPeriodFn)
+  (in, &n, &pmt, &pv, &fv, 0, &estimate, &out);
   CheckWide(&out);
-  SLOT(in, NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION, NumrtStraightLineDepreciationFn)(
-      in, &cost, &salvage, &life, &out);
+  SLOT(in, NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION, NumrtStraightLineDepreciationFn)
+  (in, &cost, &salvage, &life, &out);
   CheckWide(&out);
-  SLOT(in, NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION, NumrtSumOfYearsDepreciationFn)(
-      in, &cost, &salvage, &life, &per, &out);
+  SLOT(in, NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION, NumrtSumOfYearsDepreciationFn)
+  (in, &cost, &salvage, &life, &per, &out);
   CheckWide(&out);
 }
 
