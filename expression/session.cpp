@@ -21,6 +21,11 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
     // that a build tree left on the machine does not shadow it.
     const std::string here = loader::DirectoryOf(loader::ExecutablePath(argv0.c_str()));
     const std::string file = loader::LibraryFileName();
+#ifdef _WIN32
+    // Installed on Windows, the DLL lies beside numrt.exe in bin/, where the
+    // system itself looks first.
+    candidates.push_back(here + "/" + file);
+#endif
 #ifdef NUMRT_INSTALL_LIBDIR
     candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file + "." NUMRT_SOVERSION);
     candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file);
@@ -30,7 +35,9 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
 #ifdef NUMRT_LIBRARY_PATH
     candidates.push_back(NUMRT_LIBRARY_PATH);
 #endif
+#ifndef _WIN32
     candidates.push_back(here + "/" + file);
+#endif
   }
   std::string tried;
   for (const std::string& candidate : candidates) {
@@ -89,6 +96,9 @@ Session::~Session() {
 }
 
 Session::Call Session::Begin(int slot, const std::string& name) {
+  // Between two slot calls is where an evaluation can stop cleanly: every
+  // host object of the line is held by the evaluator and goes back.
+  if (interrupt != nullptr && *interrupt != 0) throw Interrupted{};
   Call c;
   c.slot = slot;
   c.name = name;

@@ -64,6 +64,7 @@ const char* StatusName(LineResult::Status status) {
     case LineResult::Status::kNothing: return "nothing";
     case LineResult::Status::kExpressionError: return "expression-error";
     case LineResult::Status::kRuntimeError: return "runtime-error";
+    case LineResult::Status::kInterrupted: return "interrupted";
   }
   return "nothing";
 }

@@ -42,6 +42,8 @@ __all__ = [
     "ExpressionError",
     "ERROR_CLASSES",
     "default_runtime",
+    # Arrays (numrt.arrays)
+    "CurrencyArray",
 ]
 
 
@@ -186,3 +188,7 @@ def default_runtime() -> Runtime:
 
 def __dir__():
     return sorted(__all__ + ["__version__"])
+
+
+# --- Arrays: the array forms of the methods and CurrencyArray (numrt.arrays) ---
+from .arrays import CurrencyArray  # noqa: E402

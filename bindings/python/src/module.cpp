@@ -688,4 +688,5 @@ PYBIND11_MODULE(_numrt, m) {
   m.doc() = "The numrt library through its function table, with the reference host.";
   numrt::python::DefineValues(m);
   numrt::python::DefineRuntime(m);
+  numrt::python::arrays::DefineArrays(m);
 }
