@@ -102,7 +102,7 @@ stage_timer() {
 
 # The cross targets: toolchain file name, Debian compiler package, and
 # optionally the suite: "core" for the core suite (see
-# numrt_core_suite_exclude), "emulated" for the whole suite but the stress
+# numrt_core_suite_filter), "emulated" for the whole suite but the stress
 # run, which under qemu-user measures the emulator's threads more than ours
 # (it runs natively, under both sanitizer stages and on i686); nothing for
 # the whole suite.
@@ -125,12 +125,21 @@ numrt_cross_packages() {
 # The core suite is every test but these long ones (two thirds of the suite's
 # processor time under qemu): the stress run of parallel instances, the round
 # trip of every day, and the accuracy report against long double.  The
-# conformance sweep is always in it.
-numrt_core_suite_exclude='^(Stress\.|DateSlotTest\.EveryDay|AccuracyReport\.)'
-numrt_emulated_suite_exclude='^Stress\.'
+# conformance sweep is always in it.  As GTEST_FILTER values: the builds
+# below run each test program as one ctest test.
+numrt_core_suite_filter='-Stress.*:DateSlotTest.EveryDay*:AccuracyReport.*'
+numrt_emulated_suite_filter='-Stress.*'
 
 # For the builds that only run tests (cross targets, Windows): the code of
 # RelWithDebInfo without its debug information, which takes a fifth of the
 # compile time.
 numrt_no_debug_info=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
                      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+
+# For the builds whose tests run under qemu-user or wine (cross targets,
+# Windows): each test program runs once with all its cases rather than once
+# a case (a process start there costs more than most cases), and the test
+# programs' own code and GoogleTest get -O1, which takes a fifth off a
+# target's build and adds under a tenth to its tests' processor time, most
+# of which goes to the library; the library and the command keep -O2.
+numrt_emulated_test_flags=(-DNUMRT_TEST_PER_PROGRAM=ON -DNUMRT_TEST_COMPILE_OPTIONS=-O1)

@@ -30,16 +30,16 @@ status=0
 for target in $targets; do
   IFS=: read -r triplet _ suite <<<"$target"
   build="$root/build/$triplet"
-  exclude=()
-  [ "$suite" = core ] && exclude=(-E "$numrt_core_suite_exclude")
-  [ "$suite" = emulated ] && exclude=(-E "$numrt_emulated_suite_exclude")
+  filter=()
+  [ "$suite" = core ] && filter=(GTEST_FILTER="$numrt_core_suite_filter")
+  [ "$suite" = emulated ] && filter=(GTEST_FILTER="$numrt_emulated_suite_filter")
   start=$(date +%s)
   echo "--- $triplet (${suite:-whole} suite)"
   if cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${numrt_no_debug_info[@]}" \
-       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triplet.cmake" \
+       "${numrt_emulated_test_flags[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triplet.cmake" \
        -DNUMRT_SWEEP_REFERENCE="$reference" >/dev/null &&
      cmake --build "$build" -j "$jobs" &&
-     ctest --test-dir "$build" -j "$jobs" --output-on-failure "${exclude[@]}"; then
+     env "${filter[@]}" ctest --test-dir "$build" -j "$jobs" --output-on-failure; then
     echo "--- $triplet passed in $(( $(date +%s) - start )) s, sweep hash $(cat "$build/tests/conformance/sweep.txt.hash")"
   else
     echo "--- $triplet FAILED after $(( $(date +%s) - start )) s"

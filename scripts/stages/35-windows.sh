@@ -37,6 +37,7 @@ reference=()
 native_sweep="$root/build/native/tests/conformance/sweep.txt"
 [ -f "$native_sweep" ] && reference=(-DNUMRT_SWEEP_REFERENCE="$native_sweep")
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${numrt_no_debug_info[@]}" \
+  "${numrt_emulated_test_flags[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" "${reference[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 # A test that fails is run again (up to three times in all): a wine process

@@ -18,7 +18,11 @@ build="$root/build/wasm32-emscripten"
 reference=()
 native_sweep="$root/build/native/tests/conformance/sweep.txt"
 [ -f "$native_sweep" ] && reference=(-DNUMRT_SWEEP_REFERENCE="$native_sweep")
+# Each test program runs once under node with all its cases (starting one
+# takes longer than most cases), and links with -O1: emscripten's optimizer
+# at -O3 took longer than compiling the programs.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -Wno-dev \
+  -DNUMRT_TEST_PER_PROGRAM=ON -DNUMRT_TEST_LINK_OPTIONS=-O1 \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/wasm32-emscripten.cmake" "${reference[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --timeout 600 --output-on-failure

@@ -10,6 +10,8 @@
 
 namespace numrt::testing {
 namespace {
+// This file's own names: a test program's files compile as one unit.
+namespace operators_cases {
 
 constexpr int kAdd = NUMRT_SLOT_ADD_WIDE;
 constexpr int kSub = NUMRT_SLOT_SUBTRACT_WIDE;
@@ -282,5 +284,6 @@ TEST_F(OperatorTest, UnknownTypesRaise5) {
   EXPECT_EQ(TakeErrors(), Errors{5});
 }
 
+}  // namespace operators_cases
 }  // namespace
 }  // namespace numrt::testing

@@ -9,6 +9,8 @@
 
 namespace numrt::testing {
 namespace {
+// This file's own names: a test program's files compile as one unit.
+namespace sign_function_cases {
 
 constexpr int kAbs = NUMRT_SLOT_ABSOLUTE_WIDE;
 constexpr int kNeg = NUMRT_SLOT_NEGATE_WIDE;
@@ -264,5 +266,6 @@ TEST_F(SignFunctionTest, TypesTheSlotsDoNotTakeRaise5) {
   }
 }
 
+}  // namespace sign_function_cases
 }  // namespace
 }  // namespace numrt::testing

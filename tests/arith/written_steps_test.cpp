@@ -25,6 +25,8 @@
 
 namespace numrt::testing {
 namespace {
+// This file's own names: a test program's files compile as one unit.
+namespace written_step_cases {
 
 const double kTenThousandth = DoubleFromBits(0x3F1A36E2EB1C432Du);      // 0.0001
 const double kHalfTenThousandth = DoubleFromBits(0x3F0A36E2EB1C432Du);  // 0.00005
@@ -413,5 +415,6 @@ TEST_F(WrittenSteps, RoundIntoEveryResultType) {
   EXPECT_TRUE(host_.errors.empty());
 }
 
+}  // namespace written_step_cases
 }  // namespace
 }  // namespace numrt::testing

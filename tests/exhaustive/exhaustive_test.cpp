@@ -8,6 +8,7 @@
 // the hashes must match.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -49,20 +50,17 @@ const char* Name(Routine r) {
   return "?";
 }
 
-// FNV-1a over the results.  NaN results enter as one token: their sign and
-// payload are left open by IEEE-754 and differ between targets.
+// A hash of the results: one step a value, a multiply by an odd constant and
+// a rotation, both one to one, so that any one result changed changes the
+// hash (a step a byte took most of the sweep's time).  NaN results enter as
+// one token: their sign and payload are left open by IEEE-754 and differ
+// between targets.
 struct Hasher {
   uint64_t h = 0xCBF29CE484222325u;
-  void Byte(uint8_t b) {
-    h ^= b;
-    h *= 0x100000001B3u;
-  }
-  void Word(uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void Single(uint32_t bits) { Word((bits & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : bits, 4); }
+  void Word(uint64_t v) { h = std::rotl((h ^ v) * 0x9E3779B97F4A7C15u, 31); }
+  void Single(uint32_t bits) { Word((bits & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : bits); }
   void Double(uint64_t bits) {
-    Word((bits & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u ? 0x7FF8000000000000u : bits, 8);
+    Word((bits & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u ? 0x7FF8000000000000u : bits);
   }
 };
 
@@ -98,10 +96,10 @@ TEST_P(Exhaustive, EverySinglePattern) {
         break;
       case Routine::kConvertToCurrency:
         convertWide(self, word, NUMRT_TYPEWORD(1, 0, 3), &out);
-        hash.Word(out, 8);
+        hash.Word(out);
         break;
       case Routine::kConvertToLong:
-        hash.Word(static_cast<uint32_t>(convertNarrow(self, word, NUMRT_TYPEWORD(1, 0, 0))), 4);
+        hash.Word(static_cast<uint32_t>(convertNarrow(self, word, NUMRT_TYPEWORD(1, 0, 0))));
         break;
       case Routine::kConvertToSingle:
         hash.Single(static_cast<uint32_t>(convertNarrow(self, word, NUMRT_TYPEWORD(1, 0, 1))));
@@ -112,10 +110,10 @@ TEST_P(Exhaustive, EverySinglePattern) {
         break;
       case Routine::kRoundToCurrency2:
         roundWide(self, word, 2, NUMRT_TYPEWORD(1, 0, 3), &out);
-        hash.Word(out, 8);
+        hash.Word(out);
         break;
       case Routine::kRoundToLong:
-        hash.Word(static_cast<uint32_t>(roundNarrow(self, word, 0, NUMRT_TYPEWORD(1, 0, 0))), 4);
+        hash.Word(static_cast<uint32_t>(roundNarrow(self, word, 0, NUMRT_TYPEWORD(1, 0, 0))));
         break;
       case Routine::kRoundToSingle3:
         hash.Single(static_cast<uint32_t>(roundNarrow(self, word, 3, NUMRT_TYPEWORD(1, 0, 1))));
@@ -128,8 +126,8 @@ TEST_P(Exhaustive, EverySinglePattern) {
         }
         ASSERT_NE(text, nullptr) << std::hex << bits;
         const std::u16string t = ReferenceHost::Text(text);
-        for (char16_t c : t) hash.Word(c, 2);
-        hash.Byte(0);
+        for (char16_t c : t) hash.Word(c);
+        hash.Word(0);
         ASSERT_EQ(ReferenceHost::RefCount(text), 1) << std::hex << bits;
         text->methods->Release(text);
         if ((n & 0xFFF) == 0) host_.Collect();
@@ -141,7 +139,7 @@ TEST_P(Exhaustive, EverySinglePattern) {
         GTEST_SKIP() << Name(routine) << " is not built yet";
       }
       for (int32_t e : host_.errors) {
-        hash.Byte(static_cast<uint8_t>(e));
+        hash.Word(static_cast<uint32_t>(e));
         // NumberToText raises 6 for infinities and NaNs; nothing else raises.
         ASSERT_TRUE(routine == Routine::kNumberToText && e == 6 &&
                     (bits & 0x7F800000u) == 0x7F800000u)

@@ -13,6 +13,8 @@
 
 namespace numrt {
 namespace {
+// This file's own names: a test program's files compile as one unit.
+namespace arc_tangent_cycle {
 
 uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 double FromBits(uint64_t b) { return std::bit_cast<double>(b); }
@@ -108,5 +110,6 @@ TEST(ArcTangentCycle, BandsAroundTheReductionBoundsAllEnd) {
   }
 }
 
+}  // namespace arc_tangent_cycle
 }  // namespace
 }  // namespace numrt

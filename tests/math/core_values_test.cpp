@@ -10,6 +10,8 @@
 
 namespace numrt {
 namespace {
+// This file's own names: a test program's files compile as one unit.
+namespace core_values {
 
 uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 double FromBits(uint64_t b) { return std::bit_cast<double>(b); }
@@ -166,5 +168,6 @@ TEST(MathCores, EveryCoreEndsOnNaNAndInfinities) {
   EXPECT_EQ(Bits(ArcTangent(-kInf)), 0xBFF921FB54442D18u);
 }
 
+}  // namespace core_values
 }  // namespace
 }  // namespace numrt
