@@ -298,8 +298,7 @@ export class Replay {
     if (name in TYPE_NAMES) {
       const limit = { long: 2 ** 31, single: 3.5e38, currency: 9.3e14 }[name];
       if (limit !== undefined && typeof a[0] === 'number' && Math.abs(a[0]) > limit) {
-        throw new Unreachable(`${name}(x) of a number beyond the type's range raises the command's own range check `
-          + 'before any slot; the package\'s convert is the slot itself (Convert(x) as Type lines)');
+        throw new Unreachable(`${name}(x) of a number beyond the type's range raises the command's own range check before any slot; the package's convert is the slot itself (Convert(x) as Type lines)`);
       }
       return this.convertTo(a[0], TYPE_NAMES[name]);
     }
