@@ -9,8 +9,9 @@ ensure_build_packages
 ensure_packages clang-14 llvm-14 libclang-rt-14-dev
 build="$root/build/coverage"
 profiles="$build/profiles"
+# Only src/ is measured: the test programs' own code builds with -O1.
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DNUMRT_COVERAGE=ON >/dev/null
+  -DNUMRT_COVERAGE=ON -DNUMRT_TEST_COMPILE_OPTIONS=-O1 >/dev/null
 cmake --build "$build" -j "$jobs"
 rm -rf "$profiles"
 mkdir -p "$profiles"
