@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/type_word.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
@@ -30,15 +31,6 @@ using refhost::ReferenceHost;
 inline void Check(bool ok, const char* what, const std::string& detail = {}) {
   if (!ok) Fail(what, detail);
 }
-
-enum Type : uint32_t {
-  kLong = 0,
-  kSingle = 1,
-  kDouble = 2,
-  kCurrency = 3,
-  kBoolean = 6,
-  kDate = 7
-};
 
 // Locales a host may report: ordinary ones, one whose two separators are the
 // same character, blanks and non-ASCII separators, and missing settings.

@@ -184,7 +184,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
           case 't': o->type = true; break;
           case 'b': o->bits = true; break;
           case 'l': o->lines = true; break;
-          case 'h': std::cout << kHelp; return 0;
+          case 'h': std::cout << HelpText(); return 0;
           case 'V': return 3;
           default: return Usage("unknown option -" + std::string(1, arg[k]) + " in " + arg);
         }
@@ -202,7 +202,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
     } else if (name == "--lines") {
       o->lines = true;
     } else if (name == "--help") {
-      std::cout << kHelp;
+      std::cout << HelpText();
       return 0;
     } else if (name == "--version") {
       return 3;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "expression/evaluator.h"
+#include "frame/error_numbers.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
@@ -84,6 +85,21 @@ std::string Evaluate(const std::string& line) {
 }
 
 }  // namespace
+
+// The wording of each runtime error number, from the one table the command
+// and the Python package use: a JSON object from the number to its text,
+// {"5":"invalid argument",...}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* numrt_web_error_descriptions() {
+  static const std::string answer = [] {
+    std::string json = "{";
+    for (const numrt::ErrorDescriptionEntry& e : numrt::kErrorDescriptions) {
+      if (json.size() > 1) json += ",";
+      json += Json(std::to_string(numrt::ToInt(e.number))) + ":" + Json(e.description);
+    }
+    return json + "}";
+  }();
+  return answer.c_str();
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* numrt_web_evaluate(const char* line) {
   static std::string answer;

@@ -33,6 +33,8 @@ __all__ = [
     "TypeMismatchError",
     "ExpressionError",
     "ERROR_CLASSES",
+    "ERROR_DESCRIPTIONS",
+    "describe_error",
     "default_runtime",
 ]
 
@@ -47,7 +49,7 @@ class NumrtError(Exception):
     """
 
     number: int = 0
-    description = "runtime error"
+    description: str  # the wording of the number, from the library's one table
 
     def __init__(self, number: int, errors=None, index=None):
         self.number = number
@@ -65,25 +67,17 @@ class NumrtError(Exception):
 class InvalidArgumentError(NumrtError, ValueError):
     """Error 5: an invalid argument, or a mathematical result that is infinite or NaN."""
 
-    description = "invalid argument"
-
 
 class NumrtOverflowError(NumrtError, OverflowError):
     """Error 6: overflow, a date out of range, or a non-finite number to render."""
-
-    description = "overflow"
 
 
 class DivisionByZeroError(NumrtError, ZeroDivisionError):
     """Error 11: division by zero."""
 
-    description = "division by zero"
-
 
 class TypeMismatchError(NumrtError, ValueError):
     """Error 13: a text that is not a number."""
-
-    description = "type mismatch"
 
 
 ERROR_CLASSES = {5: InvalidArgumentError, 6: NumrtOverflowError, 11: DivisionByZeroError, 13: TypeMismatchError}
@@ -143,7 +137,11 @@ def _currency_raw(value) -> int:
     return raw
 
 
-from ._numrt import Currency, Runtime, Single  # noqa: E402
+from ._numrt import ERROR_DESCRIPTIONS, Currency, Runtime, Single, describe_error  # noqa: E402
+
+NumrtError.description = describe_error(0)
+for _number, _error_class in ERROR_CLASSES.items():
+    _error_class.description = ERROR_DESCRIPTIONS[_number]
 
 _default = None
 _default_lock = _threading.Lock()

@@ -11,6 +11,8 @@
 #include "expression/evaluator.h"
 #include "expression/syntax.h"
 #include "expression/value.h"
+#include "frame/error_numbers.h"
+#include "numrt/host_array.h"
 #include "runtime.h"
 
 namespace numrt::python {
@@ -20,10 +22,10 @@ using refhost::ReferenceHost;
 
 namespace {
 
-// The flags of the renderers: None is the default (-2), a bool off or on,
+// The flags of the renderers: None is the slot's default, a bool off or on,
 // an int as it is.
 int32_t Flag(py::handle v) {
-  if (v.is_none()) return -2;
+  if (v.is_none()) return NUMRT_FLAG_DEFAULT;
   if (PyBool_Check(v.ptr())) return v.ptr() == Py_True ? -1 : 0;
   return v.cast<int32_t>();
 }
@@ -34,20 +36,7 @@ Number OwnType(Runtime& rt, const Number& x) {
   return x.type == kLong ? rt.Convert(x, kDouble) : x;
 }
 
-// A host cash-flow array: three words before the first Double.
-class HostArray {
- public:
-  explicit HostArray(const std::vector<double>& values) : block_(values.size() + 2) {
-    if (!values.empty())
-      std::memcpy(block_.data() + 2, values.data(), values.size() * sizeof(double));
-    const NumrtHostArrayHeader h{static_cast<int32_t>(values.size()) - 1, 0, 1};
-    std::memcpy(reinterpret_cast<char*>(block_.data() + 2) - sizeof h, &h, sizeof h);
-  }
-  const double* first() const { return block_.data() + 2; }
-
- private:
-  std::vector<double> block_;
-};
+using refhost::HostArray;
 
 std::vector<double> CashFlows(Runtime& rt, py::handle values) {
   std::vector<double> out;
@@ -134,7 +123,10 @@ One Runtime serves one call at a time; use one per thread.)");
         py::kw_only(), py::arg("decimal") = py::none(), py::arg("grouping") = py::none(),
         py::arg("currency_symbol") = py::none(), py::arg("currency_digits") = py::none());
 
-  c.def("close", &Runtime::Close, "Destroys the instance (slot 0); later calls raise ValueError.")
+  c.def(
+       "close", &Runtime::Close,
+       SlotDoc("Destroys the instance ({slots}); later calls raise ValueError.", NUMRT_SLOT_DESTROY)
+           .c_str())
       .def_property_readonly("closed", &Runtime::closed)
       .def("__enter__", [](py::object self) { return self; })
       .def("__exit__", [](Runtime& rt, py::args) {
@@ -185,7 +177,7 @@ One Runtime serves one call at a time; use one per thread.)");
     const int slot = op.wideSlot;
     const PromotionMask mask = op.mask;
     const std::string doc =
-        std::string(op.doc) +
+        SlotDoc(op.doc, slot) +
         " result: the wanted type (int, numrt.Single, float, numrt.Currency); by default "
         "the working type of the operator's promotion.";
     c.def(
@@ -200,9 +192,10 @@ One Runtime serves one call at a time; use one per thread.)");
   }
   for (const ComparisonSlot& cmp : kComparisons) {
     const int slot = cmp.slot;
-    const std::string doc = "Whether a " + std::string(cmp.dunder).substr(2, 2) + " b (slot " +
-                            std::to_string(slot) +
-                            "), compared in the working type of the comparison.";
+    const std::string doc = SlotDoc("Whether a " + std::string(cmp.dunder).substr(2, 2) +
+                                        " b ({slots}), compared in the working type of the "
+                                        "comparison.",
+                                    slot);
     c.def(
         cmp.method,
         [slot](Runtime& rt, py::object a, py::object b) {
@@ -221,7 +214,8 @@ One Runtime serves one call at a time; use one per thread.)");
           return NumberCell(r.Convert(NumberOf(in, "convert"), type));
         });
       },
-      py::arg("x"), py::arg("to"), "x as the type `to` (slots 21, 22).");
+      py::arg("x"), py::arg("to"),
+      SlotDoc("x as the type `to` ({slots}).", NUMRT_SLOT_CONVERT_WIDE).c_str());
 
   c.def(
       "round",
@@ -235,8 +229,10 @@ One Runtime serves one call at a time; use one per thread.)");
         });
       },
       py::arg("x"), py::arg("digits") = 0, py::arg("result") = py::none(),
-      "x rounded half to even at `digits` decimals (slots 58, 59); result: the type, by default "
-      "x's.");
+      SlotDoc("x rounded half to even at `digits` decimals ({slots}); result: the type, by "
+              "default x's.",
+              NUMRT_SLOT_ROUND_WIDE)
+          .c_str());
 
   struct Math {
     const char* name;
@@ -244,17 +240,17 @@ One Runtime serves one call at a time; use one per thread.)");
     const char* doc;
   };
   static const Math maths[] = {
-      {"sin", NUMRT_SLOT_SINE_WIDE, "Sine (slots 37, 38)."},
-      {"cos", NUMRT_SLOT_COSINE_WIDE, "Cosine (slots 39, 40)."},
-      {"tan", NUMRT_SLOT_TANGENT_WIDE, "Tangent (slots 41, 42)."},
-      {"atan", NUMRT_SLOT_ARC_TANGENT_WIDE, "Arctangent (slots 43, 44)."},
-      {"log", NUMRT_SLOT_NATURAL_LOG_WIDE, "Natural logarithm (slots 45, 46)."},
-      {"exp", NUMRT_SLOT_EXPONENTIAL_WIDE, "Exponential (slots 47, 48)."},
-      {"sqrt", NUMRT_SLOT_SQUARE_ROOT_WIDE, "Square root (slots 49, 50)."},
+      {"sin", NUMRT_SLOT_SINE_WIDE, "Sine ({slots})."},
+      {"cos", NUMRT_SLOT_COSINE_WIDE, "Cosine ({slots})."},
+      {"tan", NUMRT_SLOT_TANGENT_WIDE, "Tangent ({slots})."},
+      {"atan", NUMRT_SLOT_ARC_TANGENT_WIDE, "Arctangent ({slots})."},
+      {"log", NUMRT_SLOT_NATURAL_LOG_WIDE, "Natural logarithm ({slots})."},
+      {"exp", NUMRT_SLOT_EXPONENTIAL_WIDE, "Exponential ({slots})."},
+      {"sqrt", NUMRT_SLOT_SQUARE_ROOT_WIDE, "Square root ({slots})."},
   };
   for (const Math& f : maths) {
     const int slot = f.wideSlot;
-    const std::string doc = std::string(f.doc) + " result: the type, by default float.";
+    const std::string doc = SlotDoc(f.doc, slot) + " result: the type, by default float.";
     c.def(
         f.name,
         [slot](Runtime& rt, py::object x, py::object result) {
@@ -267,15 +263,15 @@ One Runtime serves one call at a time; use one per thread.)");
   }
 
   static const Math signs[] = {
-      {"abs", NUMRT_SLOT_ABSOLUTE_WIDE, "Absolute value (slots 31, 32)."},
-      {"negate", NUMRT_SLOT_NEGATE_WIDE, "-x (slots 33, 34)."},
-      {"floor", NUMRT_SLOT_FLOOR_WIDE, "The greatest whole number not above x (slots 56, 57)."},
-      {"truncate", NUMRT_SLOT_TRUNCATE_WIDE, "x without its fraction (slots 54, 55)."},
+      {"abs", NUMRT_SLOT_ABSOLUTE_WIDE, "Absolute value ({slots})."},
+      {"negate", NUMRT_SLOT_NEGATE_WIDE, "-x ({slots})."},
+      {"floor", NUMRT_SLOT_FLOOR_WIDE, "The greatest whole number not above x ({slots})."},
+      {"truncate", NUMRT_SLOT_TRUNCATE_WIDE, "x without its fraction ({slots})."},
   };
   for (const Math& f : signs) {
     const int slot = f.wideSlot;
     const std::string doc =
-        std::string(f.doc) +
+        SlotDoc(f.doc, slot) +
         " Computed in x's own type (an int through its float); result: the type, by default that.";
     c.def(
         f.name,
@@ -297,7 +293,7 @@ One Runtime serves one call at a time; use one per thread.)");
         });
       },
       py::arg("x"), py::arg("result") = py::none(),
-      "-1, 0 or 1 (slots 35, 36); result by default int.");
+      SlotDoc("-1, 0 or 1 ({slots}); result by default int.", NUMRT_SLOT_SIGN_WIDE).c_str());
 
   c.def(
       "to_text",
@@ -309,8 +305,10 @@ One Runtime serves one call at a time; use one per thread.)");
         });
       },
       py::arg("x"), py::arg("padded") = false,
-      "The host's text of a number or bool (slot 25); padded: a blank before non-negative values "
-      "and no 0 before the separator.");
+      SlotDoc("The host's text of a number or bool ({slots}); padded: a blank before non-negative "
+              "values and no 0 before the separator.",
+              NUMRT_SLOT_NUMBER_TO_TEXT)
+          .c_str());
 
   struct Renderer {
     const char* name;
@@ -318,15 +316,15 @@ One Runtime serves one call at a time; use one per thread.)");
     const char* doc;
   };
   static const Renderer renderers[] = {
-      {"render_number", NUMRT_SLOT_RENDER_NUMBER, "x with the locale's separators (slot 63)."},
+      {"render_number", NUMRT_SLOT_RENDER_NUMBER, "x with the locale's separators ({slots})."},
       {"render_currency", NUMRT_SLOT_RENDER_CURRENCY,
-       "x as a currency amount of the locale (slot 60)."},
-      {"render_percent", NUMRT_SLOT_RENDER_PERCENT, "x as a percentage (slot 61)."},
+       "x as a currency amount of the locale ({slots})."},
+      {"render_percent", NUMRT_SLOT_RENDER_PERCENT, "x as a percentage ({slots})."},
   };
   for (const Renderer& f : renderers) {
     const int slot = f.slot;
     const std::string doc =
-        std::string(f.doc) +
+        SlotDoc(f.doc, slot) +
         " digits: decimals (-1 the locale's); leading_zero, parentheses (for negatives), "
         "grouping: True, False or None for the locale's default.";
     c.def(
@@ -352,8 +350,10 @@ One Runtime serves one call at a time; use one per thread.)");
         });
       },
       py::arg("text"), py::arg("result") = py::none(),
-      "The number a text stands for, with the locale's separators (slots 23, 24); result by "
-      "default float.");
+      SlotDoc("The number a text stands for, with the locale's separators ({slots}); result by "
+              "default float.",
+              NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)
+          .c_str());
   c.def(
       "text_is_number",
       [](Runtime& rt, py::object text) {
@@ -361,7 +361,8 @@ One Runtime serves one call at a time; use one per thread.)");
           return BooleanCell(r.TextIsNumber(TextOf(in, "text_is_number")));
         });
       },
-      py::arg("text"), "Whether parse would read the text (slot 64).");
+      py::arg("text"),
+      SlotDoc("Whether parse would read the text ({slots}).", NUMRT_SLOT_TEXT_IS_NUMBER).c_str());
   c.def(
       "to_bool",
       [](Runtime& rt, py::object x) {
@@ -369,7 +370,8 @@ One Runtime serves one call at a time; use one per thread.)");
           return BooleanCell(r.NumberToBoolean(NumberOf(in, "to_bool")));
         });
       },
-      py::arg("x"), "The truth value of a number (slot 62).");
+      py::arg("x"),
+      SlotDoc("The truth value of a number ({slots}).", NUMRT_SLOT_NUMBER_TO_BOOLEAN).c_str());
   c.def(
       "from_bool",
       [](Runtime& rt, py::object b, py::object result) {
@@ -380,7 +382,9 @@ One Runtime serves one call at a time; use one per thread.)");
         });
       },
       py::arg("b"), py::arg("result") = py::none(),
-      "The number of a truth value, -1 or 0 (slots 26, 27); result by default float.");
+      SlotDoc("The number of a truth value, -1 or 0 ({slots}); result by default float.",
+              NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)
+          .c_str());
   c.def(
       "date_to_number",
       [](Runtime& rt, py::object date, py::object result) {
@@ -391,8 +395,10 @@ One Runtime serves one call at a time; use one per thread.)");
         });
       },
       py::arg("date"), py::arg("result") = py::none(),
-      "The date serial of a datetime: days since 1899-12-30 and the time as a fraction (slots 28, "
-      "29).");
+      SlotDoc("The date serial of a datetime: days since 1899-12-30 and the time as a fraction "
+              "({slots}).",
+              NUMRT_SLOT_DATE_TO_NUMBER_WIDE)
+          .c_str());
   c.def(
       "number_to_date",
       [](Runtime& rt, py::object x) {
@@ -400,7 +406,10 @@ One Runtime serves one call at a time; use one per thread.)");
           return DateCell(r.NumberToDate(NumberOf(in, "number_to_date")));
         });
       },
-      py::arg("x"), "The datetime of a date serial (slot 30); arrays give datetime64[s].");
+      py::arg("x"),
+      SlotDoc("The datetime of a date serial ({slots}); arrays give datetime64[s].",
+              NUMRT_SLOT_NUMBER_TO_DATE)
+          .c_str());
 
   c.def(
       "add_to_date",
@@ -427,7 +436,9 @@ One Runtime serves one call at a time; use one per thread.)");
         rt.Check();
         return FromDateParts(parts);
       },
-      py::arg("a"), py::arg("b"), "A date plus a number of days, either way round (slot 65).");
+      py::arg("a"), py::arg("b"),
+      SlotDoc("A date plus a number of days, either way round ({slots}).", NUMRT_SLOT_ADD_TO_DATE)
+          .c_str());
   c.def(
       "subtract_from_date",
       [](Runtime& rt, py::object date, py::object x) -> py::object {
@@ -453,8 +464,10 @@ One Runtime serves one call at a time; use one per thread.)");
         return FromDateParts(parts);
       },
       py::arg("date"), py::arg("x"),
-      "date minus a number of days (a datetime), or minus a date (the days between, a float) (slot "
-      "66).");
+      SlotDoc("date minus a number of days (a datetime), or minus a date (the days between, a "
+              "float) ({slots}).",
+              NUMRT_SLOT_SUBTRACT_FROM_DATE)
+          .c_str());
 
   // The random generator (slots 51-53).
   c.def(
@@ -465,7 +478,9 @@ One Runtime serves one call at a time; use one per thread.)");
               rt.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(rt.instance()))};
         });
       },
-      "The next number of the instance's generator, a Single in [0, 1) (slot 51).");
+      SlotDoc("The next number of the instance's generator, a Single in [0, 1) ({slots}).",
+              NUMRT_SLOT_NEXT_RANDOM)
+          .c_str());
   c.def(
       "seed_random_from_clock",
       [](Runtime& rt) {
@@ -474,7 +489,9 @@ One Runtime serves one call at a time; use one per thread.)");
               rt.instance());
         });
       },
-      "Seeds the generator from the tick count and returns the tick (slot 52).");
+      SlotDoc("Seeds the generator from the tick count and returns the tick ({slots}).",
+              NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK)
+          .c_str());
   c.def(
       "seed_random",
       [](Runtime& rt, py::object seed) {
@@ -484,7 +501,7 @@ One Runtime serves one call at a time; use one per thread.)");
         rt.Slot<NumrtSeedRandomFn>(NUMRT_SLOT_SEED_RANDOM)(rt.instance(), s);
         rt.Check();
       },
-      py::arg("seed"), "Seeds the generator (slot 53).");
+      py::arg("seed"), SlotDoc("Seeds the generator ({slots}).", NUMRT_SLOT_SEED_RANDOM).c_str());
 
   // Financial functions (slots 67-79): numbers as the Doubles they take.
   using A = py::arg;
@@ -502,15 +519,16 @@ One Runtime serves one call at a time; use one per thread.)");
             return out;
           });
         },
-        A(names[0]), A(names[1]), A(names[2]), A(names[3]) = 0.0, A("type") = 0, doc);
+        A(names[0]), A(names[1]), A(names[2]), A(names[3]) = 0.0, A("type") = 0,
+        SlotDoc(doc, slot).c_str());
   };
   annuity("fv", NUMRT_SLOT_FUTURE_VALUE, {"rate", "nper", "pmt", "pv"},
-          "Future value of an annuity (slot 68).");
+          "Future value of an annuity ({slots}).");
   annuity("pv", NUMRT_SLOT_PRESENT_VALUE, {"rate", "nper", "pmt", "fv"},
-          "Present value of an annuity (slot 76).");
-  annuity("pmt", NUMRT_SLOT_PAYMENT, {"rate", "nper", "pv", "fv"}, "Payment per period (slot 74).");
+          "Present value of an annuity ({slots}).");
+  annuity("pmt", NUMRT_SLOT_PAYMENT, {"rate", "nper", "pv", "fv"}, "Payment per period ({slots}).");
   annuity("nper", NUMRT_SLOT_PERIOD_COUNT, {"rate", "pmt", "pv", "fv"},
-          "Number of periods (slot 72).");
+          "Number of periods ({slots}).");
   // The parts of one payment: rate, period, periods, present and future value, timing.
   const auto paymentPart = [&c](const char* name, int slot, const char* doc) {
     c.def(
@@ -525,10 +543,11 @@ One Runtime serves one call at a time; use one per thread.)");
             return out;
           });
         },
-        A("rate"), A("per"), A("nper"), A("pv"), A("fv") = 0.0, A("type") = 0, doc);
+        A("rate"), A("per"), A("nper"), A("pv"), A("fv") = 0.0, A("type") = 0,
+        SlotDoc(doc, slot).c_str());
   };
-  paymentPart("ipmt", NUMRT_SLOT_INTEREST_PAYMENT, "Interest part of payment `per` (slot 69).");
-  paymentPart("ppmt", NUMRT_SLOT_PRINCIPAL_PAYMENT, "Principal part of payment `per` (slot 75).");
+  paymentPart("ipmt", NUMRT_SLOT_INTEREST_PAYMENT, "Interest part of payment `per` ({slots}).");
+  paymentPart("ppmt", NUMRT_SLOT_PRINCIPAL_PAYMENT, "Principal part of payment `per` ({slots}).");
   c.def(
       "rate",
       [](Runtime& rt, py::object nper, py::object pmt, py::object pv, py::object fv, int32_t type,
@@ -542,7 +561,7 @@ One Runtime serves one call at a time; use one per thread.)");
         });
       },
       A("nper"), A("pmt"), A("pv"), A("fv") = 0.0, A("type") = 0, A("guess") = 0.1,
-      "Interest rate per period (slot 77).");
+      SlotDoc("Interest rate per period ({slots}).", NUMRT_SLOT_RATE_PER_PERIOD).c_str());
   c.def(
       "npv",
       [](Runtime& rt, py::object rate, py::object values) {
@@ -551,11 +570,14 @@ One Runtime serves one call at a time; use one per thread.)");
         return Scalar(rt, [&] {
           double out = 0;
           rt.Slot<NumrtNetPresentValueFn>(NUMRT_SLOT_NET_PRESENT_VALUE)(rt.instance(), &r,
-                                                                        flows.first(), &out);
+                                                                        flows.data(), &out);
           return out;
         });
       },
-      A("rate"), A("values"), "Net present value of cash flows at the ends of periods (slot 73).");
+      A("rate"), A("values"),
+      SlotDoc("Net present value of cash flows at the ends of periods ({slots}).",
+              NUMRT_SLOT_NET_PRESENT_VALUE)
+          .c_str());
   c.def(
       "irr",
       [](Runtime& rt, py::object values, py::object guess) {
@@ -564,11 +586,14 @@ One Runtime serves one call at a time; use one per thread.)");
         return Scalar(rt, [&] {
           double out = 0;
           rt.Slot<NumrtInternalRateOfReturnFn>(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)(
-              rt.instance(), flows.first(), &g, &out);
+              rt.instance(), flows.data(), &g, &out);
           return out;
         });
       },
-      A("values"), A("guess") = 0.1, "Internal rate of return of cash flows (slot 70).");
+      A("values"), A("guess") = 0.1,
+      SlotDoc("Internal rate of return of cash flows ({slots}).",
+              NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)
+          .c_str());
   c.def(
       "mirr",
       [](Runtime& rt, py::object values, py::object financeRate, py::object reinvestRate) {
@@ -577,12 +602,14 @@ One Runtime serves one call at a time; use one per thread.)");
         return Scalar(rt, [&] {
           double out = 0;
           rt.Slot<NumrtModifiedInternalRateOfReturnFn>(NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN)(
-              rt.instance(), flows.first(), &f, &r, &out);
+              rt.instance(), flows.data(), &f, &r, &out);
           return out;
         });
       },
       A("values"), A("finance_rate"), A("reinvest_rate"),
-      "Modified internal rate of return (slot 71).");
+      SlotDoc("Modified internal rate of return ({slots}).",
+              NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN)
+          .c_str());
   c.def(
       "ddb",
       [](Runtime& rt, py::object cost, py::object salvage, py::object life, py::object period,
@@ -597,7 +624,8 @@ One Runtime serves one call at a time; use one per thread.)");
         });
       },
       A("cost"), A("salvage"), A("life"), A("period"), A("factor") = 2.0,
-      "Declining-balance depreciation (slot 67).");
+      SlotDoc("Declining-balance depreciation ({slots}).", NUMRT_SLOT_DOUBLE_DECLINING_BALANCE)
+          .c_str());
   c.def(
       "sln",
       [](Runtime& rt, py::object cost, py::object salvage, py::object life) {
@@ -609,7 +637,10 @@ One Runtime serves one call at a time; use one per thread.)");
           return out;
         });
       },
-      A("cost"), A("salvage"), A("life"), "Straight-line depreciation per period (slot 78).");
+      A("cost"), A("salvage"), A("life"),
+      SlotDoc("Straight-line depreciation per period ({slots}).",
+              NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION)
+          .c_str());
   c.def(
       "syd",
       [](Runtime& rt, py::object cost, py::object salvage, py::object life, py::object period) {
@@ -622,7 +653,8 @@ One Runtime serves one call at a time; use one per thread.)");
         });
       },
       A("cost"), A("salvage"), A("life"), A("period"),
-      "Sum-of-years'-digits depreciation (slot 79).");
+      SlotDoc("Sum-of-years'-digits depreciation ({slots}).", NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION)
+          .c_str());
 
   c.def(
       "is_digit_of_base",
@@ -641,8 +673,10 @@ One Runtime serves one call at a time; use one per thread.)");
         });
       },
       A("character"), A("base"),
-      "Whether the character (a str of one, or a UTF-16 code unit) is a digit of base 8, 10 or 16 "
-      "(slot 80).");
+      SlotDoc("Whether the character (a str of one, or a UTF-16 code unit) is a digit of base 8, "
+              "10 or 16 ({slots}).",
+              NUMRT_SLOT_IS_DIGIT_OF_BASE)
+          .c_str());
 
   c.def("eval", &Evaluate, A("expression"),
         "Evaluates an expression of the numrt command's grammar on this instance: eval('3 + 0.5') "
@@ -687,4 +721,15 @@ PYBIND11_MODULE(_numrt, m) {
   m.doc() = "The numrt library through its function table, with the reference host.";
   numrt::python::DefineValues(m);
   numrt::python::DefineRuntime(m);
+  // The one wording of each runtime error number: the exception classes of
+  // the package take theirs from here.
+  namespace py = pybind11;
+  py::dict descriptions;
+  for (const numrt::ErrorDescriptionEntry& e : numrt::kErrorDescriptions) {
+    descriptions[py::int_(numrt::ToInt(e.number))] = e.description;
+  }
+  m.attr("ERROR_DESCRIPTIONS") = descriptions;
+  m.def("describe_error", &numrt::ErrorDescription, py::arg("number"),
+        "The wording of a runtime error number; \"runtime error\" for one the library does not "
+        "raise.");
 }
