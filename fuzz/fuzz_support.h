@@ -22,6 +22,9 @@ namespace numrt::fuzz {
 
 using refhost::ObjectKind;
 using refhost::ReferenceHost;
+// The operand type codes, for the targets that use this namespace.
+using numrt::kBoolean, numrt::kCurrency, numrt::kDateObject, numrt::kDouble, numrt::kLong,
+    numrt::kSingle;
 
 [[noreturn]] inline void Fail(const char* what, const std::string& detail = {}) {
   std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
