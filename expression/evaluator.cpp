@@ -122,7 +122,8 @@ Value Evaluator::Eval(const Node& n, std::optional<Kind> wanted, bool* usedWante
       return UnaryNumeric(NUMRT_SLOT_NEGATE_WIDE, x, result, n.column);
     }
     case Node::Type::kBinary: return EvalChain(n, wanted, usedWanted);
-    case Node::Type::kCall: return EvalCall(n, wanted, usedWanted);
+    case Node::Type::kCall:
+      return n.parenthesized ? EvalCall(n, wanted, usedWanted) : EvalName(n, wanted, usedWanted);
     case Node::Type::kAs: {
       // The first type goes to the operation just before it; the others
       // convert what it gave.
@@ -244,28 +245,82 @@ Value Evaluator::ToDouble(const Value& v, int column, const std::string& what) {
   return Convert(n, Kind::kDouble, column);
 }
 
+namespace {
+
+double AsDouble(const Value& n) {
+  return n.kind == Kind::kSingle ? static_cast<double>(std::bit_cast<float>(n.bits32))
+                                 : std::bit_cast<double>(n.bits64);
+}
+
+// Whether the host language's conversion of the number to the type holds
+// its value.  The library's conversion slots make no such check (out of
+// range they saturate or give infinity); the host raises an overflow.
+bool FitsLong(const Value& n) {
+  if (n.kind == Kind::kLong) return true;
+  if (n.kind == Kind::kCurrency) {
+    const int64_t raw = static_cast<int64_t>(n.bits64);
+    return raw >= -21474836485000LL && raw < 21474836475000LL;
+  }
+  // Halves round to even: -2147483648.5 still gives a Long, 2147483647.5
+  // does not.  A NaN fits nowhere.
+  const double x = AsDouble(n);
+  return x >= -2147483648.5 && x < 2147483647.5;
+}
+
+bool FitsCurrency(const Value& n) {
+  if (n.kind == Kind::kLong || n.kind == Kind::kCurrency) return true;
+  // The value times 10000, in the operand's own type as the conversion
+  // computes it, must be a 64-bit integer after truncation.
+  const double scaled = n.kind == Kind::kSingle
+                            ? static_cast<double>(std::bit_cast<float>(n.bits32) * 10000.0f)
+                            : std::bit_cast<double>(n.bits64) * 10000.0;
+  return scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0;
+}
+
+bool FitsSingle(const Value& n) {
+  if (n.kind != Kind::kDouble) return true;  // Long, Single and Currency all fit
+  // Doubles from 2^128 - 2^103 on round to infinity.
+  const double x = AsDouble(n);
+  return x > -0x1.ffffffp127 && x < 0x1.ffffffp127;
+}
+
+}  // namespace
+
 // A count or flag where the operation takes a Long: a value that does not
 // round to a Long is an overflow, as in the host language (the conversion
 // slot itself saturates).
 int32_t Evaluator::ToLong(const Value& v, int column, const std::string& what) {
   const Value n = Numeric(v, column, what);
   if (n.kind == Kind::kLong) return n.i32;
-  bool fits = true;
-  if (n.kind == Kind::kCurrency) {
-    const int64_t raw = static_cast<int64_t>(n.bits64);
-    fits = raw >= -21474836485000LL && raw < 21474836475000LL;
-  } else {
-    const double x = n.kind == Kind::kSingle ? static_cast<double>(std::bit_cast<float>(n.bits32))
-                                             : std::bit_cast<double>(n.bits64);
-    // Halves round to even: -2147483648.5 still gives a Long, 2147483647.5 does not.
-    fits = x >= -2147483648.5 && x < 2147483647.5;
-  }
-  if (!fits) {
+  if (!FitsLong(n)) {
     s_.RaiseHostError(NUMRT_ERROR_OVERFLOW, column,
                       "the host's conversion to Long for " + what + " (" + Describe(n) + ")");
     return 0;
   }
   return Convert(n, Kind::kLong, column).i32;
+}
+
+// Long(x), Single(x) and Currency(x): the host language's conversions,
+// which raise an overflow for a number out of the type's range before the
+// conversion slot is called.  "x as Type" and Convert(x) call the slots as
+// they are.
+Value Evaluator::ConvertChecked(const Value& v, Kind kind, int column) {
+  if (v.IsNumber() && v.kind != kind) {
+    const bool fits = kind == Kind::kLong       ? FitsLong(v)
+                      : kind == Kind::kCurrency ? FitsCurrency(v)
+                      : kind == Kind::kSingle   ? FitsSingle(v)
+                                                : true;
+    if (!fits) {
+      s_.RaiseHostError(NUMRT_ERROR_OVERFLOW, column,
+                        std::string("the host's conversion ") + KindName(kind) + "(x) of " +
+                            Describe(v) + ", out of the " + KindName(kind) + " range");
+      // The placeholder when the session goes on after errors.
+      return kind == Kind::kLong       ? Value::Long(0)
+             : kind == Kind::kCurrency ? Value::Currency(0)
+                                       : Value::Single(0);
+    }
+  }
+  return ConvertTo(v, kind, column);
 }
 
 Value Evaluator::ConvertTo(const Value& v, Kind kind, int column) {
@@ -319,8 +374,15 @@ Value Evaluator::ConvertTo(const Value& v, Kind kind, int column) {
       break;
     default: break;
   }
+  std::string hint;
+  if (v.kind == Kind::kText && kind == Kind::kDate) {
+    // A date is written as a literal, not parsed from a text.
+    const std::string t = ToUtf8(v.text);
+    hint = "; write a date as #" +
+           (t.empty() || t.find('#') != std::string::npos ? "2000-01-01" : t) + "#";
+  }
   throw ExpressionError{
-      column, std::string("a ") + KindName(v.kind) + " cannot become a " + KindName(kind)};
+      column, std::string("a ") + KindName(v.kind) + " cannot become a " + KindName(kind) + hint};
 }
 
 Value Evaluator::NumberToText(const Value& v, bool padded, int column) {
@@ -436,27 +498,50 @@ Value Evaluator::Render(int slot, const Value& v, const int32_t flags[4], int co
 }
 
 bool IsReservedName(const std::string& name) {
-  static const char* kWords[] = {"true", "false", "mod", "as", "let", "ans"};
+  // The grammar's words and the type names ("1 as Long", Long(x)); every
+  // other name may be a variable.
+  static const char* kWords[] = {"true",   "false",  "mod",      "as",      "let",  "ans", "long",
+                                 "single", "double", "currency", "boolean", "text", "date"};
   const std::string n = Lower(name);
   for (const char* w : kWords) {
     if (n == w) return true;
   }
-  return OperationTable().count(n) != 0;
+  return false;
+}
+
+// A name without an argument list: a variable, a constant (pi), or an
+// operation that takes no arguments (NextRandom, now).
+Value Evaluator::EvalName(const Node& n, std::optional<Kind> wanted, bool* usedWanted) {
+  const std::string key = Lower(n.name);
+  if (const auto v = s_.variables.find(key); v != s_.variables.end()) return Recall(v->second);
+  if (const Constant* c = FindConstant(key)) {
+    s_.Note(std::string(c->name) + " = " + Describe(c->value));
+    return c->value;
+  }
+  const auto& table = OperationTable();
+  const auto it = table.find(key);
+  if (it != table.end() && it->second.minArgs == 0) return EvalCall(n, wanted, usedWanted);
+  if (it != table.end()) {
+    throw ExpressionError{n.column, "'" + n.name + "' is an operation: " + it->second.usage};
+  }
+  if (key == "ans")
+    throw ExpressionError{n.column, "'ans' has no value yet: no line has given one"};
+  throw ExpressionError{n.column,
+                        "unknown variable '" + n.name + "'" + Suggestion(key, table, s_.variables)};
 }
 
 Value Evaluator::EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedWanted) {
   const std::string key = Lower(n.name);
-  if (!n.parenthesized) {
-    const auto v = s_.variables.find(key);
-    if (v != s_.variables.end()) return Recall(v->second);
-  }
   const auto& table = OperationTable();
   const auto it = table.find(key);
   if (it == table.end()) {
-    if (key == "ans")
-      throw ExpressionError{n.column, "'ans' has no value yet: no line has given one"};
-    throw ExpressionError{n.column,
-                          "unknown name '" + n.name + "'" + Suggestion(key, table, s_.variables)};
+    if (s_.variables.count(key) != 0 || FindConstant(key) != nullptr) {
+      throw ExpressionError{n.column, "'" + n.name +
+                                          "' is a variable: only an operation takes an "
+                                          "argument list"};
+    }
+    throw ExpressionError{
+        n.column, "unknown operation '" + n.name + "'" + Suggestion(key, table, s_.variables)};
   }
   const Operation& op = it->second;
   const int count = static_cast<int>(n.args.size());
@@ -473,25 +558,37 @@ Value Evaluator::EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedW
   return op.run(a);
 }
 
-std::string Evaluator::Render(const Value& v) {
+std::string Evaluator::Render(const Value& v, int column) {
   switch (v.kind) {
     case Kind::kText: return ToUtf8(v.text);
     case Kind::kEmpty: return "";
     case Kind::kDate:
       return v.date ? DateText(ReferenceHost::Parts(v.date)) : "1899-12-30 00:00:00";
-    case Kind::kLong: return ToUtf8(NumberToText(Convert(v, Kind::kDouble, 0), false, 0).text);
+    case Kind::kLong:
+      return ToUtf8(NumberToText(Convert(v, Kind::kDouble, column), false, column).text);
     case Kind::kArray: {
       std::string s = "[";
       for (size_t i = 0; i < v.array.size(); ++i) {
-        s += (i ? ", " : "") + ToUtf8(NumberToText(Value::DoubleOf(v.array[i]), false, 0).text);
+        s +=
+            (i ? ", " : "") + ToUtf8(NumberToText(Value::DoubleOf(v.array[i]), false, column).text);
       }
       return s + "]";
     }
-    default: return ToUtf8(NumberToText(v, false, 0).text);
+    default: return ToUtf8(NumberToText(v, false, column).text);
   }
 }
 
 namespace {
+
+// The column of the operation that gave an expression's value: a failed
+// rendering of the value (2 ^ 1024 is infinite) points there.
+int ResultColumn(const Node& n) {
+  switch (n.type) {
+    case Node::Type::kBinary: return n.ops[0] == "^" ? n.opColumns.front() : n.opColumns.back();
+    case Node::Type::kAs: return n.asColumns.empty() ? n.column : n.asColumns.back();
+    default: return n.column;
+  }
+}
 
 // Stores a value in a variable; a date by its components.
 void Assign(Session& s, const std::string& name, const Value& v) {
@@ -529,7 +626,8 @@ LineResult EvaluateLine(Session& session, const std::string& line, const LineOpt
     result.bits = BitPattern(v);
     // A date is a host object with no bits of its own: it is shown as it is.
     const bool showBits = options.bits && v.kind != Kind::kDate;
-    result.shown = showBits ? result.bits : evaluator.Render(v);
+    result.shown =
+        showBits ? result.bits : evaluator.Render(v, ResultColumn(*statement.expression));
     if (options.type)
       result.shown += (result.shown.empty() ? "" : " ") + std::string("as ") + result.typeName;
     Assign(session, "ans", v);
@@ -543,6 +641,10 @@ LineResult EvaluateLine(Session& session, const std::string& line, const LineOpt
     result.column = e.column;
     result.message = "error " + std::to_string(e.number) + ": " + ErrorDescription(e.number) +
                      " in " + e.context;
+  } catch (const Interrupted&) {
+    result = LineResult{};
+    result.status = LineResult::Status::kInterrupted;
+    result.message = "interrupted";
   } catch (const std::exception& e) {
     result.status = LineResult::Status::kExpressionError;
     result.message = std::string("cannot evaluate: ") + e.what();

@@ -33,7 +33,8 @@ class Evaluator {
 
   // The value as text, rendered by the library (slot 25; a Long through its
   // Double).  Texts are shown as they are, dates by the host.
-  std::string Render(const Value& v);
+  // A rendering that fails raises its error at the column given.
+  std::string Render(const Value& v, int column = 0);
 
   // Releases the host objects (dates) that the evaluations hold.
   void ReleaseObjects();
@@ -44,6 +45,7 @@ class Evaluator {
   Value Operate(const Node& n, size_t i, const Value& l, const Value& r, std::optional<Kind> wanted,
                 bool* usedWanted);
   Value EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedWanted);
+  Value EvalName(const Node& n, std::optional<Kind> wanted, bool* usedWanted);
   // A slot with a wide form and, one slot further, a narrow form: the result
   // type picks it (Double and Currency through the out pointer, Long and
   // Single returned).
@@ -71,6 +73,7 @@ class Evaluator {
   Value Numeric(const Value& v, int column, const std::string& what);
   Value ToDouble(const Value& v, int column, const std::string& what);
   int32_t ToLong(const Value& v, int column, const std::string& what);
+  Value ConvertChecked(const Value& v, Kind kind, int column);
   NumrtHostDate* KeepDate(NumrtHostDate* d);
   // A session variable's value, with a fresh host date for a date.
   Value Recall(const Variable& v);
@@ -82,8 +85,9 @@ class Evaluator {
   std::vector<NumrtHostDate*> dates_;
 };
 
-// Names that no assignment may take: the operations, True, False, the
-// operator words, Let and ans.
+// Names that no assignment may take: True, False, the operator words, Let,
+// ans and the type names.  Operation names may be variables too: a name
+// followed by "(" is an operation, any other name a variable.
 bool IsReservedName(const std::string& name);
 
 // The longest rendering the command asks for: RenderNumber and its kin
@@ -97,7 +101,7 @@ struct LineOptions {
 };
 
 struct LineResult {
-  enum class Status { kValue, kNothing, kExpressionError, kRuntimeError };
+  enum class Status { kValue, kNothing, kExpressionError, kRuntimeError, kInterrupted };
   Status status = Status::kNothing;
   std::string shown;     // what the command prints (rendering or bits, and the type)
   std::string bits;      // BitPattern of the value

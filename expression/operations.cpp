@@ -1,5 +1,6 @@
 #include "expression/operations.h"
 
+#include "expression/host_clock.h"
 #include "frame/slot_names.h"
 #include "frame/type_word.h"
 #include "numrt/host_array.h"
@@ -44,6 +45,29 @@ Operation CompareOp(const char* op, const char* usage) {
 
 Operation ConvertOp(Kind kind, const char* usage) {
   return {1, 1, usage, [=](Args& a) { return a.e.ConvertTo(a.v[0], kind, a.call.column); }};
+}
+
+// Long(x), Single(x), Currency(x): a number out of the type's range raises
+// an overflow, as the host language's conversions do.
+Operation CheckedConvertOp(Kind kind, const char* usage) {
+  return {1, 1, usage, [=](Args& a) { return a.e.ConvertChecked(a.v[0], kind, a.call.column); }};
+}
+
+// now() and today(): the host's clock, read by the command as a host does;
+// no slot is called.
+Operation ClockOp(bool dateOnly, const char* usage) {
+  return {0, 0, usage, [=](Args& a) {
+            Session& s = a.e.session();
+            refhost::DateParts p = s.clock ? s.clock() : LocalNow();
+            if (dateOnly) p.hour = p.minute = p.second = 0;
+            NumrtHostDate* d = a.e.KeepDate(s.host().NewDate(p));
+            if (d == nullptr) {
+              throw ExpressionError{a.call.column, "the host could not create the date"};
+            }
+            const Value v = Value::Date(d);
+            s.Note(std::string(dateOnly ? "today" : "now") + ": the host's clock, " + DateText(p));
+            return v;
+          }};
 }
 
 using Annuity = NumrtAnnuityFn;
@@ -130,7 +154,224 @@ int32_t FlagArg(Args& a, size_t i, int32_t fallback) {
   return a.LongArg(i);
 }
 
+struct OperationDocEntry {
+  const char* name;
+  OperationDoc doc;
+};
+
+// The help of every operation, by its lower-case name.
+const OperationDocEntry kDocs[] = {
+    {"add",
+     {"1 AddWide, 2 AddNarrow", "a + b, in the working type of the add table", "Add(3, 0.5)"}},
+    {"subtract", {"3 SubtractWide, 4 SubtractNarrow", "a - b", "Subtract(10, 0.25@)"}},
+    {"multiply", {"5 MultiplyWide, 6 MultiplyNarrow", "a * b", "Multiply(19.99@, 3)"}},
+    {"divide",
+     {"7 DivideWide, 8 DivideNarrow", "a / b; Long and Currency operands divide as Double",
+      "Divide(1, 3)"}},
+    {"intdivide",
+     {"9 IntDivideWide, 10 IntDivideNarrow",
+      "a \\ b: both rounded to whole numbers, the quotient truncated", "IntDivide(7.5, 2)"}},
+    {"modulo",
+     {"11 ModuloWide, 12 ModuloNarrow", "a mod b: the remainder of a \\ b, with the sign of a",
+      "Modulo(-7, 3)"}},
+    {"power",
+     {"13 PowerWide, 14 PowerNarrow", "a ^ b, through the software logarithm and exponential",
+      "Power(2, 0.5)"}},
+    {"equal", {"15 Equal", "a = b: True (-1) or False (0)", "Equal(0.1 + 0.2, 0.3)"}},
+    {"notequal", {"16 NotEqual", "a <> b", "NotEqual(1, 1!)"}},
+    {"lessthan", {"17 LessThan", "a < b", "LessThan(2.5@, 3)"}},
+    {"lessorequal", {"18 LessOrEqual", "a <= b", "LessOrEqual(1, 1)"}},
+    {"greaterthan", {"19 GreaterThan", "a > b", "GreaterThan(1e300, 2147483647)"}},
+    {"greaterorequal", {"20 GreaterOrEqual", "a >= b", "GreaterOrEqual(-1, True)"}},
+    {"convert",
+     {"21 ConvertWide, 22 ConvertNarrow",
+      "the conversion slot as it is, to the type after as: no range check",
+      "Convert(1e300) as Long"}},
+    {"long",
+     {"22 ConvertNarrow, 24 TextToNumberNarrow, 29 DateToNumberNarrow",
+      "x as a Long, halves to even; error 6 out of the Long range", "Long(2.5)"}},
+    {"single",
+     {"22 ConvertNarrow, 24 TextToNumberNarrow, 27 BooleanToNumberNarrow, 29 DateToNumberNarrow",
+      "x as a Single; error 6 out of the Single range", "Single(0.1)"}},
+    {"double",
+     {"21 ConvertWide, 23 TextToNumberWide, 26 BooleanToNumberWide, 28 DateToNumberWide",
+      "x as a Double", "Double(2.5@)"}},
+    {"currency",
+     {"21 ConvertWide, 23 TextToNumberWide, 26 BooleanToNumberWide, 28 DateToNumberWide",
+      "x as a Currency, four decimals; error 6 out of the Currency range", "Currency(1.23456)"}},
+    {"boolean",
+     {"62 NumberToBoolean", "x as a truth value: True for any number but 0", "Boolean(0.5)"}},
+    {"text", {"25 NumberToText", "x as a text, as the library renders it", "Text(1 / 3)"}},
+    {"date",
+     {"30 NumberToDate",
+      "the date of a DateSerial (days from 1899-12-30); a date literal is #2000-01-01#",
+      "Date(36526.5)"}},
+    {"texttonumber",
+     {"23 TextToNumberWide, 24 TextToNumberNarrow",
+      "a text read as a number in the locale's form (&h, &o, exponents)",
+      "TextToNumber(\"1,234.5\")"}},
+    {"numbertotext",
+     {"25 NumberToText",
+      "the library's rendering of x; padded keeps a blank for the sign; a Long gives \"\"",
+      "NumberToText(2.5, 1)"}},
+    {"booleantonumber",
+     {"26 BooleanToNumberWide, 27 BooleanToNumberNarrow", "a truth value as -1 or 0",
+      "BooleanToNumber(True)"}},
+    {"datetonumber",
+     {"28 DateToNumberWide, 29 DateToNumberNarrow", "the DateSerial of a date",
+      "DateToNumber(#2000-01-01 12:00#)"}},
+    {"numbertodate", {"30 NumberToDate", "the date of a DateSerial", "NumberToDate(36526.5)"}},
+    {"absolute",
+     {"31 AbsoluteWide, 32 AbsoluteNarrow", "|x|, in x's own type (a Long as a Double)",
+      "Absolute(-2.5@)"}},
+    {"negate", {"33 NegateWide, 34 NegateNarrow", "-x, in x's own type", "Negate(2.5!)"}},
+    {"sign", {"35 SignWide, 36 SignNarrow", "-1, 0 or 1 by the sign of x", "Sign(-0.5)"}},
+    {"sine", {"37 SineWide, 38 SineNarrow", "the sine of x radians", "Sine(pi / 6)"}},
+    {"cosine", {"39 CosineWide, 40 CosineNarrow", "the cosine of x radians", "Cosine(pi)"}},
+    {"tangent",
+     {"41 TangentWide, 42 TangentNarrow", "the tangent of x radians", "Tangent(pi / 4)"}},
+    {"arctangent",
+     {"43 ArcTangentWide, 44 ArcTangentNarrow", "the arctangent of x, in radians",
+      "ArcTangent(1) * 4"}},
+    {"naturallog",
+     {"45 NaturalLogWide, 46 NaturalLogNarrow",
+      "the natural logarithm of x (base 10: ln(x) / ln(10))", "NaturalLog(10)"}},
+    {"exponential",
+     {"47 ExponentialWide, 48 ExponentialNarrow", "e to the power x", "Exponential(1)"}},
+    {"squareroot",
+     {"49 SquareRootWide, 50 SquareRootNarrow", "the square root of x", "SquareRoot(2)"}},
+    {"truncate",
+     {"54 TruncateWide, 55 TruncateNarrow", "x without its fraction, toward zero, in x's own type",
+      "Truncate(-2.5)"}},
+    {"floor",
+     {"56 FloorWide, 57 FloorNarrow", "the largest whole number not above x", "Floor(-2.5)"}},
+    {"round",
+     {"58 RoundWide, 59 RoundNarrow",
+      "x rounded at the decimals, halves to even (a Currency's negative halves away from 0)",
+      "Round(2.675, 2)"}},
+    {"nextrandom",
+     {"51 NextRandom", "the generator's next Single, from 0 up to but not 1", "NextRandom()"}},
+    {"seedrandomfromclock",
+     {"52 SeedRandomFromClock", "seeds the generator from the tick count, which it gives",
+      "SeedRandomFromClock()"}},
+    {"seedrandom", {"53 SeedRandom", "seeds the generator; gives no value", "SeedRandom(42)"}},
+    {"rendernumber",
+     {"63 RenderNumber", "x with the locale's separators (digits -1: the locale's decimals)",
+      "RenderNumber(1234.5, 2)"}},
+    {"rendercurrency",
+     {"60 RenderCurrency", "x as money: symbol, grouping, parentheses for a negative amount",
+      "RenderCurrency(-1234.5)"}},
+    {"renderpercent",
+     {"61 RenderPercent", "x times 100 with a percent sign", "RenderPercent(0.0725, 1)"}},
+    {"numbertoboolean",
+     {"62 NumberToBoolean", "True (-1) for a Single, Double or Currency but 0; a Long gives False",
+      "NumberToBoolean(0.5)"}},
+    {"textisnumber",
+     {"64 TextIsNumber", "whether TextToNumber reads the text", "TextIsNumber(\"&hFF\")"}},
+    {"addtodate",
+     {"65 AddToDate", "a date plus days (a Currency adds whole days only)",
+      "AddToDate(#2000-01-01#, 1.5)"}},
+    {"subtractfromdate",
+     {"66 SubtractFromDate", "a date minus days, or the days between two dates",
+      "SubtractFromDate(#2024-12-25#, #2024-01-01#)"}},
+    {"futurevalue",
+     {"68 FutureValue", "the value after nper payments of pmt at rate",
+      "FutureValue(0.04, 10, -1000)"}},
+    {"presentvalue",
+     {"76 PresentValue", "what nper payments of pmt at rate are worth now",
+      "PresentValue(0.05 / 12, 360, -1073.64)"}},
+    {"payment",
+     {"74 Payment", "the payment per period that pays off pv", "Payment(0.05 / 12, 360, 200000)"}},
+    {"periodcount",
+     {"72 PeriodCount", "how many payments of pmt pay off pv",
+      "PeriodCount(0.05 / 12, -1073.64, 200000)"}},
+    {"interestpayment",
+     {"69 InterestPayment", "the interest in payment number per",
+      "InterestPayment(0.05 / 12, 1, 360, 200000)"}},
+    {"principalpayment",
+     {"75 PrincipalPayment", "the principal in payment number per",
+      "PrincipalPayment(0.05 / 12, 1, 360, 200000)"}},
+    {"rateperperiod",
+     {"77 RatePerPeriod", "the rate per period at which nper payments of pmt pay off pv",
+      "RatePerPeriod(48, -250, 10000) * 12"}},
+    {"netpresentvalue",
+     {"73 NetPresentValue", "the present value of the cash flows at rate",
+      "NetPresentValue(0.1, [-1000, 300, 400, 500])"}},
+    {"internalrateofreturn",
+     {"70 InternalRateOfReturn", "the rate at which the cash flows are worth 0",
+      "InternalRateOfReturn([-1000, 300, 400, 500])"}},
+    {"modifiedinternalrateofreturn",
+     {"71 ModifiedInternalRateOfReturn", "the rate of return with a finance and a reinvest rate",
+      "ModifiedInternalRateOfReturn([-1000, 300, 400, 500], 0.1, 0.12)"}},
+    {"doubledecliningbalance",
+     {"67 DoubleDecliningBalance", "the depreciation in period, by the declining balance",
+      "DoubleDecliningBalance(10000, 1000, 5, 1)"}},
+    {"straightlinedepreciation",
+     {"78 StraightLineDepreciation", "the depreciation per period, straight line",
+      "StraightLineDepreciation(10000, 1000, 5)"}},
+    {"sumofyearsdepreciation",
+     {"79 SumOfYearsDepreciation", "the depreciation in period, by the sum of the years' digits",
+      "SumOfYearsDepreciation(10000, 1000, 5, 1)"}},
+    {"isdigitofbase",
+     {"80 IsDigitOfBase", "whether the character is a digit of the base",
+      "IsDigitOfBase(\"F\", 16)"}},
+    {"now", {"", "the host's clock: the local date and time, whole seconds", "now()"}},
+    {"today", {"", "today's date at 00:00:00, from the host's clock", "today() + 7"}},
+};
+
 }  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& ShortNames() {
+  // Short names a person is likely to try.
+  static const std::vector<std::pair<std::string, std::string>> names = {
+      {"abs", "absolute"},
+      {"neg", "negate"},
+      {"sgn", "sign"},
+      {"sin", "sine"},
+      {"cos", "cosine"},
+      {"tan", "tangent"},
+      {"atan", "arctangent"},
+      {"atn", "arctangent"},
+      {"ln", "naturallog"},
+      {"log", "naturallog"},
+      {"exp", "exponential"},
+      {"sqrt", "squareroot"},
+      {"trunc", "truncate"},
+      {"random", "nextrandom"},
+      {"rnd", "nextrandom"},
+      {"seed", "seedrandom"},
+      {"fv", "futurevalue"},
+      {"pv", "presentvalue"},
+      {"pmt", "payment"},
+      {"ipmt", "interestpayment"},
+      {"ppmt", "principalpayment"},
+      {"nper", "periodcount"},
+      {"rate", "rateperperiod"},
+      {"npv", "netpresentvalue"},
+      {"irr", "internalrateofreturn"},
+      {"mirr", "modifiedinternalrateofreturn"},
+      {"ddb", "doubledecliningbalance"},
+      {"sln", "straightlinedepreciation"},
+      {"syd", "sumofyearsdepreciation"},
+      {"str", "text"},
+      {"val", "texttonumber"}};
+  return names;
+}
+
+const std::vector<Constant>& Constants() {
+  static const std::vector<Constant> constants = {
+      {"pi",
+       Value::Double(0x400921FB54442D18ULL),
+       {"", "the Double nearest pi, 3.141592653589793", "Sine(pi / 6)"}}};
+  return constants;
+}
+
+const Constant* FindConstant(const std::string& lowerName) {
+  for (const Constant& c : Constants()) {
+    if (lowerName == c.name) return &c;
+  }
+  return nullptr;
+}
 
 const std::map<std::string, Operation>& OperationTable() {
   static const std::map<std::string, Operation> table = [] {
@@ -151,10 +392,10 @@ const std::map<std::string, Operation>& OperationTable() {
     t["convert"] = {1, 1, "Convert(x) as Type", [](Args& a) {
                       return a.e.Convert(a.Num(0), a.Result(Kind::kDouble), a.call.column);
                     }};
-    t["long"] = ConvertOp(Kind::kLong, "Long(x)");
-    t["single"] = ConvertOp(Kind::kSingle, "Single(x)");
+    t["long"] = CheckedConvertOp(Kind::kLong, "Long(x)");
+    t["single"] = CheckedConvertOp(Kind::kSingle, "Single(x)");
     t["double"] = ConvertOp(Kind::kDouble, "Double(x)");
-    t["currency"] = ConvertOp(Kind::kCurrency, "Currency(x)");
+    t["currency"] = CheckedConvertOp(Kind::kCurrency, "Currency(x)");
     t["boolean"] = ConvertOp(Kind::kBoolean, "Boolean(x)");
     t["text"] = ConvertOp(Kind::kText, "Text(x)");
     t["date"] = ConvertOp(Kind::kDate, "Date(x)");
@@ -416,39 +657,10 @@ const std::map<std::string, Operation>& OperationTable() {
           s.End(c, r, a.call.column);
           return r;
         }};
-    // Short names a person is likely to try.
-    const std::pair<const char*, const char*> aliases[] = {{"abs", "absolute"},
-                                                           {"neg", "negate"},
-                                                           {"sgn", "sign"},
-                                                           {"sin", "sine"},
-                                                           {"cos", "cosine"},
-                                                           {"tan", "tangent"},
-                                                           {"atan", "arctangent"},
-                                                           {"atn", "arctangent"},
-                                                           {"ln", "naturallog"},
-                                                           {"log", "naturallog"},
-                                                           {"exp", "exponential"},
-                                                           {"sqrt", "squareroot"},
-                                                           {"trunc", "truncate"},
-                                                           {"random", "nextrandom"},
-                                                           {"rnd", "nextrandom"},
-                                                           {"seed", "seedrandom"},
-                                                           {"fv", "futurevalue"},
-                                                           {"pv", "presentvalue"},
-                                                           {"pmt", "payment"},
-                                                           {"ipmt", "interestpayment"},
-                                                           {"ppmt", "principalpayment"},
-                                                           {"nper", "periodcount"},
-                                                           {"rate", "rateperperiod"},
-                                                           {"npv", "netpresentvalue"},
-                                                           {"irr", "internalrateofreturn"},
-                                                           {"mirr", "modifiedinternalrateofreturn"},
-                                                           {"ddb", "doubledecliningbalance"},
-                                                           {"sln", "straightlinedepreciation"},
-                                                           {"syd", "sumofyearsdepreciation"},
-                                                           {"str", "text"},
-                                                           {"val", "texttonumber"}};
-    for (const auto& [alias, name] : aliases) t[alias] = t.at(name);
+    t["now"] = ClockOp(false, "now()");
+    t["today"] = ClockOp(true, "today()");
+    for (const OperationDocEntry& d : kDocs) t.at(d.name).doc = d.doc;
+    for (const auto& [alias, name] : ShortNames()) t[alias] = t.at(name);
     return t;
   }();
   return table;

@@ -51,16 +51,41 @@ struct Args {
   int32_t LongArg(size_t i) { return e.ToLong(v[i], Column(i), call.name); }
 };
 
+// What help NAME, numrt --help and docs/cli.md tell of an operation: the
+// slots it calls ("37 SineWide, 38 SineNarrow"; empty for none), one line on
+// what it does, and an example that runs as written.
+struct OperationDoc {
+  const char* slots = "";
+  const char* summary = "";
+  const char* example = "";
+};
+
 // A named operation: how many arguments it takes, the usage line the
-// messages show, and the code that runs it.
+// messages show, the code that runs it, and its help.
 struct Operation {
   int minArgs;
   int maxArgs;
   std::string usage;
   std::function<Value(Args&)> run;
+  OperationDoc doc = {};
+  // The name as written in the usage line ("SquareRoot" for sqrt too).
+  std::string Name() const { return usage.substr(0, usage.find('(')); }
 };
 
 // Every named operation by its lower-case name, the aliases included.
 const std::map<std::string, Operation>& OperationTable();
+
+// The short names, each with the lower-case name of its operation, in the
+// order help lists them.
+const std::vector<std::pair<std::string, std::string>>& ShortNames();
+
+// A named constant (pi): a name that is a value until a variable takes it.
+struct Constant {
+  const char* name;
+  Value value;
+  OperationDoc doc;
+};
+const std::vector<Constant>& Constants();
+const Constant* FindConstant(const std::string& lowerName);
 
 }  // namespace numrt::cli

@@ -22,6 +22,11 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
     // that a build tree left on the machine does not shadow it.
     const std::string here = loader::DirectoryOf(loader::ExecutablePath(argv0.c_str()));
     const std::string file = loader::LibraryFileName();
+#ifdef _WIN32
+    // Installed on Windows, the DLL lies beside numrt.exe in bin/, where the
+    // system itself looks first.
+    candidates.push_back(here + "/" + file);
+#endif
 #ifdef NUMRT_INSTALL_LIBDIR
     candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file + "." NUMRT_SOVERSION);
     candidates.push_back(here + "/../" NUMRT_INSTALL_LIBDIR "/" + file);
@@ -31,7 +36,9 @@ bool Library::Load(const std::string& path, const std::string& argv0, std::strin
 #ifdef NUMRT_LIBRARY_PATH
     candidates.push_back(NUMRT_LIBRARY_PATH);
 #endif
+#ifndef _WIN32
     candidates.push_back(here + "/" + file);
+#endif
   }
   std::string tried;
   for (const std::string& candidate : candidates) {
@@ -79,7 +86,20 @@ Session::~Session() {
   if (instance_ != nullptr) Slot<NumrtDestroyFn>(NUMRT_SLOT_DESTROY)(instance_);
 }
 
+namespace {
+
+// "AddWide", "Equal"; "slot 81" for a number that is no slot.
+std::string SlotName(int slot) {
+  if (!IsSlot(slot)) return "slot " + std::to_string(slot);
+  return std::string(SlotOperation(slot)) + std::string(SlotFormSuffix(slot));
+}
+
+}  // namespace
+
 Session::Call Session::Begin(int slot) {
+  // Between two slot calls is where an evaluation can stop cleanly: every
+  // host object of the line is held by the evaluator and goes back.
+  if (interrupt != nullptr && *interrupt != 0) throw Interrupted{};
   Call c;
   c.slot = slot;
   c.name = SlotName(slot);

@@ -3,7 +3,9 @@
 // --explain and for vector files).
 #pragma once
 
+#include <csignal>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -44,6 +46,9 @@ struct RuntimeError {
   int column;
   std::string context;  // the call that raised it: "slot 7 DivideWide"
 };
+
+// Thrown at the next slot call once the session's interrupt flag is set.
+struct Interrupted {};
 
 // A variable of the command's session.  A date is kept by its components:
 // each use gets a fresh host date, so no host object outlives its line.
@@ -98,6 +103,11 @@ class Session {
   // Assigned on the command's own lines (names in lower case); "ans" is the
   // last result.
   std::map<std::string, Variable> variables;
+  // The host's clock for now() and today() (tests set a fixed one).
+  std::function<refhost::DateParts()> clock;
+  // Set from a signal handler (Ctrl-C): the next slot call stops the
+  // evaluation with Interrupted instead.
+  const volatile std::sig_atomic_t* interrupt = nullptr;
 
  private:
   refhost::ReferenceHost& host_;

@@ -25,6 +25,15 @@ size_t EditDistance(const std::string& a, const std::string& b) {
 
 std::string Suggestion(const std::string& name, const std::map<std::string, Operation>& table,
                        const std::map<std::string, Variable>& variables) {
+  // Names from other calculators, with what this language writes instead.
+  static const std::pair<const char*, const char*> kInstead[] = {{"log10", "ln(x) / ln(10)"},
+                                                                 {"log2", "ln(x) / ln(2)"},
+                                                                 {"pow", "x ^ y"},
+                                                                 {"int", "Floor(x) or Truncate(x)"},
+                                                                 {"e", "exp(1)"}};
+  for (const auto& [known, instead] : kInstead) {
+    if (name == known) return " (write " + std::string(instead) + ")";
+  }
   const size_t allowed = std::max<size_t>(1, (name.size() + 1) / 3);
   std::string best;
   size_t bestDistance = allowed + 1;

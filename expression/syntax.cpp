@@ -511,7 +511,12 @@ class Parser {
       for (;;) {
         n.args.push_back(Expression());
         if (IsOp(close)) break;
-        Expect(",");
+        if (!IsOp(",")) {
+          // An unclosed list: both ways on are named (sqrt(2 wants ')').
+          throw ExpressionError{
+              Peek().column, std::string("expected ',' or '") + close + "', found " + Show(Peek())};
+        }
+        ++i_;
       }
     }
     Expect(close);

@@ -118,6 +118,14 @@ struct Methods {
                               " called after its last release");
   }
 
+  // An index outside the text: the call fails and the misuse is recorded.
+  [[gnu::cold, gnu::noinline]] static void RecordBadIndex(Object* o, const char* method,
+                                                          int32_t index) {
+    o->host->faults.push_back(std::string(KindName(o->kind)) + "." + method + " at index " +
+                              std::to_string(index) + " of a text of " +
+                              std::to_string(o->text().size()));
+  }
+
   [[gnu::cold, gnu::noinline]] static void RecordGuarded(Object* o, const char* what) {
     o->host->faults.push_back(std::string(KindName(o->kind)) + "." + what +
                               " on an object the library does not own");
@@ -210,6 +218,9 @@ struct Methods {
   static int32_t Length(NumrtHostString* self) {
     Object* o = Of(self);
     if (!Usable(o, "Length")) return 0;
+    if (auto style = o->host->Inject(HostCall::kLength)) {
+      return *style == FailureStyle::kStatusNullOut ? INT32_MIN : -1;
+    }
     return static_cast<int32_t>(o->text().size());
   }
   static int32_t Delete(NumrtHostString* self, int32_t index, int32_t count) {
@@ -217,7 +228,11 @@ struct Methods {
     int32_t status;
     if (!EditAllowed(o, "Delete", &status)) return status;
     const int32_t length = static_cast<int32_t>(o->text().size());
-    if (index < 0 || index > length || count < 0) return NUMRT_E_INVALIDARG;
+    if (index < 0 || index > length) {
+      RecordBadIndex(o, "Delete", index);
+      return NUMRT_E_INVALIDARG;
+    }
+    if (count < 0) return NUMRT_E_INVALIDARG;
     o->text().erase(static_cast<size_t>(index),
                     static_cast<size_t>(std::min(count, length - index)));
     return status;
@@ -257,7 +272,10 @@ struct Methods {
     Object* o = Of(self);
     int32_t status;
     if (!EditAllowed(o, "Insert", &status)) return status;
-    if (index < 0 || index > static_cast<int32_t>(o->text().size())) return NUMRT_E_INVALIDARG;
+    if (index < 0 || index > static_cast<int32_t>(o->text().size())) {
+      RecordBadIndex(o, "Insert", index);
+      return NUMRT_E_INVALIDARG;
+    }
     std::u16string& t = o->host->scratch_;
     if (!Decode(p, start, count, wide, &t)) return NUMRT_E_INVALIDARG;
     o->text().insert(static_cast<size_t>(index), t);
@@ -287,15 +305,20 @@ struct Methods {
     Object* o = Of(self);
     int32_t status;
     if (!EditAllowed(o, "SetCharAt", &status)) return status;
-    if (index < 0 || index >= static_cast<int32_t>(o->text().size())) return NUMRT_E_INVALIDARG;
+    if (index < 0 || index >= static_cast<int32_t>(o->text().size())) {
+      RecordBadIndex(o, "SetCharAt", index);
+      return NUMRT_E_INVALIDARG;
+    }
     o->text()[static_cast<size_t>(index)] = static_cast<char16_t>(codeUnit & 0xFFFFu);
     return status;
   }
   static uint32_t CharAt(NumrtHostString* self, int32_t index) {
     Object* o = Of(self);
     if (!Usable(o, "CharAt")) return 0;
+    // At or past the end is 0 by the interface; before index 0 is misuse.
+    if (index < 0) RecordBadIndex(o, "CharAt", index);
     if (index < 0 || index >= static_cast<int32_t>(o->text().size())) return 0;
-    return o->text()[static_cast<size_t>(index)];
+    return o->text()[static_cast<size_t>(index)] | o->host->charAtUpperBits;
   }
   static int32_t Substring(NumrtHostString* self, int32_t start, int32_t, NumrtHostString** out) {
     Object* o = Of(self);
@@ -418,7 +441,9 @@ struct Methods {
     h->blocks_.push_back(block);
     ++h->liveBlocks_;
     *outBlock = block;
-    return NUMRT_S_OK;
+    // The failure status comes with the block written: it is still a live
+    // block of this host, which the library must neither use nor free.
+    return h->fail.allocateFailWithBlock ? kOutOfMemory : NUMRT_S_OK;
   }
   static int32_t Free(NumrtHostServices* self, void** addressOfVariable) {
     ReferenceHost* h = HostOf(self);
@@ -554,6 +579,7 @@ const char* HostCallName(HostCall call) {
     case HostCall::kGetDate: return "GetDate";
     case HostCall::kGetTime: return "GetTime";
     case HostCall::kTextEdit: return "text edit";
+    case HostCall::kLength: return "Length";
   }
   return "call";
 }

@@ -81,6 +81,11 @@ bool RunLine(Session& session, const Options& o, const std::string& text,
     case LineResult::Status::kNothing:
       if (o.lines) std::cout << "\n";
       return true;
+    case LineResult::Status::kInterrupted:
+      std::cout.flush();
+      std::cerr << "numrt: interrupted: the line is dropped, the variables are kept (quit or "
+                   "Ctrl-D leaves)\n";
+      return false;
     default:
       if (o.lines) std::cout << kFailedLineMarker << "\n";
       ShowError(where, text, r.column, r.message);
@@ -153,6 +158,21 @@ int Usage(const std::string& problem) {
   return 2;
 }
 
+// --help, or --help NAME for one operation; the exit status.
+int ShowHelp(int argc, char** argv, int i) {
+  if (i + 1 >= argc || argv[i + 1][0] == '-') {
+    std::cout << HelpText();
+    return 0;
+  }
+  const std::string name = argv[i + 1];
+  if (const auto text = HelpFor(name)) {
+    std::cout << *text;
+    return 0;
+  }
+  std::cerr << "numrt: no help for '" << EscapeForDisplay(name) << "'" << HelpHint(name) << "\n";
+  return 2;
+}
+
 bool IsNegativeNumber(const std::string& arg) {
   return arg.size() > 1 && arg[0] == '-' &&
          (std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.' || arg[1] == '&' ||
@@ -184,7 +204,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
           case 't': o->type = true; break;
           case 'b': o->bits = true; break;
           case 'l': o->lines = true; break;
-          case 'h': std::cout << HelpText(); return 0;
+          case 'h': return ShowHelp(argc, argv, i);
           case 'V': return 3;
           default: return Usage("unknown option -" + std::string(1, arg[k]) + " in " + arg);
         }
@@ -202,8 +222,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
     } else if (name == "--lines") {
       o->lines = true;
     } else if (name == "--help") {
-      std::cout << HelpText();
-      return 0;
+      return ShowHelp(argc, argv, i);
     } else if (name == "--version") {
       return 3;
     } else if (name == "--no-locale") {
@@ -327,7 +346,7 @@ int main(int argc, char** argv) {
     } else if (numrt::loader::InputIsTerminal() && !o.lines) {
       // One session for all lines: the random generator and the locale
       // objects live on from line to line as in a host program.
-      ok = RunInteractive(library.path(), [&](const std::string& line, int number) {
+      ok = RunInteractive(library.path(), session, [&](const std::string& line, int number) {
         return RunInputLine(session, o, line, "line " + std::to_string(number));
       });
     } else {

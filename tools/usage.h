@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "expression/help.h"
 #include "frame/error_numbers.h"
 
 namespace numrt::cli {
@@ -21,10 +22,13 @@ inline constexpr char kUsage[] =
     "       numrt [options] [-]            evaluate each line of standard input\n"
     "       numrt [options] check FILE...  check vector files ('-': standard input)\n";
 
-inline constexpr char kHelpBeforeErrors[] =
+// --help: these two parts around the list of operations, which comes from
+// the operation table (expression/help.h), as help NAME does.
+inline constexpr char kHelpHead[] =
     "usage: numrt [options] EXPRESSION     evaluate one expression\n"
     "       numrt [options] [-]            evaluate each line of standard input\n"
     "       numrt [options] check FILE...  check vector files ('-': standard input)\n"
+    "       numrt --help NAME              one operation: its slots, an example\n"
     "\n"
     "options (short ones combine: -xt):\n"
     "  -x, --explain          show every slot call: operands, TypeWord, result\n"
@@ -42,14 +46,17 @@ inline constexpr char kHelpBeforeErrors[] =
     "  --currency-digits N    the locale's currency decimals (default 2)\n"
     "  --no-locale            the host offers no locale service\n"
     "  -V, --version          the version and the library loaded\n"
-    "  -h, --help             this text\n"
+    "  -h, --help [NAME]      this text, or the help on one operation\n"
     "  --                     ends the options (numrt -- -x)\n"
     "\n"
     "lines: standard input is one session; blank lines and comments (# followed\n"
     "  by a blank or nothing) are skipped; #2000-01-01# + 1 is a date.  On a\n"
-    "  terminal: a prompt, line editing and history; help, quit, Ctrl-D.\n"
+    "  terminal: a prompt, line editing, history and Tab completion; help,\n"
+    "  help NAME, quit, Ctrl-D; Ctrl-C drops the line or stops the evaluation.\n"
     "  Let x = 1 or x = 1 at the start of a line assigns (the value keeps its\n"
-    "  type); ans is the last result.\n"
+    "  type); ans is the last result.  A name followed by ( is an operation,\n"
+    "  any other a variable: Let rate = 0.05 and rate(360, -1073.64, 200000)\n"
+    "  go together.  Not names: Let as mod True False and the type names.\n"
     "directives (lines of their own):\n"
     "  @locale decimal=\",\" grouping=\".\" symbol=\"$\" digits=2   (none: no value)\n"
     "  @locale default      @fail createObject|getLocaleInfo|createDate on|off\n"
@@ -63,31 +70,15 @@ inline constexpr char kHelpBeforeErrors[] =
     "  #2000-01-01 12:00:00# (years 100 to 9999), #null#, True, False,\n"
     "  [1, -2.5, 3] (cash flows)\n"
     "types: Long Single Double Currency Boolean Text Date\n"
-    "conversions: Long(x) Single(x) Double(x) Currency(x) Boolean(x) Text(x)\n"
-    "  Date(x) Convert(x)\n"
-    "operations: Add Subtract Multiply Divide IntDivide Modulo Power Equal\n"
-    "  NotEqual LessThan LessOrEqual GreaterThan GreaterOrEqual TextToNumber\n"
-    "  NumberToText(x[, padded]) BooleanToNumber DateToNumber NumberToDate\n"
-    "  Absolute Negate Sign Sine Cosine Tangent ArcTangent NaturalLog Exponential\n"
-    "  SquareRoot NextRandom() SeedRandomFromClock() SeedRandom(n) Truncate Floor\n"
-    "  Round(x[, digits]) NumberToBoolean TextIsNumber AddToDate SubtractFromDate\n"
-    "  RenderNumber RenderCurrency RenderPercent (x[, digits[, leadingZero[,\n"
-    "    parentheses[, grouping]]]]), at most 1000000 digits\n"
-    "  FutureValue(rate, nper, pmt[, pv[, type]])\n"
-    "  PresentValue(rate, nper, pmt[, fv[, type]])\n"
-    "  Payment(rate, nper, pv[, fv[, type]])\n"
-    "  PeriodCount(rate, pmt, pv[, fv[, type]])\n"
-    "  InterestPayment(rate, per, nper, pv[, fv[, type]]), PrincipalPayment(...)\n"
-    "  RatePerPeriod(nper, pmt, pv[, fv[, type[, estimate]]])\n"
-    "  NetPresentValue(rate, [flows]) InternalRateOfReturn([flows][, estimate])\n"
-    "  ModifiedInternalRateOfReturn([flows], financeRate, reinvestRate)\n"
-    "  DoubleDecliningBalance(cost, salvage, life, period[, factor])\n"
-    "  StraightLineDepreciation(cost, salvage, life)\n"
-    "  SumOfYearsDepreciation(cost, salvage, life, period)\n"
-    "  IsDigitOfBase(character, base)\n"
+    "conversions: Long(x), Single(x) and Currency(x) raise error 6 for a number\n"
+    "  out of the type's range, as the host language does.  x as Type and\n"
+    "  Convert(x) as Type call the conversion slots (21, 22) as they are: their\n"
+    "  results are not range-checked (1e300 as Long is 2147483647).\n"
     "  A count where an operation takes a Long must round to a Long (error 6).\n"
-    "short names: abs neg sgn sin cos tan atan atn ln log exp sqrt trunc random\n"
-    "  rnd seed fv pv pmt ipmt ppmt nper rate npv irr mirr ddb sln syd str val\n"
+    "  RenderNumber and its kin render at most 1000000 digits.\n"
+    "operations (help NAME, or numrt --help NAME, tells more of each):\n";
+
+inline constexpr char kHelpTail[] =
     "\n"
     "vector files (numrt check): one line per call, EXPRESSION => EXPECTED,\n"
     "  where EXPECTED is at most one value and any errors: Long -3,\n"
@@ -98,7 +89,7 @@ inline constexpr char kHelpBeforeErrors[] =
 
 // After the runtime errors, which ErrorNumbersHelp() lists from the one
 // table of their descriptions.
-inline constexpr char kHelpAfterErrors[] =
+inline constexpr char kHelpExitStatus[] =
     "exit status: 0 when every line or vector holds, 1 on an error or a\n"
     "  mismatch, 2 on a bad command line or a library that cannot be loaded\n";
 
@@ -121,6 +112,9 @@ inline std::string ErrorNumbersHelp() {
   return text + line + "\n";
 }
 
-inline std::string HelpText() { return kHelpBeforeErrors + ErrorNumbersHelp() + kHelpAfterErrors; }
+// The whole of --help.
+inline std::string HelpText() {
+  return kHelpHead + OperationList(80) + kHelpTail + ErrorNumbersHelp() + kHelpExitStatus;
+}
 
 }  // namespace numrt::cli

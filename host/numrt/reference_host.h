@@ -32,8 +32,11 @@ struct LocaleSettings {
 
 // Switches that make host calls fail.
 struct FailureSwitches {
-  bool allocate = false;       // Allocate returns a failure status
-  bool allocateNull = false;   // Allocate succeeds but delivers null
+  bool allocate = false;      // Allocate returns a failure status
+  bool allocateNull = false;  // Allocate succeeds but delivers null
+  // Allocate returns a failure status and still writes a block into the out
+  // location: the block stays the host's (live until it frees it).
+  bool allocateFailWithBlock = false;
   bool createObject = false;   // CreateObject fails, writes null
   bool getLocaleInfo = false;  // GetLocaleInfo fails, writes nothing
   bool createDate = false;     // CreateDate fails, writes nothing
@@ -72,8 +75,9 @@ enum class HostCall : int32_t {
   kGetDate,        // HostDate.GetDate
   kGetTime,        // HostDate.GetTime
   kTextEdit,       // HostString.Delete/Assign/Prepend/Append/Insert/SetCharAt
+  kLength,         // HostString.Length (fails by answering a negative length)
 };
-constexpr int kHostCallKinds = 12;
+constexpr int kHostCallKinds = 13;
 constexpr uint32_t HostCallBit(HostCall call) { return 1u << static_cast<int32_t>(call); }
 constexpr uint32_t kEveryHostCall = (1u << kHostCallKinds) - 1;
 const char* HostCallName(HostCall call);
@@ -89,6 +93,9 @@ enum class FailureStyle : int32_t {
   // positive status 1, which is no failure.
   kSuccessNullOut,
 };
+// HostString.Length has neither a status nor an out: a failing Length
+// answers a negative length, INT32_MIN in the first style and -1 in the
+// other two.
 const char* FailureStyleName(FailureStyle style);
 
 struct FailureSchedule {
@@ -122,6 +129,10 @@ class ReferenceHost {
 
   LocaleSettings locale;
   FailureSwitches fail;
+  // ORed into every HostString.CharAt answer: a host may hand a code unit
+  // back in a 32-bit word whose upper 16 bits are set.  The library takes
+  // the low 16 bits alone.
+  uint32_t charAtUpperBits = 0;
 
   // The failure schedule (see above).  Arm() sets it and clears the counts
   // below; assigning `schedule` directly keeps them.
@@ -167,7 +178,9 @@ class ReferenceHost {
   int32_t allocateCalls = 0;
   int32_t freeCalls = 0;
   // Misuse: a release below zero, a call on a released object, a free of a
-  // block this host did not hand out.  Tests expect this to stay empty.
+  // block this host did not hand out, an index outside the text (Insert,
+  // Delete and SetCharAt, and CharAt before index 0).  Tests expect this to
+  // stay empty.
   std::vector<std::string> faults;
   // The latest releases of locale objects, in order ("LocaleInfo",
   // "LocaleService"): at most kLocaleReleasesKept, the oldest dropped first,

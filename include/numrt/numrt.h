@@ -341,19 +341,25 @@ enum NumrtSlot {
 
 /* When a host call fails.
  *
- * A call that makes an object (CreateString, CreateDate, CreateObject,
- * GetLocaleInfo, the LocaleInfo text getters, Substring; Allocate for the
- * instance) is judged by the pointer the library finds in the out location
- * afterwards: it puts null there before the call, so a failure status that
- * leaves the location as it was, and a success status with null written, are
- * both "nothing made".  A text edit (Assign, Append, Prepend, Insert, Delete,
- * SetCharAt) and a Find or GetChars fail only on a negative status; a
- * positive status is success.  A host failure never raises a runtime error
- * (the host knows its own failure); the library ends the operation, releases
- * every object it made on the way, and leaves, by slot kind:
+ * Allocate is judged by its status first: a negative status is failure,
+ * and whatever the host wrote into the out location with it stays the
+ * host's (the library neither uses nor frees it); a success status with
+ * null written is failure too.  Every other call that makes an object
+ * (CreateString, CreateDate, CreateObject, GetLocaleInfo, the LocaleInfo
+ * text getters, Substring) is judged by the pointer the library finds in
+ * the out location afterwards: it puts null there before the call, so a
+ * failure status that leaves the location as it was, and a success status
+ * with null written, are both "nothing made".  A text edit (Assign, Append,
+ * Prepend, Insert, Delete, SetCharAt) and a Find or GetChars fail only on a
+ * negative status; a positive status is success.  A Length below 0 is a
+ * failure as well (no text has one): the library makes no index from it.
+ * CharAt is read as its low 16 bits, the code unit; the upper bits may hold
+ * anything.  A host failure never raises a runtime error (the host knows
+ * its own failure); the library ends the operation, releases every object
+ * it made on the way, and leaves, by slot kind:
  *
- *  - _libConstructor: null in *out and as the result (failed Allocate, or
- *    a null block).
+ *  - _libConstructor: null in *out and as the result (a negative status,
+ *    whatever block came with it, or a null block).
  *  - Text slots (25 NumberToText, 60 RenderCurrency, 61 RenderPercent,
  *    63 RenderNumber): the caller's variable null when CreateString makes
  *    nothing, an edit is refused, or the search for the minus sign or the
@@ -361,6 +367,10 @@ enum NumrtSlot {
  *    the variable held before is never edited, released or returned: it is
  *    overwritten (with the new text or null), except where a slot creates no
  *    text at all (60, 61, 63 with runtime error 5 or 6 leave it as it was).
+ *    A rendering longer than a text can hold (more than 2^31 - 1 code
+ *    units, decimal count, sign, separators and dressing together) is
+ *    refused the same way before anything is asked of the host: the
+ *    variable null, nothing raised.
  *  - Date slots (30 NumberToDate, 65 AddToDate, 66 SubtractFromDate with a
  *    date result): the out location null when CreateDate makes nothing (for
  *    the result or for the substitute of a null date operand) or a date
@@ -370,13 +380,16 @@ enum NumrtSlot {
  *    the location held before in every case; slot 30 never touches it.
  *  - Number results read from dates (28, 29 DateToNumber, 66 with a date on
  *    the right): the placeholder 0.
- *  - Text to number (23, 24, 64): an exponent whose text cannot be taken
- *    (Substring makes nothing, GetChars fails) reads as an overflow, runtime
- *    error 6; a locale service or info the host cannot supply makes the
- *    Double parse fail the same way.  These are outcomes of the parse, not
- *    of the host call.
+ *  - Text to number (23, 24, 64): a text whose Length is negative gives
+ *    the placeholder 0 (64: not a number), nothing raised.  An exponent
+ *    whose text cannot be taken (Substring makes nothing, its Length is
+ *    negative, GetChars fails) reads as an overflow, runtime error 6; a
+ *    locale service or info the host cannot supply makes the Double parse
+ *    fail the same way.  These are outcomes of the parse, not of the host
+ *    call.
  *  - Locale calls for separators, symbol and digits: the defaults ".", ","
- *    and "$", and the currency digits of the previous call (2 at first).  A
+ *    and "$", and the currency digits of the previous call (2 at first); a
+ *    locale text with a negative Length counts as empty.  A
  *    locale object the host cannot supply is asked for again at the next
  *    operation that needs it.
  *  - Slot 0 returns the status of Free unchanged.

@@ -2,17 +2,22 @@
 # The browser page (web/): the command's evaluator and the library built for
 # the web with emscripten (in the wasm stage's build tree, so after that
 # stage only the page's module links), then its end-to-end test in Debian's
-# headless Chromium through chromedriver, served from 127.0.0.1.
+# headless Chromium driven by playwright-core, served from 127.0.0.1.
 set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
 stage_timer 37-web
 ensure_build_packages
-ensure_packages emscripten nodejs node-acorn googletest chromium chromium-driver
+ensure_packages emscripten nodejs node-acorn googletest chromium
+# npm comes with some builds of node; Debian's own node needs its package.
+command -v npm >/dev/null || ensure_packages npm
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 build="$root/build/wasm32-emscripten"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/wasm32-emscripten.cmake" >/dev/null
 cmake --build "$build" -j "$jobs" --target numrt_web
+# The driver from the root package-lock (npm ci downloads no browser; the
+# test drives the chromium on PATH).
+(cd "$root" && npm ci --no-audit --no-fund --loglevel=error)
 NUMRT_WEB_DIR="$build/web" NUMRT_WEB_SCREENSHOT="$build/web/page-test.png" \
   timeout 300 node --test "$root/web/tests/page.test.mjs"

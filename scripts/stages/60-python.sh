@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Python package: built from this checkout and installed offline into a
-# virtual environment of Debian's Python, its pytest suite, and the README's
-# Python lines run as written.
+# virtual environment of Debian's Python, its pytest suite, and the Python
+# lines of the README and docs/python.md run as written.
 set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
 stage_timer 60-python
@@ -16,4 +16,4 @@ NUMRT_JOBS=$jobs "$venv/bin/pip" install --no-build-isolation --no-index --force
   ./bindings/python
 # From the root, so that the installed package is the one imported.
 "$venv/bin/python" -m pytest -q -p no:cacheprovider bindings/python/tests
-"$venv/bin/python" bindings/python/tests/readme_lines.py README.md
+"$venv/bin/python" bindings/python/tests/readme_lines.py README.md docs/python.md

@@ -44,16 +44,26 @@ namespace numrt {
 namespace {
 
 constexpr int32_t kDefaultDecimals = 2;
+// The characters the currency and percent slots add to every rendering.
+constexpr int32_t kSymbolCharacters = 1;
+constexpr int32_t kPercentCharacters = 1;
 
 // The index of the first "-" in the text into *index (-1: none); false
-// when the host's search failed (a negative status), which ends the slot
-// like a refused edit.  An index outside the text counts as none.
+// when the host's search failed (a negative status) or the text reports a
+// negative length, which end the slot like a refused edit.  An index
+// outside the text counts as none.
 bool FindMinus(HostString* text, int32_t* index) {
   const uint16_t minus[2] = {'-', 0};
   *index = -1;
   const int32_t status = host::Find(text, minus, index);
   if (status < 0) return false;
-  if (status != 0 || *index < 0 || *index >= host::Length(text)) *index = -1;
+  if (status != 0 || *index < 0) {
+    *index = -1;
+    return true;
+  }
+  int32_t length = 0;
+  if (!TextLength(text, &length)) return false;
+  if (*index >= length) *index = -1;
   return true;
 }
 
@@ -79,8 +89,9 @@ void LoadCurrencySymbol(LibInstance* self) {
   if (self->localeInfo == nullptr) return;
   HostString* symbol = nullptr;
   host::GetCurrencySymbol(self->localeInfo, &symbol);
-  if (symbol != nullptr && host::Length(symbol) > 0) {
-    self->currencySymbol = static_cast<uint16_t>(host::CharAt(symbol, 0));
+  int32_t length = 0;
+  if (symbol != nullptr && TextLength(symbol, &length) && length > 0) {
+    self->currencySymbol = CodeUnitAt(symbol, 0);
   }
   ReleaseIfSet(&symbol);
 }
@@ -92,8 +103,10 @@ void LoadCurrencyDigits(LibInstance* self) {
 
 bool BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
                      int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
-                     uint32_t typeWord, HostString** out) {
-  if (!BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, 0, typeWord, out)) {
+                     uint32_t typeWord, HostString** out, int32_t added) {
+  const Dressing dressing{added, negativeParentheses != 0};
+  if (!BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, 0, typeWord, out,
+                       dressing)) {
     return false;
   }
   if (negativeParentheses != 0) {
@@ -133,11 +146,11 @@ int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDi
   }
   if (negativeParentheses == NUMRT_FLAG_DEFAULT) negativeParentheses = -1;
   if (!BuildSignedText(self, operand, decimalDigits, leadingZero, negativeParentheses, grouping,
-                       typeWord, out)) {
+                       typeWord, out, kSymbolCharacters)) {
     return 0;
   }
   HostString* text = *out;
-  const uint32_t first = host::CharAt(text, 0);  // 0 for an empty text
+  const uint16_t first = CodeUnitAt(text, 0);  // 0 for an empty text
   if (first == '(' || first == '-') {
     Dressed(InsertChar(text, self->currencySymbol, 1), out);
   } else {
@@ -151,7 +164,10 @@ int32_t RenderPercent(LibInstance* self, OperandWord operand, int32_t decimalDig
                       uint32_t typeWord, HostString** out) {
   if (!TakeDecimalCount(self, &decimalDigits)) return 0;
   if (negativeParentheses == NUMRT_FLAG_DEFAULT) negativeParentheses = 0;
-  if (!BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, -1, typeWord, out)) {
+  // "%", and with parentheses "(" and ")" in place of the minus sign.
+  const Dressing dressing{kPercentCharacters, negativeParentheses != 0};
+  if (!BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, -1, typeWord, out,
+                       dressing)) {
     return 0;
   }
   HostString* text = *out;

@@ -17,9 +17,11 @@ void LoadCurrencyDigits(LibInstance* self);
 
 // BuildNumberText without percent, then, with negativeParentheses on, the
 // minus sign replaced by "(" and ")" appended.  True, as BuildNumberText,
-// when the out location holds the text.
+// when the out location holds the text.  `added`: the characters the caller
+// puts in afterwards (the currency symbol), counted into the length that
+// the rendering may have.
 bool BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
                      int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
-                     uint32_t typeWord, HostString** out);
+                     uint32_t typeWord, HostString** out, int32_t added = 0);
 
 }  // namespace numrt

@@ -32,7 +32,21 @@
 //  - Very long renderings come out in full: the digit renderers have no
 //    length bound, and the engine appends its own runs of zeros in slices,
 //    so 1e308 with 2 decimals is all its 309 integer digits and ".00", and
-//    any number of decimals is written out.
+//    any number of decimals a text can hold is written out.
+//  - A text's length is a 32-bit count, so no text holds more than
+//    2^31 - 1 code units.  A rendering that would be longer once finished
+//    (its sign, integer digits and group separators, the separator and the
+//    decimals, and the "$", "%" and parentheses of the calling slot) is
+//    refused before the host is asked for anything, and ends as a refused
+//    edit does.  Its length is worked out from the same steps that would
+//    write it (the sign only where a nonzero digit shows it), so every
+//    rendering that fits comes out as before: "1." with 2,147,483,645
+//    zeros fits, one zero more does not.  The dressing is counted with the
+//    sign the digits show; a locale whose thousands separator is "-" can
+//    have the slot find that "-" and add parentheses beyond the count,
+//    which the host then refuses as it must.  (Only a decimal count within
+//    512 of the limit can come near it, so no other rendering pays for the
+//    count.)
 //  - Separators outside 7-bit ASCII arrive whole: the digit renderers hand
 //    every character to the host as a UTF-16 code unit, the engine writes
 //    its own separators the same way, and the grouping step looks for the
@@ -100,10 +114,15 @@ bool BuildLongText(int32_t value, int32_t percent, int32_t decimalDigits, int32_
          (decimalDigits <= 0 || AppendSeparatorAndZeros(text, separator, decimalDigits));
 }
 
-}  // namespace
+// A Currency value rounded for showing (steps 1 to 3 of BuildCurrencyText).
+struct CurrencyParts {
+  uint64_t whole;    // the integer part, below 2^63: fits the integer renderer
+  char decimals[4];  // the carried decimals
+  int32_t kept;      // how many of them are shown
+  bool minus;        // negative, with a nonzero digit shown
+};
 
-bool BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits, int32_t leadingZero,
-                       uint16_t decimalSeparator, HostString* text) {
+CurrencyParts RoundCurrency(int64_t value, int32_t percent, int32_t decimalDigits) {
   // The shown number carries 4 decimals (2 as a percentage); the offset is
   // half a unit of the last shown decimal, 0 once no carried decimal is cut.
   const int32_t carried = percent != 0 ? 2 : 4;
@@ -117,28 +136,86 @@ bool BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits, in
   // decimals is 922337203685478) instead of wrapping around.
   const uint64_t magnitude =
       (value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value)) + offset;
-  const uint64_t whole = magnitude / unit;  // below 2^63: fits the integer renderer
+  CurrencyParts parts;
+  parts.whole = magnitude / unit;
   uint64_t fraction = magnitude % unit;
-
-  char decimals[4];
   for (int32_t i = carried - 1; i >= 0; --i) {
-    decimals[i] = static_cast<char>('0' + fraction % 10);
+    parts.decimals[i] = static_cast<char>('0' + fraction % 10);
     fraction /= 10;
   }
-  const int32_t kept = decimalDigits < carried ? decimalDigits : carried;
-  bool shownNonzero = whole != 0;
-  for (int32_t i = 0; i < kept; ++i) shownNonzero = shownNonzero || decimals[i] != '0';
+  parts.kept = decimalDigits < carried ? decimalDigits : carried;
+  bool shownNonzero = parts.whole != 0;
+  for (int32_t i = 0; i < parts.kept; ++i) {
+    shownNonzero = shownNonzero || parts.decimals[i] != '0';
+  }
+  parts.minus = value < 0 && shownNonzero;
+  return parts;
+}
 
-  if (value < 0 && shownNonzero && !AppendChar(text, '-')) return false;
-  if (whole != 0) {
-    if (!AppendInteger(static_cast<int64_t>(whole), 0, 0, text)) return false;
+int64_t DigitCount(uint64_t magnitude) {
+  int64_t digits = 1;
+  for (; magnitude >= 10; magnitude /= 10) ++digits;
+  return digits;
+}
+
+// The longest text a HostString can hold: its length is a 32-bit count.
+constexpr int64_t kLongestText = INT32_MAX;
+// Beside its decimals a rendering holds fewer than 512 characters: at most
+// a minus sign, the 309 integer digits of the largest Double, their 102
+// group separators, the decimal separator and two characters of dressing.
+constexpr int64_t kMostBesideDecimals = 512;
+
+// The length of the finished rendering, worked out from the same steps that
+// will write it: the sign, the integer digits and their group separators,
+// the separator and the decimals, and the slot's dressing.
+int64_t RenderingLength(OperandWord operand, uint32_t type, double x, int32_t decimalDigits,
+                        int32_t leadingZero, int32_t grouping, int32_t percent,
+                        const Dressing& dressing) {
+  const uint8_t leadingZeroOn = leadingZero != 0 ? 1 : 0;
+  FixedShape shape{0, false};
+  switch (type) {
+    case kLong: {
+      const int32_t value = OperandLong(operand);
+      const uint64_t magnitude =
+          value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+      shape = value == 0 ? FixedShape{leadingZeroOn, false}
+                         : FixedShape{DigitCount(magnitude) + (percent != 0 ? 2 : 0), value < 0};
+      break;
+    }
+    case kSingle: shape = FixedTextShape(x, decimalDigits, kSingleDigitLimit, leadingZeroOn); break;
+    case kDouble: shape = FixedTextShape(x, decimalDigits, kDoubleDigitLimit, leadingZeroOn); break;
+    case kCurrency: {
+      const CurrencyParts parts = RoundCurrency(OperandCurrency(operand), percent, decimalDigits);
+      shape = {parts.whole != 0 ? DigitCount(parts.whole) : leadingZeroOn, parts.minus};
+      break;
+    }
+    default: return dressing.always;  // the text stays empty
+  }
+  const int64_t groups =
+      grouping != 0 && shape.integerDigits > 0 ? (shape.integerDigits - 1) / 3 : 0;
+  const int64_t decimals = decimalDigits > 0 ? 1 + int64_t{decimalDigits} : 0;
+  const int64_t sign = shape.minus ? 1 : 0;
+  return sign + shape.integerDigits + groups + decimals + dressing.always +
+         (dressing.parentheses ? sign : 0);
+}
+
+}  // namespace
+
+bool BuildCurrencyText(int64_t value, int32_t percent, int32_t decimalDigits, int32_t leadingZero,
+                       uint16_t decimalSeparator, HostString* text) {
+  const CurrencyParts parts = RoundCurrency(value, percent, decimalDigits);
+  if (parts.minus && !AppendChar(text, '-')) return false;
+  if (parts.whole != 0) {
+    if (!AppendInteger(static_cast<int64_t>(parts.whole), 0, 0, text)) return false;
   } else if (leadingZero != 0) {
     if (!AppendChar(text, '0')) return false;
   }
   if (decimalDigits > 0) {
     if (!AppendChar(text, decimalSeparator)) return false;
-    if (kept > 0 && host::Append(text, decimals, 0, kept, host::kNarrow) < 0) return false;
-    return AppendZeros(text, decimalDigits - kept);
+    if (parts.kept > 0 && host::Append(text, parts.decimals, 0, parts.kept, host::kNarrow) < 0) {
+      return false;
+    }
+    return AppendZeros(text, decimalDigits - parts.kept);
   }
   return true;
 }
@@ -147,7 +224,10 @@ bool InsertGroupSeparators(LibInstance* self, HostString* text, uint16_t decimal
   EnsureLocale(self);
   LoadThousandsSeparator(self);
   const uint16_t needle[2] = {decimalSeparator, 0};
-  const int32_t length = host::Length(text);
+  // A negative length is a host fault and ends the rendering like a
+  // refused edit: the walk below counts down from it.
+  int32_t length = 0;
+  if (!TextLength(text, &length)) return false;
   // A failed search (a negative status) ends the rendering like a refused
   // edit.  An index outside the text (a host reporting "found" without
   // writing one) counts as not found, so the walk below stays within it.
@@ -158,7 +238,7 @@ bool InsertGroupSeparators(LibInstance* self, HostString* text, uint16_t decimal
   const uint16_t separator[1] = {self->thousandsSeparator};
   // Stops at the first non-digit left of an insertion point: no separator
   // after a minus sign and none at index 0.
-  for (pos -= 3; pos > 0 && IsDigit(host::CharAt(text, pos - 1)); pos -= 3) {
+  for (pos -= 3; pos > 0 && IsDigit(CodeUnitAt(text, pos - 1)); pos -= 3) {
     if (host::Insert(text, pos, separator, 0, 1, host::kWide) < 0) return false;
   }
   return true;
@@ -166,7 +246,7 @@ bool InsertGroupSeparators(LibInstance* self, HostString* text, uint16_t decimal
 
 bool BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
                      int32_t leadingZero, int32_t grouping, int32_t percent, uint32_t typeWord,
-                     HostString** out) {
+                     HostString** out, Dressing dressing) {
   EnsureLocale(self);
   LoadDecimalSeparator(self);
   const uint16_t separator = self->decimalSeparator;
@@ -181,12 +261,22 @@ bool BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigi
     return false;
   }
 
-  if (!CreateText(self, nullptr, out)) return false;
-  HostString* text = *out;
-
   if (leadingZero == NUMRT_FLAG_DEFAULT) leadingZero = -1;
   if (grouping == NUMRT_FLAG_DEFAULT) grouping = -1;
   const uint8_t leadingZeroOn = leadingZero != 0 ? 1 : 0;
+
+  // A rendering longer than any text can be is refused before the host is
+  // asked for anything, as a refused edit would end it.  Only a decimal
+  // count within kMostBesideDecimals of the limit can come near it.
+  if (int64_t{decimalDigits} + kMostBesideDecimals > kLongestText &&
+      RenderingLength(operand, type, x, decimalDigits, leadingZero, grouping, percent, dressing) >
+          kLongestText) {
+    *out = nullptr;
+    return false;
+  }
+
+  if (!CreateText(self, nullptr, out)) return false;
+  HostString* text = *out;
 
   bool edited = true;
   switch (type) {

@@ -20,9 +20,18 @@ namespace numrt {
 // gave no text or refused an edit of it (*out is then null, nothing left to
 // dress).  The edit routines below return true when every edit went through
 // and stop at the first the host refuses.
+//
+// A rendering that would be longer than a text can be (2^31 - 1 code
+// units, its length being a 32-bit count), with the characters the calling
+// slot adds afterwards (`dressing`), is refused at once: no text is made,
+// *out is null and the result is false, as for a refused edit.
+struct Dressing {
+  int32_t always = 0;        // characters every rendering gets ("$", "%")
+  bool parentheses = false;  // one more when a minus sign is shown
+};
 bool BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigits,
                      int32_t leadingZero, int32_t grouping, int32_t percent, uint32_t typeWord,
-                     HostString** out);
+                     HostString** out, Dressing dressing = {});
 
 // The exact Currency path of BuildNumberText: fills the empty text with the
 // scaled value (units of 1/10000) rounded half away from zero.

@@ -45,7 +45,6 @@ constexpr int32_t kNarrow = 0;
 constexpr int32_t kWide = -1;
 
 inline int32_t Release(HostString* s) { return s->methods->Release(s); }
-inline int32_t Length(HostString* s) { return s->methods->Length(s); }
 inline int32_t Delete(HostString* s, int32_t index, int32_t count) {
   return s->methods->Delete(s, index, count);
 }
@@ -73,8 +72,6 @@ inline int32_t Find(HostString* s, const uint16_t* zeroEnded, int32_t* outIndex)
 inline int32_t SetCharAt(HostString* s, int32_t index, uint32_t codeUnit) {
   return s->methods->SetCharAt(s, index, codeUnit);
 }
-// 0 at or past the end.
-inline uint32_t CharAt(HostString* s, int32_t index) { return s->methods->CharAt(s, index); }
 inline int32_t Substring(HostString* s, int32_t start, HostString** out) {
   return s->methods->Substring(s, start, -1, out);
 }
@@ -110,6 +107,26 @@ inline int32_t GetCurrencySymbol(LocaleInfo* l, HostString** out) {
 }
 
 }  // namespace host
+
+// Reading a text.  Length and CharAt are read through these two alone, so
+// that every count the library indexes with is one a text can have and
+// every character it compares is a code unit.
+
+// HostString.Length into *length; false for a negative answer.  No text
+// has a negative length: the host is at fault, and the caller ends the
+// operation as for a refused edit, before any arithmetic or index is made
+// from the count (INT32_MIN - 4 would not even be a number).
+inline bool TextLength(HostString* s, int32_t* length) {
+  *length = s->methods->Length(s);
+  return *length >= 0;
+}
+
+// The UTF-16 code unit at index: the low 16 bits of HostString.CharAt (a
+// host may hand back a 32-bit word with the upper bits set); 0 at or past
+// the end.
+inline uint16_t CodeUnitAt(HostString* s, int32_t index) {
+  return static_cast<uint16_t>(s->methods->CharAt(s, index) & 0xFFFFu);
+}
 
 // The library's own creations.  A create is judged by the pointer the host
 // leaves in the location, never by its status alone: null goes there first,

@@ -53,6 +53,8 @@ extern "C" [[gnu::visibility("default")]] NumrtLibInstance* _libConstructor(
   void* block = nullptr;
   const int32_t status =
       host::Allocate(context->services, &block, static_cast<uint32_t>(sizeof(LibInstance)));
+  // A negative status is failure whatever the host wrote: a block that came
+  // with it stays the host's, neither used nor freed here.
   LibInstance* self = nullptr;
   if (status >= 0 && block != nullptr) {
     self = static_cast<LibInstance*>(block);

@@ -4,12 +4,12 @@
 // with "Wide" or "Narrow" where the operation comes as a pair of slots
 // ("AddWide", "AddNarrow"), the operation's name alone where it has one slot
 // ("Equal", "RenderNumber").  Only the public header's numbers and plain
-// constexpr data, so that a host-side program may include it; the library
-// itself never needs a name.
+// constexpr data (no std::string: this is a header of the library's tree),
+// so that a host-side program may include it; the library itself never
+// needs a name.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include <numrt/numrt.h>
@@ -144,25 +144,28 @@ constexpr std::string_view SlotOperation(int slot) {
   return IsSlot(slot) ? kSlotTable[slot].operation : std::string_view();
 }
 
-// "AddWide", "AddNarrow", "Equal"; "slot 81" for a number that is no slot.
-inline std::string SlotName(int slot) {
-  if (!IsSlot(slot)) return "slot " + std::to_string(slot);
-  const SlotEntry& e = kSlotTable[slot];
-  std::string name(e.operation);
-  if (e.form == SlotForm::kWide) name += "Wide";
-  if (e.form == SlotForm::kNarrow) name += "Narrow";
-  return name;
+// What follows the operation in the slot's name: "Wide", "Narrow", or
+// nothing for an operation of one slot.  A slot's name is
+// SlotOperation(slot) then SlotFormSuffix(slot): "AddWide", "Equal".
+constexpr std::string_view SlotFormSuffix(int slot) {
+  if (!IsSlot(slot)) return {};
+  switch (kSlotTable[slot].form) {
+    case SlotForm::kWide: return "Wide";
+    case SlotForm::kNarrow: return "Narrow";
+    case SlotForm::kOnly: break;
+  }
+  return {};
 }
 
-// Where an operation lives, as docstrings and help texts say it: "slots 37,
-// 38" for a wide/narrow pair (given either of its slots), "slot 25" for a
-// single slot.
-inline std::string SlotNumbers(int slot) {
-  if (!IsSlot(slot)) return "slot " + std::to_string(slot);
-  const SlotForm form = kSlotTable[slot].form;
-  if (form == SlotForm::kOnly) return "slot " + std::to_string(slot);
-  const int wide = form == SlotForm::kWide ? slot : slot - 1;
-  return "slots " + std::to_string(wide) + ", " + std::to_string(wide + 1);
+// The operation's first slot: the wide slot of a pair (given either of its
+// slots), the slot itself for an operation of one slot, -1 for a number
+// that is no slot.  The pair's narrow slot is one further.
+constexpr int FirstSlotOf(int slot) {
+  if (!IsSlot(slot)) return -1;
+  return kSlotTable[slot].form == SlotForm::kNarrow ? slot - 1 : slot;
+}
+constexpr bool IsSlotPair(int slot) {
+  return IsSlot(slot) && kSlotTable[slot].form != SlotForm::kOnly;
 }
 
 }  // namespace numrt

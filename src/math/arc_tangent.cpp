@@ -46,7 +46,7 @@
 //
 // Measured accuracy: the worst and mean error in ulps of the true value
 // over deterministic sweeps of 400,000 points against long double
-// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// (tests/math/accuracy_report.cpp, AccuracyReport; docs/accuracy.md has the
 // table):
 //   [-4, 4]                           7.0 worst, 0.81 mean
 //   all positive doubles              8.1 worst, 0.15 mean

@@ -31,7 +31,7 @@
 //
 // Measured accuracy: the worst and mean error in ulps of the true value
 // over deterministic sweeps of 400,000 points against long double
-// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// (tests/math/accuracy_report.cpp, AccuracyReport; docs/accuracy.md has the
 // table):
 //   [-1, 1]                           5.1 worst, 0.79 mean
 //   [-708, 709]                       441 worst, 88.6 mean: the error of

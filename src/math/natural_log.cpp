@@ -39,7 +39,7 @@
 //
 // Measured accuracy: the worst and mean error in ulps of the true value
 // over deterministic sweeps of 400,000 points against long double
-// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// (tests/math/accuracy_report.cpp, AccuracyReport; docs/accuracy.md has the
 // table):
 //   [0.5, 0.9] and [1.1, 100]         42.8 worst, 1.43 mean
 //   all positive normal doubles       369 worst, 0.38 mean

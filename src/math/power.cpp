@@ -28,7 +28,7 @@
 //
 // Measured accuracy: the worst and mean error in ulps of the true value
 // over deterministic sweeps of 400,000 points against long double
-// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// (tests/math/accuracy_report.cpp, AccuracyReport; docs/accuracy.md has the
 // table):
 //   x in (0, 100], y in [-20, 20]     279 worst, 22.5 mean
 //   10^n for n in [-307, 308]         1340 worst, 268 mean (the parser's

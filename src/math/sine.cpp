@@ -34,7 +34,7 @@
 //
 // Measured accuracy: the worst and mean error in ulps of the true value
 // over deterministic sweeps of 400,000 points against long double
-// (tests/math/accuracy_report.cpp, AccuracyReport; the README has the
+// (tests/math/accuracy_report.cpp, AccuracyReport; docs/accuracy.md has the
 // table):
 //   Sine, [0.1, 3.0]                  33.3 worst, 1.33 mean
 //   Sine, [-100, 100]                 1.9e7 worst, 179 mean: near its zeros;

@@ -58,8 +58,6 @@ void RoundUp(LibInstance* self, CurrencyParse* p) {
   if (p->magnitude > p->limit || p->magnitude == 0) RaiseError(self, ErrorNumber::kOverflow);
 }
 
-uint32_t CodeUnitAt(HostString* text, int32_t index) { return host::CharAt(text, index) & 0xFFFFu; }
-
 }  // namespace
 
 void ParseCurrency(LibInstance* self, HostString* text, int64_t* out) {
@@ -68,7 +66,10 @@ void ParseCurrency(LibInstance* self, HostString* text, int64_t* out) {
   LoadDecimalSeparator(self);
   *out = 0;
   if (text == nullptr) return;
-  const int32_t n = host::Length(text);
+  // A text that reports a negative length cannot be read: 0, nothing raised
+  // (the host knows its own fault).
+  int32_t n = 0;
+  if (!TextLength(text, &n)) return;
 
   CurrencyParse p;
   int32_t i = 0;

@@ -41,6 +41,16 @@ bool AppendSignificant(double value, int32_t significantDigits, uint16_t separat
 // counts as 0; an infinite or NaN value leaves the text empty.
 bool AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
                  uint16_t separator, HostString* text, bool digitRounding);
+// What AppendFixed with the same arguments writes before its separator:
+// the integer digits (the "0" of a value below 1 counted when the leading
+// zero is on) and whether a minus sign goes in front.  The text is then
+// minus + integerDigits characters, and 1 + decimals more when decimals > 0.
+struct FixedShape {
+  int64_t integerDigits;
+  bool minus;
+};
+FixedShape FixedTextShape(double value, int32_t decimals, int32_t maximumSignificant,
+                          uint8_t leadingZero);
 bool AppendCurrency(const int64_t* value, HostString* text, uint16_t separator,
                     uint8_t leadingZero);
 

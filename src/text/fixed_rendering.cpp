@@ -28,6 +28,10 @@
 // The digits pass through a fixed staging area that hands them to the host
 // whenever it fills, so the largest Double (309 integer digits) and any
 // number of decimals render in full.
+//
+// FixedTextShape runs steps 1 to 3 alone and says how many characters go
+// before the separator and whether the sign does, so that a caller can
+// know the length of a rendering before any of it is written.
 #include "frame/float_semantics.h"
 
 #include "frame/double_bits.h"
@@ -86,27 +90,57 @@ void PutCountedDigits(DigitSink* sink, FixedDigits* digits, int64_t count, bool 
 
 int64_t Smaller(int64_t a, int64_t b) { return a < b ? a : b; }
 
+// Steps 1 to 3: the magnitude scaled below 10 and rounded, its sign aside.
+struct ScaledValue {
+  double value;
+  int32_t exp10;
+  bool negative;
+};
+
+ScaledValue ScaleAndRound(double value, int64_t d, int64_t m) {
+  ScaledValue s{value, 0, value < 0.0};
+  if (s.negative) s.value = -s.value;
+  while (s.value >= 10.0) {
+    s.value = s.value * 0.1;
+    ++s.exp10;
+  }
+  const int64_t r = s.value < 1.0 ? Smaller(d, m) + 1 : Smaller(int64_t{s.exp10} + d + 1, m);
+  RoundMantissa(&s.value, &s.exp10, r);
+  return s;
+}
+
+int64_t DecimalCount(int32_t decimals) { return decimals < 0 ? 0 : decimals; }
+
 }  // namespace
+
+FixedShape FixedTextShape(double value, int32_t decimals, int32_t maximumSignificant,
+                          uint8_t leadingZero) {
+  if (IsNonFinite(value)) return {0, false};
+  const int64_t d = DecimalCount(decimals);
+  const int64_t m = maximumSignificant;
+  const ScaledValue s = ScaleAndRound(value, d, m);
+  // At or above 1 the first integer digit is nonzero.  Below 1 the shown
+  // digits are the first d of value * 10, of which the first m count (step
+  // 6): the same digit steps decide whether one of them is nonzero.
+  if (s.value >= 1.0) return {int64_t{s.exp10} + 1, s.negative};
+  bool nonzero = false;
+  double rest = s.value * 10.0;
+  for (int64_t i = 0; i < Smaller(d, m) && !nonzero; ++i) nonzero = TakeDigit(&rest) != 0;
+  return {leadingZero != 0 ? 1 : 0, s.negative && nonzero};
+}
 
 bool AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
                  uint16_t separator, HostString* text, bool digitRounding) {
   DigitSink sink = OpenSink(text, true);
   // Infinity would never leave the scaling loop; a NaN has no digits.
   if (IsNonFinite(value)) return FlushSink(&sink);
-  const int64_t d = decimals < 0 ? 0 : decimals;
-  const bool negative = value < 0.0;
-  if (negative) value = -value;
-
-  int32_t exp10 = 0;
-  while (value >= 10.0) {
-    value = value * 0.1;
-    ++exp10;
-  }
+  const int64_t d = DecimalCount(decimals);
   const int64_t m = maximumSignificant;
-  const int64_t r = value < 1.0 ? Smaller(d, m) + 1 : Smaller(int64_t{exp10} + d + 1, m);
-  RoundMantissa(&value, &exp10, r);
+  const ScaledValue s = ScaleAndRound(value, d, m);
+  const bool negative = s.negative;
+  const int32_t exp10 = s.exp10;
 
-  FixedDigits digits{value, 0, m, false};
+  FixedDigits digits{s.value, 0, m, false};
   if (digits.value < 1.0) {
     if (leadingZero != 0) SinkPut(&sink, '0');
     digits.value = digits.value * 10.0;

@@ -17,6 +17,10 @@
 //    four digits can follow the separator and, with 5, a "0" precedes it.
 // 3. The separator goes in before the last four digits; trailing zeros go,
 //    and the separator with them when nothing is left after it.
+//
+// The insertion points come from HostString.Length; a host that answers a
+// negative length (or fewer than the four digits just written) ends the
+// rendering as a refused edit would.
 #include "frame/float_semantics.h"
 
 #include "text/digit_rendering.h"
@@ -32,7 +36,8 @@ bool AppendInteger(int64_t value, uint8_t plus, int32_t minimumDigits, HostStrin
   } else if (plus != 0) {
     if (!AppendChar(text, '+')) return false;
   }
-  const int32_t at = host::Length(text);
+  int32_t at = 0;
+  if (!TextLength(text, &at)) return false;
   int64_t count = 0;
   do {
     if (!InsertChar(text, static_cast<uint16_t>('0' + magnitude % 10u), at)) return false;
@@ -45,8 +50,12 @@ bool AppendInteger(int64_t value, uint8_t plus, int32_t minimumDigits, HostStrin
 bool AppendCurrency(const int64_t* value, HostString* text, uint16_t separator,
                     uint8_t leadingZero) {
   if (*value == 0) return AppendChar(text, '0');
-  return AppendInteger(*value, 0, leadingZero != 0 ? 5 : 4, text) &&
-         InsertChar(text, separator, host::Length(text) - 4) && TextTrimZeros(text, separator);
+  if (!AppendInteger(*value, 0, leadingZero != 0 ? 5 : 4, text)) return false;
+  // At least four digits stand in the text now; a host that reports fewer
+  // (or a negative count) would have the separator go before index 0.
+  int32_t length = 0;
+  if (!TextLength(text, &length) || length < 4) return false;
+  return InsertChar(text, separator, length - 4) && TextTrimZeros(text, separator);
 }
 
 }  // namespace numrt

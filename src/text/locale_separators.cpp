@@ -35,9 +35,8 @@ void LoadSeparator(LibInstance* self, uint16_t* field, uint16_t fallback) {
   if (self->localeInfo == nullptr) return;
   HostString* text = nullptr;
   get(self->localeInfo, &text);
-  if (text != nullptr && host::Length(text) > 0) {
-    *field = static_cast<uint16_t>(host::CharAt(text, 0) & 0xFFFFu);
-  }
+  int32_t length = 0;
+  if (text != nullptr && TextLength(text, &length) && length > 0) *field = CodeUnitAt(text, 0);
   ReleaseIfSet(&text);
 }
 

@@ -43,7 +43,8 @@ int32_t ParseExponent(HostString* text, int32_t* out);
 // The general grammar into *out; a status.
 int32_t ParseDouble(LibInstance* self, HostString* text, double* out);
 // ParseDouble, raising 13 for an invalid text and 6 for an overflow (the
-// result is then 0.0).
+// result is then 0.0).  A text the host cannot report (NUMRT_E_FAIL) gives
+// 0.0 with nothing raised.
 double ParseDoubleOrRaise(LibInstance* self, HostString* text);
 
 // The Currency grammar straight into the raw 64-bit value; raises its own

@@ -22,10 +22,11 @@ bool AppendChar(HostString* text, uint16_t character) {
 
 bool TextDropLast(HostString* text, uint16_t character, bool* dropped) {
   *dropped = false;
-  const int32_t length = host::Length(text);
+  int32_t length = 0;
+  if (!TextLength(text, &length)) return false;
   // An empty text has no last character (CharAt would report 0 for it).
-  if (length <= 0) return true;
-  if ((host::CharAt(text, length - 1) & 0xFFFFu) != character) return true;
+  if (length == 0) return true;
+  if (CodeUnitAt(text, length - 1) != character) return true;
   if (host::Delete(text, length - 1, 1) < 0) return false;
   *dropped = true;
   return true;

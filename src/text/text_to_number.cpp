@@ -2,7 +2,10 @@
 //
 // 1. Result 0.0; load the locale and both separators.  Missing locale
 //    objects make the parse fail as an overflow.
-// 2. A null or empty text is invalid.  Leading blanks are skipped.
+// 2. A null or empty text is invalid.  A text whose length the host reports
+//    as negative cannot be read (NUMRT_E_FAIL): the slots give their
+//    placeholder 0 and raise nothing, as for any host fault.  Leading
+//    blanks are skipped.
 // 3. In front: "-" (negative) or "+" is taken as the sign; "&h"/"&H" selects
 //    base 16, "&o"/"&O" base 8, and "&" before anything else base 8 (the
 //    character is not taken); a grouping separator there is invalid.
@@ -139,8 +142,6 @@ void TakeFractionDigit(DoubleParse* p, uint32_t digit) { QueueDigit(p, digit); }
 
 bool IsExponentLetter(uint32_t c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
-uint32_t CodeUnitAt(HostString* text, int32_t index) { return host::CharAt(text, index) & 0xFFFFu; }
-
 // Step 3: what may stand in front of the digits.
 int32_t ParsePrefix(LibInstance* self, HostString* text, int32_t n, int32_t* index,
                     DoubleParse* p) {
@@ -194,8 +195,9 @@ bool OnlyBlanksFrom(HostString* text, int32_t index, int32_t n) {
 }  // namespace
 
 int32_t ParseExponent(HostString* text, int32_t* out) {
-  const int32_t n = text == nullptr ? 0 : host::Length(text);
-  if (n <= 0) return NUMRT_E_INVALIDARG;
+  int32_t n = 0;
+  if (text != nullptr && !TextLength(text, &n)) return NUMRT_E_FAIL;
+  if (n == 0) return NUMRT_E_INVALIDARG;
   const uint16_t* chars = nullptr;
   if (host::GetChars(text, &chars) < 0 || chars == nullptr) return NUMRT_E_FAIL;
   int32_t i = 0;
@@ -224,8 +226,9 @@ int32_t ParseDouble(LibInstance* self, HostString* text, double* out) {
   LoadDecimalSeparator(self);
   if (self->localeService == nullptr || self->localeInfo == nullptr) return NUMRT_S_FALSE;
   if (text == nullptr) return NUMRT_E_INVALIDARG;
-  const int32_t n = host::Length(text);
-  if (n <= 0) return NUMRT_E_INVALIDARG;
+  int32_t n = 0;
+  if (!TextLength(text, &n)) return NUMRT_E_FAIL;
+  if (n == 0) return NUMRT_E_INVALIDARG;
 
   DoubleParse p;
   int32_t i = 0;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <csignal>
 #include <cstdint>
 #include <sstream>
 
 #include "expression/evaluator.h"
+#include "expression/host_clock.h"
 #include "expression/syntax.h"
 
 namespace numrt::cli {
@@ -257,6 +259,142 @@ TEST_F(EvaluatorTest, CountsOutsideTheLongRangeOverflow) {
   }
 }
 
+// Long(x), Single(x) and Currency(x) are the host language's conversions:
+// a number out of the type's range raises an overflow at the call's column
+// before any slot is called.  "x as Type" and Convert(x) as Type reach the
+// conversion slots as they are, which saturate.
+TEST_F(EvaluatorTest, ConversionsOutOfRangeOverflow) {
+  const struct {
+    const char* text;
+    const char* shown;  // nullptr: error 6 at column 5
+  } cases[] = {
+      {"1 + Long(1e300)", nullptr},
+      {"1 + Long(-1e300)", nullptr},
+      {"1 + Long(&h7FF8000000000000#)", nullptr},  // a NaN fits no Long
+      {"1 + Long(2147483647.5)", nullptr},         // halves go to even: past the top
+      {"0 + Long(-2147483648.5)", "-2147483648"},  // ... and the bottom
+      {"1 + Long(2147483646.5!)", nullptr},        // the Single nearest is 2^31
+      {"1 + Long(922337203685477.5807@)", nullptr},
+      {"0 + Long(214748.3647@ * 10000)", "2147483647"},
+      {"1 + Currency(1e300)", nullptr},
+      {"1 + Currency(9.3e14)", nullptr},
+      {"1 + Currency(1e18!)", nullptr},
+      {"0 + Currency(-922337203685477.5)", "-922337203685477.4783"},  // the Double's own value
+      {"1 + Single(1e300)", nullptr},
+      {"1 + Single(-1e39)", nullptr},
+      {"1 + Single(&h47EFFFFFF0000000#)", nullptr},  // halfway above the largest Single
+      {"0 + Single(&h47EFFFFFEFFFFFFF#)", "3.40282346638529E+38"},  // just below: the largest
+      {"0 + Single(922337203685477.5807@)", "922337180385281"},
+      {"0 + Convert(1e300) as Long", "2147483647"},
+      {"0 + (1e300 as Long)", "2147483647"},
+      {"0 + Convert(1e300) as Currency", "922337203685477.5807"},
+  };
+  for (const auto& c : cases) {
+    const LineResult r = EvaluateLine(*session_, c.text, LineOptions{});
+    if (c.shown == nullptr) {
+      EXPECT_EQ(r.status, LineResult::Status::kRuntimeError) << c.text << ": " << r.shown;
+      EXPECT_EQ(r.error, 6) << c.text;
+      EXPECT_EQ(r.column, 5) << c.text;
+      EXPECT_NE(r.message.find("the host's conversion"), std::string::npos) << r.message;
+    } else {
+      EXPECT_EQ(r.shown, c.shown) << c.text << ": " << r.message;
+    }
+  }
+  EXPECT_EQ(LiveTextsAndDates(), 0);
+}
+
+// A name followed by "(" is an operation, any other name a variable: the
+// short names of the finance functions are free for variables, the
+// grammar's words and the type names are not.
+TEST_F(EvaluatorTest, NamesAreVariablesUnlessCalled) {
+  const struct {
+    const char* line;
+    const char* shown;  // "" for an assignment
+  } session[] = {
+      {"Let rate = 0.05", ""},
+      {"rate * 2", "0.1"},
+      {"pv = 1000", ""},
+      {"Round(fv(rate, 10, 0, -pv), 2)", "1628.89"},
+      {"nper = 12", ""},
+      {"Round(rate(nper, -100, 1000) * 100, 4)", "2.9229"},
+      {"pi", "3.14159265358979"},
+      {"Let pi = 3", ""},
+      {"pi + 1", "4"},
+      {"rnd < 1", "True"},  // an operation without arguments needs no list
+  };
+  for (const auto& c : session) {
+    const LineResult r = EvaluateLine(*session_, c.line, LineOptions{});
+    EXPECT_EQ(r.shown, c.shown) << c.line << ": " << r.message;
+  }
+  const struct {
+    const char* line;
+    int column;
+    const char* message;
+  } faults[] = {
+      {"Let as = 1", 5, "'as' is a name of the language and cannot be assigned"},
+      {"Currency = 1", 1, "'Currency' is a name of the language and cannot be assigned"},
+      {"True = 1", 1, "'True' is a name of the language and cannot be assigned"},
+      {"sqrt + 1", 1, "'sqrt' is an operation: SquareRoot(x)"},
+      {"1 + rate(1)", 5,
+       "rate takes 3 to 6 arguments, not 1: RatePerPeriod(nper, pmt, pv[, fv[, "
+       "type[, estimate]]])"},
+      {"pv(1)", 1, "pv takes 3 to 5 arguments, not 1: PresentValue(rate, nper, pmt[, fv[, type]])"},
+      {"x(1)", 1, "unknown operation 'x' (numrt --help lists the operations)"},
+      {"pi(1)", 1, "'pi' is a variable: only an operation takes an argument list"},
+      {"log10(100)", 1, "unknown operation 'log10' (write ln(x) / ln(10))"},
+      {"Date(\"2024-12-25\")", 1, "a Text cannot become a Date; write a date as #2024-12-25#"},
+      {"sqrt(2", 7, "expected ',' or ')', found end of expression"},
+      {"[1, 2", 6, "expected ',' or ']', found end of expression"},
+      {"2 ^ 1024", 3, "error 6: overflow in slot 25 NumberToText"},
+  };
+  for (const auto& c : faults) {
+    const LineResult r = EvaluateLine(*session_, c.line, LineOptions{});
+    EXPECT_EQ(r.column, c.column) << c.line;
+    EXPECT_EQ(r.message, c.message) << c.line;
+  }
+  EXPECT_EQ(LiveTextsAndDates(), 0);
+}
+
+// now() and today() read the host's clock (a fixed one here, then the
+// machine's) and give a date in whole seconds; today() at midnight.
+TEST_F(EvaluatorTest, NowAndTodayComeFromTheHostsClock) {
+  session_->clock = [] { return refhost::DateParts{2026, 12, 28, 13, 5, 9}; };
+  const struct {
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {"now()", "2026-12-28 13:05:09"},       {"today()", "2026-12-28 00:00:00"},
+      {"today() + 7", "2027-01-04 00:00:00"}, {"Round((now() - today()) * 24, 4)", "13.0858"},
+      {"now", "2026-12-28 13:05:09"},
+  };
+  for (const auto& c : cases) {
+    const LineResult r = EvaluateLine(*session_, c.line, LineOptions{});
+    EXPECT_EQ(r.shown, c.shown) << c.line << ": " << r.message;
+  }
+  session_->clock = nullptr;
+  const refhost::DateParts before = LocalNow();
+  const LineResult r = EvaluateLine(*session_, "now()", LineOptions{});
+  const refhost::DateParts after = LocalNow();
+  EXPECT_TRUE(r.shown == DateText(before) || r.shown == DateText(after)) << r.shown;
+  EXPECT_EQ(LiveTextsAndDates(), 0);
+}
+
+// Ctrl-C sets the session's interrupt flag: the line stops at its next
+// slot call, gives back every host object, and the session goes on.
+TEST_F(EvaluatorTest, AnInterruptStopsTheLineAndKeepsTheSession) {
+  ASSERT_EQ(EvaluateLine(*session_, "Let day = #2000-01-01#", LineOptions{}).status,
+            LineResult::Status::kNothing);
+  volatile std::sig_atomic_t flag = 1;
+  session_->interrupt = &flag;
+  const LineResult stopped =
+      EvaluateLine(*session_, "day + RenderNumber(1 / 3, 10) + 1", LineOptions{});
+  EXPECT_EQ(stopped.status, LineResult::Status::kInterrupted);
+  EXPECT_EQ(LiveTextsAndDates(), 0);
+  flag = 0;
+  EXPECT_EQ(EvaluateLine(*session_, "day + 1", LineOptions{}).shown, "2000-01-02 00:00:00");
+  session_->interrupt = nullptr;
+}
+
 // The command's entry for one line: values with their bits and type,
 // assignments that keep the type, ans, and errors with their column.
 TEST_F(EvaluatorTest, LinesShowBitsOfEveryTypeAndKeepVariables) {
@@ -306,11 +444,11 @@ TEST_F(EvaluatorTest, LinesShowBitsOfEveryTypeAndKeepVariables) {
     int column;
     const char* message;
   } faults[] = {
-      {"Sine = 1", 1, "'Sine' is a name of the language and cannot be assigned"},
+      {"Long = 1", 1, "'Long' is a name of the language and cannot be assigned"},
       {"ans = 1", 1, "'ans' is a name of the language and cannot be assigned"},
-      {"prise + 1", 1, "unknown name 'prise' (did you mean price?)"},
-      {"Sinus(1)", 1, "unknown name 'Sinus' (did you mean Sine?)"},
-      {"Foo(1)", 1, "unknown name 'Foo' (numrt --help lists the operations)"},
+      {"prise + 1", 1, "unknown variable 'prise' (did you mean price?)"},
+      {"Sinus(1)", 1, "unknown operation 'Sinus' (did you mean Sine?)"},
+      {"Foo(1)", 1, "unknown operation 'Foo' (numrt --help lists the operations)"},
       {"1 + 1 / 0", 7, "error 11: division by zero in slot 7 DivideWide"},
   };
   for (const auto& c : faults) {

@@ -18,6 +18,9 @@
 //   - a text slot never hands back what the caller's variable held.
 // Calls whose failure the steps absorb otherwise (an exponent that cannot be
 // read, a parse without locale) give the clean result or the placeholder.
+// A Length answering a negative count is a failure of this kind too: of a
+// locale text it gives the defaults, of a text being built it ends the slot
+// as a refused edit would, of a text to parse it gives the placeholder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -642,8 +645,98 @@ TEST(FaultWalk, EveryHostCallFailingInEveryStyle) {
   RecordProperty("runs", std::to_string(runs));
 }
 
+// A host whose CharAt sets the bits above the code unit changes nothing:
+// the whole workload gives the clean outcomes.
+TEST(FaultWalk, UpperBitsOfCharAtAreIgnored) {
+  const std::vector<Step> steps = AllSteps();
+  ReferenceHost cleanHost;
+  const WorkloadRun clean = RunWorkload(cleanHost, steps);
+  for (uint32_t upper : {0x00010000u, 0xFFFF0000u}) {
+    SCOPED_TRACE(upper);
+    ReferenceHost host;
+    host.charAtUpperBits = upper;
+    const WorkloadRun run = RunWorkload(host, steps);
+    ASSERT_EQ(run.outcomes.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(run.outcomes[i].value, clean.outcomes[i].value) << steps[i].name;
+      EXPECT_EQ(run.outcomes[i].errors, clean.outcomes[i].errors) << steps[i].name;
+    }
+    EXPECT_TRUE(host.faults.empty()) << host.faults.front();
+  }
+}
+
+// A negative length ends the slot: a text slot leaves its variable null, a
+// parse gives its placeholder, nothing is raised, every object made is
+// released and no call reaches the host with an index outside a text.  The
+// text slots read the length of the text they build (the Currency
+// rendering, the grouping, the search for the minus sign); every Length
+// call lies here, the locale's texts' too (which then give the defaults).
+TEST(FaultWalk, NegativeLengthEndsTheSlot) {
+  constexpr uint32_t D = NUMRT_TYPE_DOUBLE, C = NUMRT_TYPE_CURRENCY, L = NUMRT_TYPE_LONG;
+  struct Case {
+    const char* name;
+    int slot;
+    double value;
+    uint32_t type;
+  };
+  for (FailureStyle lie : {FailureStyle::kStatusNullOut, FailureStyle::kStatusOutKept}) {
+    for (const Case& c : {Case{"currency to text", NUMRT_SLOT_NUMBER_TO_TEXT, -12.5, C},
+                          Case{"render currency", NUMRT_SLOT_RENDER_CURRENCY, -1234.5, D},
+                          Case{"render percent", NUMRT_SLOT_RENDER_PERCENT, -12.345, D},
+                          Case{"render number", NUMRT_SLOT_RENDER_NUMBER, 1234567, L},
+                          Case{"render number currency", NUMRT_SLOT_RENDER_NUMBER, 1234.5, C}}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + refhost::FailureStyleName(lie));
+      ReferenceHost host;
+      refhost::Instance inst(host, &_libConstructor);
+      Operands ops;
+      host.Arm(FailureSchedule{
+          .failAt = 1, .fromThenOn = true, .style = lie, .calls = HostCallBit(HostCall::kLength)});
+      NumrtOperandWord word = c.type == D   ? ops.Double(c.value)
+                              : c.type == C ? ops.Currency(static_cast<int64_t>(c.value * 10000))
+                                            : static_cast<uint32_t>(static_cast<int32_t>(c.value));
+      NumrtHostString* out = nullptr;
+      if (c.slot == NUMRT_SLOT_NUMBER_TO_TEXT) {
+        inst.Slot<NumrtNumberToTextFn>(c.slot)(inst.get(), word, TW(c.type, 0, 0), &out);
+      } else {
+        inst.Slot<NumrtRenderFn>(c.slot)(inst.get(), word, -1, -2, -1, -2, TW(c.type, 0, 0), &out);
+      }
+      EXPECT_GT(host.injectedFailures, 0);
+      EXPECT_EQ(out, nullptr);
+      EXPECT_TRUE(host.errors.empty());
+      EXPECT_TRUE(host.faults.empty()) << host.faults.front();
+      inst.Destroy();
+      EXPECT_EQ(host.LiveObjects(), 0);
+    }
+    for (uint32_t result : {D, C, L}) {
+      SCOPED_TRACE(std::string("parse, ") + refhost::FailureStyleName(lie));
+      ReferenceHost host;
+      refhost::Instance inst(host, &_libConstructor);
+      NumrtHostString* text = host.NewString(u"1,234.5");
+      host.Arm(FailureSchedule{
+          .failAt = 1, .fromThenOn = true, .style = lie, .calls = HostCallBit(HostCall::kLength)});
+      uint64_t wide = 0x5A5A5A5A5A5A5A5Aull;
+      int32_t narrow = 7;
+      if (result == L) {
+        narrow = inst.Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(
+            inst.get(), text, TW(0, 0, L));
+      } else {
+        inst.Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(inst.get(), text,
+                                                                           TW(0, 0, result), &wide);
+      }
+      EXPECT_EQ(result == L ? uint64_t{0} + static_cast<uint32_t>(narrow) : wide, 0u);
+      EXPECT_EQ(inst.Slot<NumrtTextIsNumberFn>(NUMRT_SLOT_TEXT_IS_NUMBER)(inst.get(), text), 0);
+      EXPECT_TRUE(host.errors.empty());
+      EXPECT_TRUE(host.faults.empty()) << host.faults.front();
+      text->methods->Release(text);
+      inst.Destroy();
+      EXPECT_EQ(host.LiveObjects(), 0);
+    }
+  }
+}
+
 // A host that stops growing a text ends a rendering of any length at the
-// refused edit, and the caller gets no truncated text.
+// refused edit, and the caller gets no truncated text.  (2,000,000,000
+// decimals fit a text; the host refuses its 1000th edit.)
 TEST(FaultWalk, RefusedEditEndsAnEndlessRendering) {
   ReferenceHost host;
   refhost::Instance inst(host, &_libConstructor);
@@ -651,7 +744,7 @@ TEST(FaultWalk, RefusedEditEndsAnEndlessRendering) {
   host.Arm(FailureSchedule{
       .failAt = 1000, .fromThenOn = true, .calls = HostCallBit(HostCall::kTextEdit)});
   NumrtHostString* out = nullptr;
-  inst.Slot<NumrtRenderFn>(NUMRT_SLOT_RENDER_NUMBER)(inst.get(), ops.Double(1), 2147483647, -2, -2,
+  inst.Slot<NumrtRenderFn>(NUMRT_SLOT_RENDER_NUMBER)(inst.get(), ops.Double(1), 2000000000, -2, -2,
                                                      -2, NUMRT_TYPEWORD(NUMRT_TYPE_DOUBLE, 0, 0),
                                                      &out);
   EXPECT_EQ(out, nullptr);

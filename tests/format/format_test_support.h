@@ -46,7 +46,7 @@ class FormatTest : public SlotTest {
     NumrtHostString* text = nullptr;
     Slot<NumrtRenderFn>(slot)(inst(), operand, decimals, leadingZero, parentheses, grouping,
                               FormatTypeWord(type), &text);
-    EXPECT_TRUE(host_.errors.empty()) << SlotName(slot) << " raised " << host_.errors.front();
+    EXPECT_TRUE(host_.errors.empty()) << SlotOperation(slot) << " raised " << host_.errors.front();
     return Take(text, before);
   }
 
@@ -70,12 +70,12 @@ class FormatTest : public SlotTest {
     NumrtHostString* out = held;
     Slot<NumrtRenderFn>(slot)(inst(), operand, decimals, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
                               NUMRT_FLAG_DEFAULT, FormatTypeWord(type), &out);
-    EXPECT_EQ(host_.errors, std::vector<int32_t>{error}) << SlotName(slot);
-    EXPECT_EQ(out, held) << SlotName(slot);
-    EXPECT_EQ(ReferenceHost::RefCount(held), 1) << SlotName(slot);
-    EXPECT_EQ(ReferenceHost::Text(held), u"held") << SlotName(slot);
+    EXPECT_EQ(host_.errors, std::vector<int32_t>{error}) << SlotOperation(slot);
+    EXPECT_EQ(out, held) << SlotOperation(slot);
+    EXPECT_EQ(ReferenceHost::RefCount(held), 1) << SlotOperation(slot);
+    EXPECT_EQ(ReferenceHost::Text(held), u"held") << SlotOperation(slot);
     held->methods->Release(held);
-    EXPECT_EQ(LiveStrings(), before) << SlotName(slot);
+    EXPECT_EQ(LiveStrings(), before) << SlotOperation(slot);
     host_.ClearErrors();
   }
 

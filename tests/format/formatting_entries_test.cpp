@@ -59,7 +59,7 @@ TEST_F(EntryTest, DressesTheEngineText) {
     EXPECT_EQ(
         Render(c.slot, ops_.Double(c.value), kDoubleType, c.decimals, c.leadingZero, c.parentheses),
         c.text)
-        << SlotName(c.slot) << " of " << c.value;
+        << SlotOperation(c.slot) << " of " << c.value;
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(EntryTest, RendersEachOperandType) {
   };
   for (const TypeCase& c : cases) {
     EXPECT_EQ(Render(c.slot, c.operand, c.type, c.decimals), c.text)
-        << SlotName(c.slot) << " type " << c.type;
+        << SlotOperation(c.slot) << " type " << c.type;
   }
   EXPECT_EQ(Render(kRenderNumber, ops_.Long(-5), kLongType, 0, NUMRT_FLAG_DEFAULT, -1), "(5)");
   EXPECT_EQ(Render(kRenderPercent, ops_.Long(-12), kLongType, 0, NUMRT_FLAG_DEFAULT, -1),
@@ -320,7 +320,7 @@ TEST_F(EntryTest, SurvivesAHostThatCreatesNoText) {
     NumrtHostString* text = nullptr;
     Slot<NumrtRenderFn>(slot)(inst(), ops_.Double(-1.5), -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
                               NUMRT_FLAG_DEFAULT, FormatTypeWord(kDoubleType), &text);
-    EXPECT_EQ(text, nullptr) << SlotName(slot);
+    EXPECT_EQ(text, nullptr) << SlotOperation(slot);
   }
   services->methods = original;
   EXPECT_TRUE(host_.errors.empty());
@@ -335,6 +335,68 @@ TEST_F(EntryTest, DressesLongRenderings) {
   EXPECT_EQ(text.substr(0, 17), "($100000000000002");
   EXPECT_EQ(text.substr(text.size() - 5), "0000)");
   EXPECT_EQ(text[2 + 309], '.');
+}
+
+// A text holds at most 2^31 - 1 code units.  Each case's rendering with
+// `fits` decimals is that long or shorter: the host is asked for the text
+// (its first edit is refused here, to end the rendering).  One decimal more
+// and the finished text could not exist: the slot refuses it at once,
+// asking the host for nothing, with the result null and nothing raised.
+// The lengths count the sign only where a nonzero digit shows it, the group
+// separators and the slot's "$", "%" and parentheses.
+TEST_F(EntryTest, RefusesARenderingNoTextCanHold) {
+  struct LimitCase {
+    const char* name;
+    int slot;
+    uint32_t type;
+    NumrtOperandWord operand;
+    int32_t leadingZero, parentheses, grouping;
+    int32_t fits;  // 2^31 - 1 less the characters beside the decimals
+  };
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const LimitCase cases[] = {
+      {"5.", kRenderNumber, kLongType, ops_.Long(5), -2, 0, 0, kMax - 2},
+      {"(1,234,567.)", kRenderNumber, kLongType, ops_.Long(-1234567), -2, -1, -1, kMax - 12},
+      {"1,200.%", kRenderPercent, kLongType, ops_.Long(12), -2, 0, -1, kMax - 7},
+      {"($1,234.)", kRenderCurrency, kDoubleType, ops_.Double(-1234.5), -2, -2, -2, kMax - 9},
+      {"(50.%)", kRenderPercent, kDoubleType, ops_.Double(-0.5), -2, -1, 0, kMax - 6},
+      {". (no sign: no digit shows)", kRenderNumber, kDoubleType, ops_.Double(-1e-20), 0, 0, 0,
+       kMax - 1},
+      {"-.", kRenderNumber, kDoubleType, ops_.Double(-0.5), 0, 0, 0, kMax - 2},
+      {"309 digits grouped", kRenderNumber, kDoubleType, ops_.Double(1e308), -2, 0, -1,
+       kMax - 309 - 102 - 1},
+      {"31 digits grouped", kRenderNumber, kSingleType, ops_.Single(1e30f), -2, 0, -1,
+       kMax - 31 - 10 - 1},
+      {"($0.)", kRenderCurrency, kCurrencyType, ops_.Currency(-1), -2, -2, 0, kMax - 5},
+  };
+  for (const LimitCase& c : cases) {
+    for (int32_t more : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (more != 0 ? ", one decimal too many" : ", fits"));
+      host_.Arm(refhost::FailureSchedule{
+          .failAt = 1, .calls = refhost::HostCallBit(refhost::HostCall::kTextEdit)});
+      NumrtHostString* out = nullptr;
+      Slot<NumrtRenderFn>(c.slot)(inst(), c.operand, c.fits + more, c.leadingZero, c.parentheses,
+                                  c.grouping, FormatTypeWord(c.type), &out);
+      EXPECT_EQ(out, nullptr);
+      const int64_t creates =
+          host_.callsByKind[static_cast<size_t>(refhost::HostCall::kCreateString)];
+      EXPECT_EQ(creates, more != 0 ? 0 : 1);
+      EXPECT_EQ(host_.injectedFailures, more != 0 ? 0 : 1);
+      EXPECT_TRUE(host_.errors.empty());
+      EXPECT_EQ(LiveStrings(), 0);
+    }
+  }
+  // The locale's currency decimals are resolved first: 2^31 - 1 of them can
+  // never fit beside "$1.".
+  host_.locale.currencyDigits = kMax;
+  host_.Arm(refhost::FailureSchedule{});
+  NumrtHostString* out = nullptr;
+  Slot<NumrtRenderFn>(kRenderCurrency)(inst(), ops_.Double(1.5), -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
+                                       FormatTypeWord(kDoubleType), &out);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(host_.callsByKind[static_cast<size_t>(refhost::HostCall::kCreateString)], 0);
+  EXPECT_EQ(host_.callsByKind[static_cast<size_t>(refhost::HostCall::kTextEdit)], 0);
+  EXPECT_TRUE(host_.errors.empty());
 }
 
 // A host that refuses a text edit at any point of a rendering: each run
@@ -368,16 +430,16 @@ TEST_F(EntryTest, RefusedEditsEndTheRenderingCleanly) {
       NumrtHostString* out = nullptr;
       Slot<NumrtRenderFn>(c.slot)(inst(), c.operand, c.decimals, -1, -1, -1, FormatTypeWord(c.type),
                                   &out);
-      EXPECT_TRUE(host_.errors.empty()) << SlotName(c.slot) << " edit " << failAt;
-      EXPECT_TRUE(host_.faults.empty()) << SlotName(c.slot) << " edit " << failAt;
+      EXPECT_TRUE(host_.errors.empty()) << SlotOperation(c.slot) << " edit " << failAt;
+      EXPECT_TRUE(host_.faults.empty()) << SlotOperation(c.slot) << " edit " << failAt;
       if (host_.injectedFailures == 0) {
-        EXPECT_EQ(Take(out, before), c.text) << SlotName(c.slot);
+        EXPECT_EQ(Take(out, before), c.text) << SlotOperation(c.slot);
         break;
       }
-      EXPECT_EQ(out, nullptr) << SlotName(c.slot) << " with edit " << failAt << " refused";
-      EXPECT_EQ(LiveStrings(), before) << SlotName(c.slot) << " edit " << failAt;
+      EXPECT_EQ(out, nullptr) << SlotOperation(c.slot) << " with edit " << failAt << " refused";
+      EXPECT_EQ(LiveStrings(), before) << SlotOperation(c.slot) << " edit " << failAt;
     }
-    EXPECT_GT(failAt, 1) << SlotName(c.slot) << " made no edit";
+    EXPECT_GT(failAt, 1) << SlotOperation(c.slot) << " made no edit";
   }
   host_.Arm(refhost::FailureSchedule{});
 }

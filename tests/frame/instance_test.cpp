@@ -35,6 +35,20 @@ TEST(Constructor, FailedAllocationYieldsNullBothWays) {
   }
 }
 
+// A failure status decides, whatever the host wrote: the block a host
+// writes with it stays the host's, neither freed nor returned.
+TEST(Constructor, BlockWrittenWithAFailureStatusStaysTheHosts) {
+  ReferenceHost host;
+  host.fail.allocateFailWithBlock = true;
+  NumrtLibInstance* out = nullptr;
+  EXPECT_EQ(_libConstructor(host.context(), &out), nullptr);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(host.freeCalls, 0);
+  ASSERT_EQ(host.LiveBlocks(), 1);  // the host's own, to free as it likes
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_TRUE(host.faults.empty()) << host.faults.front();
+}
+
 TEST(Constructor, ReturnsWhatItStores) {
   ReferenceHost host;
   NumrtLibInstance* out = nullptr;

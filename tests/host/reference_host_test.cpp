@@ -33,6 +33,33 @@ TEST(HostString, EditingMethods) {
   EXPECT_EQ(ReferenceHost::Text(s), u"0.5");
   EXPECT_NE(m->Insert(s, 4, "x", 0, -1, 0), 0);  // beyond the end
   EXPECT_EQ(m->Release(s), 0);
+  // The calls outside the text are recorded as misuse; past the end is
+  // CharAt's 0, no misuse.
+  const char* const recorded[] = {"HostString.CharAt at index -1 of a text of 8",
+                                  "HostString.SetCharAt at index 8 of a text of 8",
+                                  "HostString.Insert at index 4 of a text of 3"};
+  ASSERT_EQ(host.faults.size(), std::size(recorded));
+  for (size_t i = 0; i < std::size(recorded); ++i) EXPECT_EQ(host.faults[i], recorded[i]);
+}
+
+// Length can be made to lie through the schedule (a negative length) and
+// CharAt to set the bits above the code unit.
+TEST(HostString, LyingLengthAndUpperBits) {
+  ReferenceHost host;
+  NumrtHostString* s = host.NewString(u"7");
+  host.Arm({.failAt = 1,
+            .fromThenOn = true,
+            .style = FailureStyle::kStatusNullOut,
+            .calls = HostCallBit(HostCall::kLength)});
+  EXPECT_EQ(s->methods->Length(s), INT32_MIN);
+  host.Arm({.failAt = 1, .style = FailureStyle::kStatusOutKept});
+  EXPECT_EQ(s->methods->Length(s), -1);
+  EXPECT_EQ(s->methods->Length(s), 1);  // that call alone
+  EXPECT_EQ(host.injectedByKind[static_cast<size_t>(HostCall::kLength)], 1);
+  host.charAtUpperBits = 0xABCD0000u;
+  EXPECT_EQ(s->methods->CharAt(s, 0), 0xABCD0037u);
+  EXPECT_EQ(s->methods->CharAt(s, 1), 0u);  // past the end stays 0
+  s->methods->Release(s);
   EXPECT_TRUE(host.faults.empty());
 }
 

@@ -184,7 +184,7 @@ TEST(AccuracyReport, WorstErrorOfEachCore) {
   powTen.Print(true);
 
   // Loose guards on the well-conditioned sweeps: about twice the figures
-  // measured when the report was written (see the README), so they only
+  // measured when the report was written (docs/accuracy.md), so they only
   // catch a core leaving its steps.  The sweeps near 1 for the logarithm
   // and near the zeros of the trigonometric functions measure the steps'
   // cancellation and are reported only.

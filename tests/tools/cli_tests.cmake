@@ -33,7 +33,7 @@ numrt_cli_test(long_arithmetic_in_the_library "^0x00000005\n$" -b "2 + 3")
 numrt_cli_test(bits_of_a_negative_long "^0xFFFFFFFF\n$" -b -- -1)
 numrt_cli_test(bits_of_a_currency "^0x0000000000003A98 as Currency\n$" -tb 1.5@)
 # Faults in the expression name their column.
-numrt_cli_failure(unknown_name "column 5: unknown name 'Foo'" "1 + Foo(2)")
+numrt_cli_failure(unknown_name "column 5: unknown operation 'Foo'" "1 + Foo(2)")
 numrt_cli_failure(argument_count "column 1: Round takes 1 to 2 arguments, not 3" "Round(1, 2, 3)")
 numrt_cli_failure(malformed "column 4: expected a value, found end of expression" "1 +")
 numrt_cli_failure(wrong_type "column 6: Sine takes a number, not a Text" "Sine(\"x\")")
@@ -41,7 +41,7 @@ numrt_cli_failure(long_overflow "error 6: overflow in slot 2 AddNarrow" "2147483
 numrt_cli_failure(power_hint "column 3: '\\*\\*' is not an operator: use \\^ for a power" "2 ** 3")
 numrt_cli_failure(remainder_hint "column 3: '%' is not an operator: use mod for the remainder" "3 % 2")
 numrt_cli_failure(whole_characters "column 3: unexpected character '×' \\(U\\+00D7\\)\n  1 × 2\n    \\^" "1 × 2")
-numrt_cli_failure(close_names_only "unknown name 'Foo' \\(numrt --help lists the operations\\)" "Foo(1)")
+numrt_cli_failure(close_names_only "unknown operation 'Foo' \\(numrt --help lists the operations\\)" "Foo(1)")
 # A sign before a literal is the negation operator, which overflows on the
 # lowest Long and Currency.
 numrt_cli_failure(sign_negates_long "column 1: error 6: overflow in slot 34 NegateNarrow\n  -&h80000000\n  \\^"

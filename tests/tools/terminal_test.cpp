@@ -156,9 +156,78 @@ TEST(Terminal, PromptEditingHistoryAndCtrlD) {
   std::filesystem::remove_all(state);
 }
 
+// What a calculator user takes for granted: finance names as variables
+// beside the operations of the same name, help NAME, Tab completion, and
+// Ctrl-C that drops the line being typed or stops a running evaluation
+// while the session and its variables live on.
+TEST(Terminal, NamesHelpCompletionAndCtrlC) {
+  const std::filesystem::path state =
+      std::filesystem::temp_directory_path() / ("numrt-terminal-c-" + std::to_string(getpid()));
+  std::filesystem::remove_all(state);
+  Terminal t(state.string());
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  t.Type("Let rate = 0.05\r");
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  t.Type("Round(rate(48, -250, 10000) * 12, 4) + rate\r");
+  EXPECT_TRUE(t.WaitFor("0.1424")) << t.seen();
+  t.Type("help sqrt\r");
+  EXPECT_TRUE(t.WaitFor("SquareRoot(x)   (short name: sqrt)")) << t.seen();
+  EXPECT_TRUE(t.WaitFor("slots: 49 SquareRootWide, 50 SquareRootNarrow")) << t.seen();
+  // Ctrl-C while typing drops the line and prompts again.
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  ASSERT_TRUE(t.WaitForEditing()) << t.seen();
+  t.Type("12345");
+  ASSERT_TRUE(t.WaitFor("12345")) << t.seen();
+  t.Type("\x03");
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  ASSERT_TRUE(t.WaitForEditing()) << t.seen();
+  t.Type("6 * 7\r");
+  EXPECT_TRUE(t.WaitFor("\r\n42\r\n")) << t.seen();
+  // Tab completes an operation with its "(" and a variable.
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  ASSERT_TRUE(t.WaitForEditing()) << t.seen();
+  t.Type("SquareR\t");
+  ASSERT_TRUE(t.WaitFor("SquareRoot(")) << t.seen();
+  t.Type("4) + budg");
+  ASSERT_TRUE(t.WaitFor("budg")) << t.seen();
+  t.Type("\x03");
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  t.Type("budget = 1000\r");
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  ASSERT_TRUE(t.WaitForEditing()) << t.seen();
+  t.Type("SquareR\t");
+  ASSERT_TRUE(t.WaitFor("SquareRoot(")) << t.seen();
+  t.Type("4) + budg\t");
+  ASSERT_TRUE(t.WaitFor("budget")) << t.seen();
+  t.Type("\r");
+  EXPECT_TRUE(t.WaitFor("\r\n1002\r\n")) << t.seen();
+  // Ctrl-C during a long evaluation (each term a rendering of a million
+  // digits) stops it at the next slot call; the variables stay.
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  ASSERT_TRUE(t.WaitForEditing()) << t.seen();
+  std::string slow = "TextIsNumber(RenderNumber(1 / 3, 1000000))";
+  for (int i = 0; i < 40; ++i) slow += " + TextIsNumber(RenderNumber(1 / 3, 1000000))";
+  t.Type(slow + "\r");
+  ASSERT_TRUE(t.WaitFor("1000000))\r\n")) << t.seen();
+  t.Type("\x03");
+  EXPECT_TRUE(t.WaitFor("interrupted: the line is dropped, the variables are kept")) << t.seen();
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  t.Type("rate + budget\r");
+  EXPECT_TRUE(t.WaitFor("1000.05")) << t.seen();
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  ASSERT_TRUE(t.WaitForEditing()) << t.seen();
+  t.Type("\x04");
+  EXPECT_EQ(t.Exit(), 0) << t.seen();
+  std::filesystem::remove_all(state);
+}
+
 }  // namespace
 #else
 TEST(Terminal, PromptEditingHistoryAndCtrlD) {
+  GTEST_SKIP() << "no pseudo-terminal or no command to drive here";
+}
+TEST(Terminal, NamesHelpCompletionAndCtrlC) {
   GTEST_SKIP() << "no pseudo-terminal or no command to drive here";
 }
 #endif

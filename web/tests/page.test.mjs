@@ -1,157 +1,255 @@
-// End-to-end test of the page in Debian's headless Chromium, driven through
-// chromedriver's WebDriver protocol (plain HTTP, no client library).  The
-// page is served from the build's web/ folder (NUMRT_WEB_DIR) by a small
-// server on 127.0.0.1; nothing leaves the machine.
+// End-to-end test of the playground in Debian's headless Chromium (the
+// `chromium` on PATH, or NUMRT_CHROMIUM), driven by playwright-core from
+// the root package-lock (`npm ci` at the root; it downloads no browser).
+// The page is served from the build's web/ folder (NUMRT_WEB_DIR) by a
+// small server on 127.0.0.1; nothing leaves the machine.  Every check runs
+// at 1200 and at 360 px wide.
 //   NUMRT_WEB_DIR=build/wasm32-emscripten/web node --test web/tests/page.test.mjs
-import { test, before, after } from 'node:test';
+// NUMRT_WEB_SCREENSHOT=FILE saves the wide page after the examples.
+import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
-import { createServer as createNetServer } from 'node:net';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, normalize, extname, sep } from 'node:path';
+import { accessSync, constants, existsSync, readFileSync } from 'node:fs';
+import { delimiter, extname, join, normalize, sep } from 'node:path';
+import { chromium } from 'playwright-core';
 
 const webDir = process.env.NUMRT_WEB_DIR;
-const chromium = process.env.NUMRT_CHROMIUM || '/usr/bin/chromium';
-const chromedriver = process.env.NUMRT_CHROMEDRIVER || '/usr/bin/chromedriver';
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm' };
 
-let server, pageUrl, driver, driverUrl, session, profile;
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = createNetServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
+function findOnPath(name) {
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    const file = join(dir, name);
+    try { accessSync(file, constants.X_OK); return file; } catch { /* next */ }
+  }
+  return null;
 }
 
 // Serves the files of webDir and nothing else: no path leaves the folder.
 function serve() {
   const root = normalize(webDir + sep);
+  const server = createServer((req, res) => {
+    const path = normalize(join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+    const file = path.endsWith(sep) ? join(path, 'index.html') : path;
+    if (!file.startsWith(root) || !existsSync(file)) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+    res.end(readFileSync(file));
+  });
   return new Promise((resolve) => {
-    server = createServer((req, res) => {
-      const path = normalize(join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
-      const file = path.endsWith(sep) ? join(path, 'index.html') : path;
-      if (!file.startsWith(root) || !existsSync(file)) { res.writeHead(404); res.end(); return; }
-      res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
-      res.end(readFileSync(file));
-    });
-    server.listen(0, '127.0.0.1', () => resolve(`http://127.0.0.1:${server.address().port}/`));
+    server.listen(0, '127.0.0.1', () => resolve([server, `http://127.0.0.1:${server.address().port}/`]));
   });
 }
 
-async function call(method, path, body) {
-  const res = await fetch(driverUrl + path, {
-    method, headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-    signal: AbortSignal.timeout(60000),
-  });
-  const answer = await res.json();
-  if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(answer.value)}`);
-  return answer.value;
-}
-
-const script = (source, args = []) => call('POST', `/session/${session}/execute/sync`, { script: source, args });
-
-async function waitFor(what, predicate, seconds = 60) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await predicate();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-// Types the expression as a person would, presses the button, and reads the
-// page once the evaluation count moves on.
-async function evaluate(expression) {
-  const input = await call('POST', `/session/${session}/element`, { using: 'css selector', value: '#expression' });
-  const inputId = Object.values(input)[0];
-  await call('POST', `/session/${session}/element/${inputId}/clear`, {});
-  await call('POST', `/session/${session}/element/${inputId}/value`, { text: expression });
-  const before = Number(await script('return document.body.dataset.evaluations || 0'));
-  const button = await call('POST', `/session/${session}/element`, { using: 'css selector', value: '#evaluate' });
-  await call('POST', `/session/${session}/element/${Object.values(button)[0]}/click`, {});
-  await waitFor(`the evaluation of ${expression}`, async () =>
-    Number(await script('return document.body.dataset.evaluations || 0')) > before);
-  return script(`const t = (id) => document.getElementById(id).textContent;
-                 return { value: t('value'), type: t('type'), bits: t('bits'), trace: t('trace'),
-                          error: t('error') };`);
-}
+let server, pageUrl, browser;
 
 before(async () => {
   assert.ok(webDir && existsSync(join(webDir, 'numrt_web.wasm')), 'NUMRT_WEB_DIR names the built page');
-  pageUrl = await serve();
-  const port = await freePort();
-  driverUrl = `http://127.0.0.1:${port}`;
-  driver = spawn(chromedriver, [`--port=${port}`], { stdio: 'ignore' });
-  await waitFor('chromedriver', async () => {
-    try { return (await call('GET', '/status')).ready; } catch { return false; }
-  });
-  profile = mkdtempSync(join(tmpdir(), 'numrt-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const created = await call('POST', '/session', {
-    capabilities: { alwaysMatch: { browserName: 'chrome',
-                                   'goog:chromeOptions': { binary: chromium, args } } } });
-  session = created.sessionId;
-  await call('POST', `/session/${session}/url`, { url: pageUrl });
-  await waitFor('the library to load', () => script("return document.body.dataset.ready === 'true'"));
+  const executablePath = process.env.NUMRT_CHROMIUM || findOnPath('chromium');
+  assert.ok(executablePath, 'chromium is on PATH (Debian package chromium)');
+  [server, pageUrl] = await serve();
+  browser = await chromium.launch({ executablePath, headless: true,
+                                    args: ['--disable-gpu', '--no-first-run'] });
 });
 
 after(async () => {
-  if (session) {
-    if (process.env.NUMRT_WEB_SCREENSHOT) {
-      const png = await call('GET', `/session/${session}/screenshot`).catch(() => null);
-      if (png) writeFileSync(process.env.NUMRT_WEB_SCREENSHOT, Buffer.from(png, 'base64'));
-    }
-    await call('DELETE', `/session/${session}`).catch(() => {});
-  }
-  if (driver) driver.kill();
+  if (browser) await browser.close();
   if (server) server.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-test('the README example: result, type, bits and the slot trace', async () => {
-  const r = await evaluate('3 + 0.5');
-  assert.equal(r.value, '3.5');
-  assert.equal(r.type, 'Double');
-  assert.equal(r.bits, '0x400C000000000000');
-  assert.match(r.trace, /slot 1 AddWide\(Long 3, Double 0x3FE0000000000000 \(0\.5\)\) typeword 0x00000202 -> Double 0x400C000000000000 \(3\.5\)/);
-  assert.equal(r.error, '');
+// The page after a line: what the result panel and the status show.
+const read = (page) => page.evaluate(() => {
+  const t = (id) => document.getElementById(id).textContent;
+  return { value: t('value'), type: t('type'), bits: t('bits'), trace: t('trace'),
+           status: t('status'), error: document.getElementById('error').hidden ? '' : t('error-message'),
+           caret: t('error-caret'), outcome: document.body.dataset.outcome };
 });
 
-test('renderings, powers and dates as the command gives them', async () => {
-  const cases = [
-    ['RenderCurrency(-1234.5)', '($1,234.50)', 'Text'],
-    ['2 ^ 3', '8', 'Double'],
-    ['#2000-01-01 12:00# + 1.5@', '2000-01-02 12:00:00', 'Date'],
-    ['Long(2.5)', '2', 'Long'],
-  ];
-  for (const [expression, value, type] of cases) {
-    const r = await evaluate(expression);
-    assert.deepEqual([r.value, r.type, r.error], [value, type, ''], expression);
-  }
-  assert.equal((await evaluate('2 ^ 3')).bits, '0x401FFFFFFFFFFFFC');
-});
+const evaluations = (page) => page.evaluate(() => Number(document.body.dataset.evaluations || 0));
 
-test('errors name the column and leave no result behind', async () => {
-  const runtime = await evaluate('1 + 1 / 0');
-  assert.match(runtime.error, /^column 7: error 11: division by zero in slot 7 DivideWide/);
-  assert.equal(runtime.value, '');
-  assert.match(runtime.trace, /slot 7 DivideWide/);
-  const syntax = await evaluate('1 +');
-  assert.match(syntax.error, /^column 4: expected a value/);
-});
+// Runs an action and waits until the page has answered it.
+async function answered(page, action) {
+  const before = await evaluations(page);
+  await action();
+  await page.waitForFunction((n) => Number(document.body.dataset.evaluations || 0) > n, before);
+  return read(page);
+}
 
-test('one session: a variable lives on into the next expression', async () => {
-  await evaluate('price = 2.5@');
-  const r = await evaluate('price * 2');
-  assert.deepEqual([r.value, r.type], ['5', 'Currency']);
-});
+// Types the line as a person would and presses Enter.
+async function enter(page, line) {
+  return answered(page, async () => {
+    // Long lines are pasted, short ones typed.
+    await page.fill('#expression', line.length > 80 ? line : '');
+    if (line.length <= 80) await page.locator('#expression').pressSequentially(line);
+    await page.press('#expression', 'Enter');
+  });
+}
+
+const history = (page) => page.$$eval('#history li', (items) => items.map((li) => ({
+  line: li.querySelector('.line').textContent,
+  outcome: li.querySelector('.outcome').textContent,
+})));
+
+// Nothing on the page is wider than the window.
+const scrollsSideways = (page) => page.evaluate(() =>
+  document.documentElement.scrollWidth > document.documentElement.clientWidth);
+
+for (const width of [1200, 360]) {
+  describe(`the playground at ${width} px`, () => {
+    let page;
+    before(async () => {
+      page = await browser.newPage({ viewport: { width, height: 900 } });
+      await page.goto(pageUrl);
+      await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    });
+    after(async () => { if (page) await page.close(); });
+
+    test('the prefilled line is evaluated on load: value, type, bits, trace, history', async () => {
+      const r = await read(page);
+      assert.deepEqual([r.value, r.type, r.bits], ['3.5', 'Double', '0x400C000000000000']);
+      assert.match(r.trace, /slot 1 AddWide\(Long 3, Double 0x3FE0000000000000 \(0\.5\)\) typeword 0x00000202 -> Double 0x400C000000000000 \(3\.5\)/);
+      assert.equal(r.error, '');
+      assert.deepEqual(await history(page), [{ line: '3 + 0.5', outcome: '3.5Double0x400C000000000000' }]);
+    });
+
+    test('renderings, powers, names and dates as the command gives them', async () => {
+      const cases = [
+        ['RenderCurrency(-1234.5)', '($1,234.50)', 'Text'],
+        ['2 ^ 3', '8', 'Double', '0x401FFFFFFFFFFFFC'],
+        ['#2000-01-01 12:00# + 1.5@', '2000-01-02 12:00:00', 'Date'],
+        ['#2000-01-01 12:00#', '2000-01-01 12:00:00', 'Date', '0x40E1D5D000000000 (DateSerial)'],
+        ['Long(2.5)', '2', 'Long', '0x00000002'],
+        ['"AB"', 'AB', 'Text', '0x0041 0x0042'],
+      ];
+      for (const [line, value, type, bits] of cases) {
+        const r = await enter(page, line);
+        assert.deepEqual([r.value, r.type, r.error], [value, type, ''], line);
+        if (bits) assert.equal(r.bits, bits, line);
+      }
+    });
+
+    test('an error is shown as an error, with its caret, and leaves no result', async () => {
+      const runtime = await enter(page, '1 + 1 / 0');
+      assert.match(runtime.error, /^column 7: error 11: division by zero in slot 7 DivideWide/);
+      assert.equal(runtime.caret, '1 + 1 / 0\n      ^');
+      assert.deepEqual([runtime.value, runtime.outcome], ['', 'runtime-error']);
+      assert.doesNotMatch(runtime.status, /Evaluated/);
+      assert.match(runtime.status, /Runtime error 11/);
+      const syntax = await enter(page, '1 +');
+      assert.match(syntax.error, /^column 4: expected a value/);
+      assert.equal(syntax.caret, '1 +\n   ^');
+      // A long line: the caret stays under its character in a window.
+      const long = await enter(page, '1 + '.repeat(150) + ')');
+      assert.match(long.error, /^column 601: /);
+      const [shown, caret] = long.caret.split('\n');
+      assert.equal(Array.from(shown)[caret.indexOf('^')], ')');
+      assert.equal(await scrollsSideways(page), false);
+    });
+
+    test('history: newest first, a click puts the line back, Up and Down walk it', async () => {
+      await enter(page, 'Let price = 0.05');
+      await enter(page, 'price * 2');
+      const lines = (await history(page)).map((h) => h.line);
+      assert.deepEqual(lines.slice(0, 2), ['price * 2', 'Let price = 0.05']);
+      assert.match((await history(page))[0].outcome, /^0\.1Double0x3FB999999999999A$/);
+      await page.click('#history li:nth-child(2) .reuse');
+      assert.equal(await page.inputValue('#expression'), 'Let price = 0.05');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'expression');
+      await page.fill('#expression', 'draft');
+      await page.press('#expression', 'ArrowUp');
+      assert.equal(await page.inputValue('#expression'), 'price * 2');
+      await page.press('#expression', 'ArrowUp');
+      assert.equal(await page.inputValue('#expression'), 'Let price = 0.05');
+      await page.press('#expression', 'ArrowDown');
+      await page.press('#expression', 'ArrowDown');
+      assert.equal(await page.inputValue('#expression'), 'draft');
+    });
+
+    test('every example runs when clicked; only 1 / 0 fails, at run time', async () => {
+      const examples = await page.$$eval('.example', (b) => b.map((e) => e.textContent));
+      assert.ok(examples.length >= 12);
+      for (const [index, example] of examples.entries()) {
+        const r = await answered(page, () => page.click(`.example >> nth=${index}`));
+        assert.equal(await page.inputValue('#expression'), example);
+        const expected = example === '1 / 0' ? 'runtime-error' : 'value';
+        assert.equal(r.outcome, expected, `${example}: ${r.error}`);
+      }
+      if (width === 1200 && process.env.NUMRT_WEB_SCREENSHOT) {
+        await enter(page, 'Payment(0.05 / 12, 360, 200000)');
+        await page.screenshot({ path: process.env.NUMRT_WEB_SCREENSHOT, fullPage: false });
+      }
+    });
+
+    test('the locale settings apply to the lines that follow', async () => {
+      await page.fill('#decimal', ',');
+      await page.fill('#grouping', '.');
+      await page.fill('#symbol', '€');
+      await answered(page, () => page.click('#apply-locale'));
+      assert.match(await page.textContent('#locale-status'), /^Applied/);
+      assert.equal((await enter(page, 'RenderCurrency(-1234.5)')).value, '(€1.234,50)');
+      assert.equal((await enter(page, '2.5 + 1')).value, '3,5');
+      await page.fill('#decimal', '.');
+      await page.fill('#grouping', ',');
+      await page.fill('#symbol', '$');
+      await page.fill('#digits', 'x');
+      await answered(page, () => page.click('#apply-locale'));
+      assert.match(await page.textContent('#locale-status'), /^Not applied: digits wants a whole number/);
+      await page.fill('#digits', '2');
+      await answered(page, () => page.click('#apply-locale'));
+      assert.equal((await enter(page, 'RenderCurrency(-1234.5)')).value, '($1,234.50)');
+    });
+
+    test('keyboard only: Tab reaches an example and the history, Enter uses them', async () => {
+      // Tabs from the input to the first element the predicate names.
+      const tabTo = async (what) => {
+        await page.focus('#expression');
+        for (let i = 0; i < 40; ++i) {
+          await page.keyboard.press('Tab');
+          const hit = await page.evaluate((w) => document.activeElement.classList.contains(w)
+            && document.activeElement.textContent, what);
+          if (hit) return hit;
+        }
+        return '';
+      };
+      const example = await tabTo('example');
+      assert.ok(example, 'Tab reaches an example');
+      const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+      assert.equal(outline, 'solid');
+      const r = await answered(page, () => page.keyboard.press('Enter'));
+      assert.equal(await page.inputValue('#expression'), example);
+      assert.equal(r.outcome, 'value');
+      assert.ok(await tabTo('reuse'), 'Tab reaches the history');
+      await page.keyboard.press('Enter');
+      assert.equal(await page.inputValue('#expression'), example);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'expression');
+    });
+
+    test('long values and lines never make the page scroll sideways; bits wrap between tokens', async () => {
+      await enter(page, '1 + '.repeat(150) + '1');
+      await enter(page, 'RenderNumber(1 / 3, 300)');
+      const text = await enter(page, '"' + 'numrt playground '.repeat(6) + '"');
+      assert.equal(text.type, 'Text');
+      assert.equal(await scrollsSideways(page), false);
+      // Each token of the bits lies on one line.
+      const split = await page.evaluate(() => {
+        const node = document.getElementById('bits').firstChild;
+        const broken = [];
+        let at = 0;
+        for (const token of node.textContent.split(' ')) {
+          const range = document.createRange();
+          range.setStart(node, at);
+          range.setEnd(node, at + token.length);
+          const tops = new Set(Array.from(range.getClientRects(), (r) => Math.round(r.top)));
+          if (tops.size > 1) broken.push(token);
+          at += token.length + 1;
+        }
+        return broken;
+      });
+      assert.deepEqual(split, []);
+      const lines = await page.evaluate(() => {
+        const r = document.getElementById('bits').getBoundingClientRect();
+        return Math.round(r.height / parseFloat(getComputedStyle(document.getElementById('bits')).lineHeight));
+      });
+      if (width === 360) assert.ok(lines > 1, 'the bits wrap on a narrow screen');
+    });
+  });
+}

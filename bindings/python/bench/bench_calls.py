@@ -1,10 +1,12 @@
-"""What the Python package costs: a call through the binding against a bare
-Python function call, and the array path against a Python loop over the
-same calls.  Prints one line per case: ns per call (or per element) and the
-ratio to its anchor; the best of several repeats."""
+"""What the Python package costs: each call against its anchor in the same
+run (a bare Python call, the same decimal.Decimal operation, float(text),
+repr(float)), and the array path against a Python loop over the same calls.
+Prints one line per case: ns per call (or per element), the ratio to its
+anchor and the target ratio; the best of several repeats."""
 
 import sys
 import timeit
+from decimal import Decimal
 
 import numpy as np
 
@@ -12,34 +14,45 @@ import numrt
 from numrt import Currency, Single
 
 
-def best_ns(statement, number, repeat=5, **names):
+def best_ns(statement, number, repeat=7, **names):
     timer = timeit.Timer(statement, globals=names)
     return min(timer.repeat(repeat=repeat, number=number)) / number * 1e9
+
+
+def bare(a, b):
+    return a
 
 
 def main(scale: float = 1.0) -> None:
     rt = numrt.Runtime()
     numrt.default_runtime()
-
-    def bare(a, b):
-        return a
-
     n = int(200_000 * scale)
-    anchor = best_ns("bare(1.5, 2.5)", n, bare=bare)
-    rows = [("bare Python call f(a, b)", anchor, None)]
+    c1, c2 = Currency("1.5"), Currency("2.25")
+    d1, d2 = Decimal("1.5"), Decimal("2.25")
+    names = {"rt": rt, "bare": bare, "c1": c1, "c2": c2, "d1": d1, "d2": d2, "Currency": Currency,
+             "Decimal": Decimal, "s1": Single(1.5), "s2": Single(2.5), "third": 1.0 / 3}
+    # (case, statement, anchor, anchor statement, target ratio or None)
     calls = [
-        ("rt.add(1.5, 2.5)", "rt.add(x, y)", {"x": 1.5, "y": 2.5}),
-        ("rt.add(1, 2) (Long)", "rt.add(x, y)", {"x": 1, "y": 2}),
-        ("Single + Single", "x + y", {"x": Single(1.5), "y": Single(2.5)}),
-        ("Currency * Currency", "x * y", {"x": Currency("1.5"), "y": Currency("2.25")}),
-        ("rt.round(x, 2)", "rt.round(x, 2)", {"x": 2.675}),
-        ("rt.sqrt(x)", "rt.sqrt(x)", {"x": 2.0}),
-        ("rt.to_text(x)", "rt.to_text(x)", {"x": 1.0 / 3}),
-        ("rt.parse(text)", "rt.parse(t)", {"t": "1,234.5"}),
+        ("rt.add(1.5, 2.5)", "rt.add(1.5, 2.5)", "bare call f(a, b)", "bare(1.5, 2.5)", 3.0),
+        ("rt.add(1, 2) (Long)", "rt.add(1, 2)", "bare call f(a, b)", "bare(1, 2)", None),
+        ("Currency + Currency", "c1 + c2", "Decimal +", "d1 + d2", 1.5),
+        ("Currency - Currency", "c1 - c2", "Decimal -", "d1 - d2", 1.5),
+        ("Currency * Currency", "c1 * c2", "Decimal *", "d1 * d2", 1.5),
+        ("Currency < Currency", "c1 < c2", "Decimal <", "d1 < d2", 1.5),
+        ("Currency == Currency", "c1 == c2", "Decimal ==", "d1 == d2", 1.5),
+        ("Currency(text)", "Currency('1234.5')", "Decimal(text)", "Decimal('1234.5')", 1.5),
+        ("rt.parse(text)", "rt.parse('1234.5')", "float(text)", "float('1234.5')", 2.0),
+        ("rt.to_text(x)", "rt.to_text(third)", "repr(float)", "repr(third)", 1.5),
+        ("Single + Single", "s1 + s2", "bare call f(a, b)", "bare(1.5, 2.5)", None),
+        ("rt.round(x, 2)", "rt.round(2.675, 2)", "bare call f(a, b)", "bare(1.5, 2.5)", None),
+        ("rt.sqrt(x)", "rt.sqrt(2.0)", "bare call f(a, b)", "bare(1.5, 2.5)", None),
     ]
-    for label, statement, names in calls:
-        ns = best_ns(statement, n, rt=rt, **names)
-        rows.append((label, ns, ns / anchor))
+    rows = []
+    for label, statement, anchor_label, anchor_statement, target in calls:
+        # Interleaved, so that a change of the machine's load meets both.
+        ns = best_ns(statement, n, **names)
+        anchor = best_ns(anchor_statement, n, **names)
+        rows.append((label, ns, f"{anchor_label} {anchor:.1f}", ns / anchor, target))
 
     size = int(100_000 * scale)
     values = np.linspace(0.5, 1000.0, size)
@@ -51,12 +64,12 @@ def main(scale: float = 1.0) -> None:
     ]:
         loop = best_ns(loop_statement, 1, repeat=3, rt=rt, l=as_list) / size
         array = best_ns(array_statement, 1, repeat=3, rt=rt, v=values) / size
-        rows.append((f"{label}: Python loop, per element", loop, None))
-        rows.append((f"{label}: array, per element", array, array / loop))
+        rows.append((f"{label}: array, per element", array, f"Python loop {loop:.1f}", array / loop, None))
 
-    print(f"{'case':42} {'ns':>9} {'ratio':>8}")
-    for label, ns, ratio in rows:
-        print(f"{label:42} {ns:9.1f} {'' if ratio is None else f'{ratio:7.2f}x':>8}")
+    print(f"{'case':30} {'ns':>8}  {'anchor (ns)':28} {'ratio':>7} {'target':>7}")
+    for label, ns, anchor, ratio, target in rows:
+        verdict = "" if target is None else f"<={target:.1f}x " + ("ok" if ratio <= target else "MISS")
+        print(f"{label:30} {ns:8.1f}  {anchor:28} {ratio:6.2f}x {verdict}")
 
 
 if __name__ == "__main__":

@@ -15,12 +15,20 @@ Values keep their types: ``int`` is a ``Long`` (32 bits), ``float`` a
 ``Double``, :class:`Single` and :class:`Currency` the other two, ``bool`` the
 host's -1/0 and ``datetime`` a date.  Runtime errors raise a subclass of
 :class:`NumrtError` that is also the matching built-in exception.
+
+Operators follow the host: ``Currency + float`` adds as the host adds.
+Comparisons and hashes follow Python: ``==``, ``<``, ... between
+:class:`Single`, :class:`Currency`, ``int``, ``float``, ``Decimal`` and
+``Fraction`` compare exact values, and equal values hash alike (the host's
+comparisons are :meth:`Runtime.equal`, :meth:`Runtime.less_than`, ...).
 """
 
-from __future__ import annotations
-
 import decimal as _decimal_module
+import fractions as _fractions
+import operator as _operator
 import threading as _threading
+
+__version__ = "0.2.0"
 
 __all__ = [
     "Runtime",
@@ -107,34 +115,51 @@ _CURRENCY_MAX = 2**63 - 1
 
 
 def _currency_raw(value) -> int:
-    """The raw count of a Currency given as int (whole units), str or Decimal, exactly."""
-    if isinstance(value, int):
-        raw = value * 10000
+    """The raw count of a Currency given as a Decimal, exactly (int and str are read by the extension)."""
+    if not isinstance(value, _decimal_module.Decimal):
+        raise TypeError(
+            f"numrt.Currency takes a str, a decimal.Decimal or an int (whole units), not {type(value).__name__}"
+        )
+    if not value.is_finite():
+        raise ValueError(f"a Currency is finite, not {value}")
+    sign, digits, exponent = value.as_tuple()
+    magnitude = int("".join(map(str, digits)) or "0")
+    shift = exponent + 4
+    if shift >= 0:
+        magnitude *= 10**shift
     else:
-        if isinstance(value, str):
-            try:
-                value = _decimal_module.Decimal(value.strip())
-            except _decimal_module.InvalidOperation:
-                raise ValueError(f"not a Currency amount: {value!r}") from None
-        if not isinstance(value, _decimal_module.Decimal):
-            raise TypeError(
-                f"numrt.Currency takes a str, a decimal.Decimal or an int (whole units), not {type(value).__name__}"
-            )
-        if not value.is_finite():
-            raise ValueError(f"a Currency is finite, not {value}")
-        sign, digits, exponent = value.as_tuple()
-        magnitude = int("".join(map(str, digits)) or "0")
-        shift = exponent + 4
-        if shift >= 0:
-            magnitude *= 10**shift
-        else:
-            magnitude, rest = divmod(magnitude, 10**-shift)
-            if rest:
-                raise ValueError(f"a Currency has at most four decimals, not {value}")
-        raw = -magnitude if sign else magnitude
+        magnitude, rest = divmod(magnitude, 10**-shift)
+        if rest:
+            raise ValueError(f"a Currency has at most four decimals, not {value}")
+    raw = -magnitude if sign else magnitude
     if not -_CURRENCY_MAX - 1 <= raw <= _CURRENCY_MAX:
         raise NumrtOverflowError(6)
     return raw
+
+
+# The comparison operators by their CPython codes (Py_LT ... Py_GE).
+_COMPARISONS = (_operator.lt, _operator.le, _operator.eq, _operator.ne, _operator.gt, _operator.ge)
+
+
+def _compare_exact(value, other, op: int):
+    """value (a Single or Currency) against a Decimal, a Fraction or a numpy scalar, exactly.
+
+    int, float, Single and Currency are compared by the extension itself.
+    """
+    if hasattr(other, "dtype") and getattr(other, "ndim", None) == 0 and other.dtype.kind in "fiub":
+        other = other.item()
+    elif not isinstance(other, (_decimal_module.Decimal, _fractions.Fraction)):
+        return NotImplemented
+    exact = float(value) if isinstance(value, Single) else value.to_decimal()
+    return _COMPARISONS[op](exact, other)
+
+
+def _currency_from_raw(raw: int) -> "Currency":
+    return Currency.from_raw(raw)
+
+
+def _single_from_bits(bits: int) -> "Single":
+    return Single.from_bits(bits)
 
 
 from ._numrt import ERROR_DESCRIPTIONS, Currency, Runtime, Single, describe_error  # noqa: E402
@@ -155,3 +180,7 @@ def default_runtime() -> Runtime:
             if _default is None:
                 _default = Runtime()
     return _default
+
+
+def __dir__():
+    return sorted(__all__ + ["__version__"])

@@ -86,9 +86,9 @@ py::object Evaluate(Runtime& rt, const std::string& text) {
   rt.Check();
   switch (v.kind) {
     case cli::Kind::kLong: return py::int_(v.i32);
-    case cli::Kind::kSingle: return py::cast(SingleValue{v.bits32});
+    case cli::Kind::kSingle: return MakeSingle(v.bits32);
     case cli::Kind::kDouble: return py::float_(std::bit_cast<double>(v.bits64));
-    case cli::Kind::kCurrency: return py::cast(CurrencyValue{static_cast<int64_t>(v.bits64)});
+    case cli::Kind::kCurrency: return MakeCurrency(static_cast<int64_t>(v.bits64));
     case cli::Kind::kBoolean: return py::bool_(v.i32 != 0);
     case cli::Kind::kText: return FromText(v.text);
     case cli::Kind::kDate:
@@ -474,8 +474,8 @@ One Runtime serves one call at a time; use one per thread.)");
       "next_random",
       [](Runtime& rt) {
         return Scalar(rt, [&] {
-          return SingleValue{static_cast<uint32_t>(
-              rt.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(rt.instance()))};
+          return MakeSingle(static_cast<uint32_t>(
+              rt.Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(rt.instance())));
         });
       },
       SlotDoc("The next number of the instance's generator, a Single in [0, 1) ({slots}).",
@@ -713,6 +713,7 @@ One Runtime serves one call at a time; use one per thread.)");
       "_live_host_objects", [](Runtime& rt) { return rt.host().LiveObjects(); },
       "Host texts, dates and locale objects alive (the locale's two, once used, until close).");
   c.def("_host_faults", [](Runtime& rt) { return rt.host().faults; });
+  InstallFastMethods(c);
 }
 
 }  // namespace numrt::python

@@ -106,7 +106,7 @@ std::u16string Runtime::Render(int slot, const Number& x, const int32_t flags[4]
   return ReferenceHost::TakeText(out);
 }
 
-Number Runtime::TextToNumber(const std::u16string& text, uint32_t result) {
+Number Runtime::TextToNumber(std::u16string_view text, uint32_t result) {
   LentText t(host_, text);
   const uint32_t tw = NUMRT_TYPEWORD(0, 0, result);
   Number out{result, 0};

@@ -24,10 +24,14 @@ namespace numrt::python {
 namespace py = pybind11;
 
 // A docstring with "{slots}" replaced by where the operation lives in the
-// table ("slots 37, 38" or "slot 25", from the one table of slots).
+// table, "slots 37, 38" or "slot 25" (from the one table of slots).
 inline std::string SlotDoc(std::string text, int slot) {
+  const int first = FirstSlotOf(slot);
+  const std::string where = IsSlotPair(slot) ? "slots " + std::to_string(first) + ", " +
+                                                   std::to_string(first + 1)
+                                             : "slot " + std::to_string(first);
   const size_t at = text.find("{slots}");
-  if (at != std::string::npos) text.replace(at, 7, SlotNumbers(slot));
+  if (at != std::string::npos) text.replace(at, 7, where);
   return text;
 }
 
@@ -96,13 +100,26 @@ inline constexpr ComparisonSlot kComparisons[] = {
     {"greater_or_equal", "__ge__", NUMRT_SLOT_GREATER_OR_EQUAL},
 };
 
-// The Python values numrt.Single and numrt.Currency.
-struct SingleValue {
-  uint32_t bits = 0;
+// The Python values numrt.Single and numrt.Currency: CPython types of their
+// own (a pybind11 class costs ten times their operators' work per call).
+struct SingleObject {
+  PyObject_HEAD uint32_t bits;
 };
-struct CurrencyValue {
-  int64_t raw = 0;
+struct CurrencyObject {
+  PyObject_HEAD int64_t raw;
 };
+PyTypeObject* SingleType();
+PyTypeObject* CurrencyType();
+inline bool IsSingle(PyObject* o) { return Py_TYPE(o) == SingleType(); }
+inline bool IsCurrency(PyObject* o) { return Py_TYPE(o) == CurrencyType(); }
+inline uint32_t SingleBits(PyObject* o) { return reinterpret_cast<SingleObject*>(o)->bits; }
+inline int64_t CurrencyRaw(PyObject* o) { return reinterpret_cast<CurrencyObject*>(o)->raw; }
+// New references (null with the exception set when memory runs out).
+PyObject* NewSingle(uint32_t bits);
+PyObject* NewCurrency(int64_t raw);
+// The same as objects (raising error_already_set).
+py::object MakeSingle(uint32_t bits);
+py::object MakeCurrency(int64_t raw);
 
 // One element of an elementwise operation: a number, a truth value, a text
 // or a date (absent: the null date).
@@ -148,7 +165,7 @@ class Runtime {
   Number RoundTo(const Number& x, int32_t digits, uint32_t result);
   std::u16string NumberToText(const Number& x, bool padded);
   std::u16string Render(int slot, const Number& x, const int32_t flags[4]);
-  Number TextToNumber(const std::u16string& text, uint32_t result);
+  Number TextToNumber(std::u16string_view text, uint32_t result);
   bool TextIsNumber(const std::u16string& text);
   bool NumberToBoolean(const Number& x);
   Number BooleanToNumber(int32_t word, uint32_t result);
@@ -167,8 +184,7 @@ class Runtime {
 // A text lent to one call: created from the characters, released after.
 class LentText {
  public:
-  LentText(refhost::ReferenceHost& host, const std::u16string& text)
-      : s_(host.NewString(std::u16string_view(text))) {}
+  LentText(refhost::ReferenceHost& host, std::u16string_view text) : s_(host.NewString(text)) {}
   ~LentText() { s_->methods->Release(s_); }
   LentText(const LentText&) = delete;
   LentText& operator=(const LentText&) = delete;
@@ -210,11 +226,27 @@ std::optional<uint32_t> OptionalResultType(py::handle type);
 std::optional<refhost::DateParts> ToDateParts(py::handle value);
 py::object FromDateParts(const std::optional<refhost::DateParts>& parts);
 std::u16string ToText(py::handle value);
+// The UTF-16 code units of a str, borrowed for one call: a short text of
+// one-byte characters is widened into the object itself, any other copied.
+class TextUnits {
+ public:
+  explicit TextUnits(PyObject* text);  // TypeError unless a str
+  std::u16string_view view() const { return view_; }
+
+ private:
+  char16_t small_[48];
+  std::u16string long_;
+  std::u16string_view view_;
+};
 py::str FromText(const std::u16string& text);
 bool IsDate(py::handle value);  // datetime.date or datetime.datetime
 
 Cell ToCell(py::handle value);
 py::object FromCell(const Cell& cell);
+
+// The package numrt (its helpers written in Python) and a value's type name.
+py::module_& Package();
+std::string TypeName(py::handle value);
 
 [[noreturn]] void ThrowTypeError(const std::string& message);
 [[noreturn]] void ThrowValueError(const std::string& message);
@@ -231,7 +263,18 @@ Cell BooleanCell(bool b);
 Cell TextCell(std::u16string t);
 Cell DateCell(std::optional<refhost::DateParts> d);
 
+// numrt.default_runtime(): the runtime of the operators of Single and Currency.
+Runtime& DefaultRuntime();
+
+// A C++ exception of a call made from a CPython slot becomes its Python
+// exception: the slot returns null (or -1) with it set.
+void SetPythonError();
+
+void ImportDateTime();  // before the first date conversion
 void DefineRuntime(py::module_& m);
+// Replaces the most used methods of the Runtime class by METH_FASTCALL ones
+// (after every method is defined).
+void InstallFastMethods(py::handle runtimeClass);
 void DefineValues(py::module_& m);
 
 }  // namespace numrt::python

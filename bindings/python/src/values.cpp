@@ -1,67 +1,224 @@
-// Python values and the library's: int, float, bool, numrt.Single,
-// numrt.Currency, datetime and str, and the operators of Single and
-// Currency, which call the operator and comparison slots of the package's
-// default runtime.
+// numrt.Single and numrt.Currency as CPython types: the number protocol
+// through the operator slots of the package's default runtime (the host's
+// semantics), comparisons and hashes by exact value (Python's rules, so that
+// equal values hash alike), and round(), math.floor(), math.trunc() and
+// math.ceil() through the library's rounding and sign slots.
 #include <Python.h>
-#include <datetime.h>
-#include <pybind11/numpy.h>
 
 #include <bit>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "expression/value.h"
+#include "exact_compare.h"
 #include "runtime.h"
 
 namespace numrt::python {
 
-Number Number::OfDouble(double v) { return {kDouble, std::bit_cast<uint64_t>(v)}; }
-
 namespace {
 
-py::module_& Package() {
-  // Imported once; the module object lives as long as the interpreter.
-  static py::module_* package = new py::module_(py::module_::import("numrt"));
-  return *package;
-}
-
-// The classes, known once the module has defined them.
 PyTypeObject* singleType = nullptr;
 PyTypeObject* currencyType = nullptr;
 
-bool IsSingle(py::handle v) { return PyObject_TypeCheck(v.ptr(), singleType); }
-bool IsCurrency(py::handle v) { return PyObject_TypeCheck(v.ptr(), currencyType); }
-
-// numrt.default_runtime(), looked up once: the package holds it for the
-// life of the interpreter, and so does this reference.
-Runtime& DefaultRuntime() {
-  static Runtime* runtime = [] {
-    py::object rt = Package().attr("default_runtime")();
-    Runtime* r = &rt.cast<Runtime&>();
-    rt.release();
-    return r;
-  }();
-  return *runtime;
-}
-
-std::string TypeName(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
-
-// A numpy scalar (float32, int32, bool_, ...) by its dtype.
-std::optional<Number> NumpyScalar(py::handle value) {
-  if (!py::hasattr(value, "dtype") || py::isinstance<py::array>(value)) return std::nullopt;
-  const py::object dtype = value.attr("dtype");
-  const std::string kind = py::str(dtype.attr("kind"));
-  const int size = dtype.attr("itemsize").cast<int>();
-  if (kind == "f" && size == 4) {
-    return Number{kSingle, std::bit_cast<uint32_t>(value.attr("item")().cast<float>())};
+// A slot function's body: any C++ exception becomes the Python exception.
+template <typename F>
+PyObject* Guarded(F&& body) {
+  try {
+    return body();
+  } catch (...) {
+    SetPythonError();
+    return nullptr;
   }
-  if (kind == "f" && size == 8) return Number::OfDouble(value.attr("item")().cast<double>());
-  if (kind == "b") return Number::OfLong(value.attr("item")().cast<bool>() ? -1 : 0);
-  if (kind == "i" || kind == "u") return ToNumber(value.attr("item")());
-  return std::nullopt;
 }
+
+double SingleValueOf(PyObject* o) { return static_cast<double>(std::bit_cast<float>(SingleBits(o))); }
+
+PyObject* NewNumber(const Number& n) {
+  switch (n.type) {
+    case kLong: return PyLong_FromLong(n.Long());
+    case kSingle: return NewSingle(static_cast<uint32_t>(n.bits));
+    case kCurrency: return NewCurrency(static_cast<int64_t>(n.bits));
+    case kBoolean: return PyBool_FromLong(n.Long() != 0);
+    default: return PyFloat_FromDouble(std::bit_cast<double>(n.bits));
+  }
+}
+
+Number OperandOf(PyObject* o) {
+  if (IsCurrency(o)) return {kCurrency, static_cast<uint64_t>(CurrencyRaw(o))};
+  if (IsSingle(o)) return {kSingle, SingleBits(o)};
+  return ToNumber(o);
+}
+
+bool IsOperand(PyObject* o) {
+  return IsCurrency(o) || IsSingle(o) || PyFloat_Check(o) || PyLong_Check(o);
+}
+
+// a OP b on the default runtime, in the working type of the operator's
+// promotion; NotImplemented for other operand types.
+template <int Index>
+PyObject* BinaryOperator(PyObject* a, PyObject* b) {
+  if (!IsOperand(a) || !IsOperand(b)) Py_RETURN_NOTIMPLEMENTED;
+  return Guarded([&] {
+    constexpr const OperatorSlot& op = kOperators[Index];
+    const Number l = OperandOf(a), r = OperandOf(b);
+    Runtime& rt = DefaultRuntime();
+    rt.Begin();
+    const Number result = rt.Binary(op.wideSlot, l, r, DefaultResult(op.mask, l.type, r.type));
+    rt.Check();
+    return NewNumber(result);
+  });
+}
+
+PyObject* Power(PyObject* a, PyObject* b, PyObject* modulus) {
+  if (modulus != Py_None) Py_RETURN_NOTIMPLEMENTED;
+  return BinaryOperator<6>(a, b);
+}
+
+// -x and abs(x) in the operand's own type.
+template <int WideSlot>
+PyObject* OwnTypeUnary(PyObject* a) {
+  return Guarded([&] {
+    const Number x = OperandOf(a);
+    Runtime& rt = DefaultRuntime();
+    rt.Begin();
+    const Number result = rt.Unary(WideSlot, x, x.type);
+    rt.Check();
+    return NewNumber(result);
+  });
+}
+
+PyObject* Positive(PyObject* a) { return (Py_INCREF(a), a); }
+
+// ---- Comparisons by exact value ----
+
+// The answer of comparison op for an order (-1, 0, 1), or for a NaN on
+// either side (unordered: only != holds).
+PyObject* Answer(int op, std::optional<int> order) {
+  if (!order) return PyBool_FromLong(op == Py_NE);
+  const int o = *order;
+  bool r = false;
+  switch (op) {
+    case Py_LT: r = o < 0; break;
+    case Py_LE: r = o <= 0; break;
+    case Py_EQ: r = o == 0; break;
+    case Py_NE: r = o != 0; break;
+    case Py_GT: r = o > 0; break;
+    default: r = o >= 0; break;
+  }
+  return PyBool_FromLong(r);
+}
+
+std::optional<int> DoubleOrder(double a, double b) {
+  if (a != a || b != b) return std::nullopt;
+  return Order(a, b);
+}
+
+std::optional<int> CurrencyDoubleOrder(int64_t raw, double d) {
+  if (d != d) return std::nullopt;
+  return CompareCurrencyDouble(raw, d);
+}
+
+// Other types (Decimal, Fraction, numpy scalars) through the package's
+// exact comparison; NotImplemented for the rest.
+PyObject* SlowCompare(PyObject* self, PyObject* other, int op) {
+  return Guarded([&] {
+    return Package().attr("_compare_exact")(py::handle(self), py::handle(other), op).release().ptr();
+  });
+}
+
+PyObject* CurrencyCompare(PyObject* self, PyObject* other, int op) {
+  const int64_t raw = CurrencyRaw(self);
+  if (IsCurrency(other)) return Answer(op, Order(raw, CurrencyRaw(other)));
+  if (PyFloat_Check(other)) return Answer(op, CurrencyDoubleOrder(raw, PyFloat_AS_DOUBLE(other)));
+  if (IsSingle(other)) return Answer(op, CurrencyDoubleOrder(raw, SingleValueOf(other)));
+  if (PyLong_Check(other)) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(other, &overflow);
+    if (overflow != 0) return Answer(op, -overflow);  // beyond every Currency
+    return Answer(op, CompareCurrencyInteger(raw, v));
+  }
+  return SlowCompare(self, other, op);
+}
+
+PyObject* SingleCompare(PyObject* self, PyObject* other, int op) {
+  const double d = SingleValueOf(self);
+  if (IsSingle(other)) return Answer(op, DoubleOrder(d, SingleValueOf(other)));
+  if (PyFloat_Check(other)) return Answer(op, DoubleOrder(d, PyFloat_AS_DOUBLE(other)));
+  if (IsCurrency(other)) {
+    const std::optional<int> o = CurrencyDoubleOrder(CurrencyRaw(other), d);
+    return Answer(op, o ? std::optional<int>(-*o) : std::nullopt);
+  }
+  if (PyLong_Check(other)) {
+    // Python's float against int is exact.
+    PyObject* f = PyFloat_FromDouble(d);
+    if (f == nullptr) return nullptr;
+    PyObject* r = PyObject_RichCompare(f, other, op);
+    Py_DECREF(f);
+    return r;
+  }
+  return SlowCompare(self, other, op);
+}
+
+// ---- Hashes: Python's numeric hash of the exact value ----
+
+constexpr uint64_t kModulus = _PyHASH_MODULUS;
+
+uint64_t MulMod(uint64_t a, uint64_t b) {
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b % kModulus);
+}
+
+uint64_t InverseOf10000() {
+  // Fermat: 10000^(P-2) mod P, P prime.
+  uint64_t result = 1, base = 10000, e = kModulus - 2;
+  for (; e != 0; e >>= 1, base = MulMod(base, base)) {
+    if (e & 1) result = MulMod(result, base);
+  }
+  return result;
+}
+
+Py_hash_t CurrencyHash(PyObject* self) {
+  // raw / 10000 as a rational p / q hashes as |p| * q^-1 mod P, with p's
+  // sign; -1 is kept for errors, so it becomes -2.  Decimal, Fraction, int
+  // and float values equal to it hash the same.
+  static const uint64_t inverse = InverseOf10000();
+  const int64_t raw = CurrencyRaw(self);
+  const uint64_t magnitude =
+      raw < 0 ? uint64_t{0} - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+  const Py_hash_t h = static_cast<Py_hash_t>(MulMod(magnitude % kModulus, inverse));
+  const Py_hash_t signedHash = raw < 0 ? -h : h;
+  return signedHash == -1 ? -2 : signedHash;
+}
+
+Py_hash_t SingleHash(PyObject* self) {
+#if PY_VERSION_HEX >= 0x030A0000
+  return _Py_HashDouble(self, SingleValueOf(self));
+#else
+  return _Py_HashDouble(SingleValueOf(self));
+#endif
+}
+
+// ---- Conversions ----
+
+int CurrencyBool(PyObject* self) { return CurrencyRaw(self) != 0; }
+int SingleBool(PyObject* self) { return SingleValueOf(self) != 0.0; }
+
+// The whole units of a raw count, toward zero (exact: no float between).
+PyObject* WholeUnits(int64_t raw) { return PyLong_FromLongLong(raw / 10000); }
+
+PyObject* CurrencyInt(PyObject* self) { return WholeUnits(CurrencyRaw(self)); }
+PyObject* SingleInt(PyObject* self) { return PyLong_FromDouble(SingleValueOf(self)); }
+
+PyObject* CurrencyFloat(PyObject* self) {
+  return Guarded([&] {
+    Runtime& rt = DefaultRuntime();
+    rt.Begin();
+    const double d = rt.ToDouble({kCurrency, static_cast<uint64_t>(CurrencyRaw(self))});
+    rt.Check();
+    return PyFloat_FromDouble(d);
+  });
+}
+PyObject* SingleFloat(PyObject* self) { return PyFloat_FromDouble(SingleValueOf(self)); }
 
 // The shortest decimal that reads back as the same binary32.
 std::string SingleRepr(uint32_t bits) {
@@ -79,368 +236,466 @@ std::string SingleRepr(uint32_t bits) {
   return s;
 }
 
-// Currency from Python: a Currency, an int (whole units), or a str or
-// Decimal with at most four decimals, exactly.
-int64_t CurrencyRaw(py::handle value) {
-  if (IsCurrency(value)) return value.cast<CurrencyValue>().raw;
-  if (PyBool_Check(value.ptr()) || PyFloat_Check(value.ptr())) {
+PyObject* SingleStr(PyObject* self) {
+  return PyUnicode_FromString(SingleRepr(SingleBits(self)).c_str());
+}
+PyObject* SingleReprSlot(PyObject* self) {
+  return PyUnicode_FromString(("Single(" + SingleRepr(SingleBits(self)) + ")").c_str());
+}
+PyObject* CurrencyStr(PyObject* self) {
+  return PyUnicode_FromString(cli::CurrencyDecimal(CurrencyRaw(self)).c_str());
+}
+PyObject* CurrencyRepr(PyObject* self) {
+  return PyUnicode_FromString(("Currency('" + cli::CurrencyDecimal(CurrencyRaw(self)) + "')").c_str());
+}
+
+PyObject* CurrencyDecimalOf(PyObject* self) {
+  return Guarded([&] {
+    return Package().attr("_decimal")(cli::CurrencyDecimal(CurrencyRaw(self))).release().ptr();
+  });
+}
+
+PyObject* CurrencyFormat(PyObject* self, PyObject* spec) {
+  // As its Decimal: exact, whatever the format asks for.
+  PyObject* d = CurrencyDecimalOf(self);
+  if (d == nullptr) return nullptr;
+  PyObject* r = PyObject_Format(d, spec);
+  Py_DECREF(d);
+  return r;
+}
+
+PyObject* SingleFormat(PyObject* self, PyObject* spec) {
+  // As the float it widens to, exactly.
+  PyObject* f = PyFloat_FromDouble(SingleValueOf(self));
+  if (f == nullptr) return nullptr;
+  PyObject* r = PyObject_Format(f, spec);
+  Py_DECREF(f);
+  return r;
+}
+
+// Pickled through the package's rebuilders, which take the exact bits.
+PyObject* CurrencyReduce(PyObject* self, PyObject*) {
+  return Guarded([&] {
+    return py::make_tuple(Package().attr("_currency_from_raw"), py::make_tuple(CurrencyRaw(self)))
+        .release()
+        .ptr();
+  });
+}
+PyObject* SingleReduce(PyObject* self, PyObject*) {
+  return Guarded([&] {
+    return py::make_tuple(Package().attr("_single_from_bits"), py::make_tuple(SingleBits(self)))
+        .release()
+        .ptr();
+  });
+}
+
+// ---- round(), math.floor(), math.trunc(), math.ceil() ----
+
+// The whole number of a Currency or Single the rounding gave: the whole
+// units of a Currency, the int of a whole Double.
+PyObject* WholeNumber(const Number& n) {
+  if (n.type == kCurrency) return WholeUnits(static_cast<int64_t>(n.bits));
+  return PyLong_FromDouble(std::bit_cast<double>(n.bits));
+}
+
+// A Single is floored and rounded through its Double (the library widens
+// it), a Currency in its own type.
+uint32_t WholeType(const Number& x) { return x.type == kCurrency ? kCurrency : kDouble; }
+
+PyObject* RoundDunder(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+  if (nargs > 1) {
+    PyErr_SetString(PyExc_TypeError, "__round__ takes at most one argument (ndigits)");
+    return nullptr;
+  }
+  return Guarded([&]() -> PyObject* {
+    const Number x = OperandOf(self);
+    Runtime& rt = DefaultRuntime();
+    if (nargs == 0 || args[0] == Py_None) {
+      rt.Begin();
+      const Number r = rt.RoundTo(x, 0, WholeType(x));
+      rt.Check();
+      return WholeNumber(r);
+    }
+    const long digits = PyLong_AsLong(args[0]);
+    if (digits == -1 && PyErr_Occurred()) return nullptr;
+    const int32_t d = digits > 1000 ? 1000 : digits < -1000 ? -1000 : static_cast<int32_t>(digits);
+    rt.Begin();
+    const Number r = rt.RoundTo(x, d, x.type);
+    rt.Check();
+    return NewNumber(r);
+  });
+}
+
+template <int WideSlot>
+PyObject* WholeDunder(PyObject* self, PyObject*) {
+  return Guarded([&] {
+    const Number x = OperandOf(self);
+    Runtime& rt = DefaultRuntime();
+    rt.Begin();
+    const Number r = rt.Unary(WideSlot, x, WholeType(x));
+    rt.Check();
+    return WholeNumber(r);
+  });
+}
+
+PyObject* CeilDunder(PyObject* self, PyObject*) {
+  // The floor, and one more when the value has a fraction: no negation, so
+  // the most negative Currency has a ceiling too.
+  return Guarded([&]() -> PyObject* {
+    const Number x = OperandOf(self);
+    Runtime& rt = DefaultRuntime();
+    rt.Begin();
+    const Number f = rt.Unary(NUMRT_SLOT_FLOOR_WIDE, x, WholeType(x));
+    rt.Check();
+    const bool fraction = x.type == kCurrency ? f.bits != x.bits
+                                              : std::bit_cast<double>(f.bits) != SingleValueOf(self);
+    py::object whole = py::reinterpret_steal<py::object>(WholeNumber(f));
+    if (!whole) return nullptr;
+    return fraction ? PyNumber_Add(whole.ptr(), py::int_(1).ptr()) : whole.release().ptr();
+  });
+}
+
+// ---- Construction ----
+
+// Keyword-or-positional `value` (default: absent) of a vectorcall.
+bool OneValue(const char* type, PyObject* const* args, size_t nargsf, PyObject* kwnames,
+              PyObject** value) {
+  const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+  const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+  *value = nullptr;
+  if (nargs + nkw > 1) {
+    PyErr_Format(PyExc_TypeError, "%s() takes at most one argument (value)", type);
+    return false;
+  }
+  if (nargs == 1) *value = args[0];
+  if (nkw == 1) {
+    if (PyUnicode_CompareWithASCIIString(PyTuple_GET_ITEM(kwnames, 0), "value") != 0) {
+      PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument", type);
+      return false;
+    }
+    *value = args[0];
+  }
+  return true;
+}
+
+int64_t CurrencyFromText(PyObject* text) {
+  const TextUnits units(text);
+  Runtime& rt = DefaultRuntime();
+  rt.Begin();
+  const Number n = rt.TextToNumber(units.view(), kCurrency);
+  rt.Check();
+  return static_cast<int64_t>(n.bits);
+}
+
+constexpr int64_t kMaxWholeUnits = INT64_MAX / 10000;
+
+int64_t CurrencyFrom(PyObject* value) {
+  if (IsCurrency(value)) return CurrencyRaw(value);
+  if (PyUnicode_Check(value)) return CurrencyFromText(value);
+  if (PyBool_Check(value) || PyFloat_Check(value)) {
     ThrowTypeError("numrt.Currency takes a str, a decimal.Decimal or an int (whole units), not " +
                    TypeName(value) +
                    "; Runtime.convert(x, numrt.Currency) converts a float the library's way");
   }
-  return Package().attr("_currency_raw")(value).cast<int64_t>();
-}
-
-}  // namespace
-
-[[noreturn]] void ThrowTypeError(const std::string& message) {
-  PyErr_SetString(PyExc_TypeError, message.c_str());
-  throw py::error_already_set();
-}
-
-[[noreturn]] void ThrowValueError(const std::string& message) {
-  PyErr_SetString(PyExc_ValueError, message.c_str());
-  throw py::error_already_set();
-}
-
-[[noreturn]] void RaiseRuntimeErrors(const std::vector<int32_t>& errors, py::ssize_t index) {
-  py::list numbers;
-  for (int32_t e : errors) numbers.append(e);
-  py::object exception = Package().attr("_runtime_error")(numbers, index);
-  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
-  throw py::error_already_set();
-}
-
-Number ToNumber(py::handle value, bool boolAsBoolean) {
-  PyObject* o = value.ptr();
-  if (PyBool_Check(o)) {
-    const int32_t word = o == Py_True ? -1 : 0;
-    return boolAsBoolean ? Number{kBoolean, static_cast<uint32_t>(word)} : Number::OfLong(word);
-  }
-  if (PyLong_Check(o)) {
+  if (PyLong_Check(value)) {
     int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (overflow != 0 || v < INT32_MIN || v > INT32_MAX) RaiseRuntimeErrors({NUMRT_ERROR_OVERFLOW});
-    return Number::OfLong(static_cast<int32_t>(v));
-  }
-  if (PyFloat_Check(o)) return Number::OfDouble(PyFloat_AS_DOUBLE(o));
-  if (IsSingle(value)) return {kSingle, value.cast<SingleValue>().bits};
-  if (IsCurrency(value)) {
-    return {kCurrency, static_cast<uint64_t>(value.cast<CurrencyValue>().raw)};
-  }
-  if (std::optional<Number> n = NumpyScalar(value)) return *n;
-  ThrowTypeError("numrt takes int, float, bool, numrt.Single or numrt.Currency here, not " +
-                 TypeName(value));
-}
-
-py::object FromNumber(const Number& n) {
-  switch (n.type) {
-    case kLong: return py::int_(n.Long());
-    case kSingle: return py::cast(SingleValue{static_cast<uint32_t>(n.bits)});
-    case kCurrency: return py::cast(CurrencyValue{static_cast<int64_t>(n.bits)});
-    case kBoolean: return py::bool_(n.Long() != 0);
-    default: return py::float_(std::bit_cast<double>(n.bits));
-  }
-}
-
-uint32_t ResultType(py::handle type) {
-  PyObject* o = type.ptr();
-  if (o == reinterpret_cast<PyObject*>(&PyLong_Type)) return kLong;
-  if (o == reinterpret_cast<PyObject*>(&PyFloat_Type)) return kDouble;
-  if (o == py::type::of<SingleValue>().ptr()) return kSingle;
-  if (o == py::type::of<CurrencyValue>().ptr()) return kCurrency;
-  if (PyUnicode_Check(o)) {
-    std::string name = type.cast<std::string>();
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "long") return kLong;
-    if (name == "single") return kSingle;
-    if (name == "double") return kDouble;
-    if (name == "currency") return kCurrency;
-  }
-  ThrowTypeError(
-      "a result type is int, numrt.Single, float or numrt.Currency (or 'Long', "
-      "'Single', 'Double', 'Currency'), not " +
-      std::string(py::repr(type)));
-}
-
-std::optional<uint32_t> OptionalResultType(py::handle type) {
-  if (type.is_none()) return std::nullopt;
-  return ResultType(type);
-}
-
-namespace {
-bool IsNumpyDatetime(py::handle value) {
-  return std::strcmp(Py_TYPE(value.ptr())->tp_name, "numpy.datetime64") == 0;
-}
-}  // namespace
-
-std::optional<refhost::DateParts> ToDateParts(py::handle value) {
-  PyObject* o = value.ptr();
-  if (o == Py_None) return std::nullopt;
-  if (IsNumpyDatetime(value)) {
-    // NaT is the null date; a year outside datetime's comes back as an int.
-    const py::object d = value.attr("astype")("datetime64[s]").attr("item")();
-    if (!d.is_none() && !PyDate_Check(d.ptr())) {
-      ThrowValueError("the library's dates run from the year 100 to 9999, not " +
-                      std::string(py::str(value)));
+    const long long v = PyLong_AsLongLongAndOverflow(value, &overflow);
+    if (overflow != 0 || v > kMaxWholeUnits || v < -kMaxWholeUnits) {
+      RaiseRuntimeErrors({NUMRT_ERROR_OVERFLOW});
     }
-    return ToDateParts(d);
+    return static_cast<int64_t>(v) * 10000;
   }
-  if (!PyDate_Check(o))
-    ThrowTypeError("numrt takes a datetime.datetime or datetime.date here, not " + TypeName(value));
-  refhost::DateParts p;
-  p.year = PyDateTime_GET_YEAR(o);
-  p.month = PyDateTime_GET_MONTH(o);
-  p.day = PyDateTime_GET_DAY(o);
-  if (PyDateTime_Check(o)) {
-    if (PyDateTime_DATE_GET_MICROSECOND(o) != 0) {
-      ThrowValueError(
-          "the host's dates carry whole seconds; this datetime has microseconds "
-          "(use .replace(microsecond=0))");
-    }
-    p.hour = PyDateTime_DATE_GET_HOUR(o);
-    p.minute = PyDateTime_DATE_GET_MINUTE(o);
-    p.second = PyDateTime_DATE_GET_SECOND(o);
-  }
-  if (p.year < 100 || p.year > 9999) {
-    ThrowValueError("the library's dates run from the year 100 to 9999, not " +
-                    std::to_string(p.year));
-  }
-  return p;
+  return Package().attr("_currency_raw")(py::handle(value)).cast<int64_t>();
 }
 
-py::object FromDateParts(const std::optional<refhost::DateParts>& parts) {
-  if (!parts) return py::none();
-  const refhost::DateParts& p = *parts;
-  PyObject* d = PyDateTime_FromDateAndTime(p.year, p.month, p.day, p.hour, p.minute, p.second, 0);
-  if (d == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(d);
+PyObject* CurrencyVectorcall(PyObject*, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+  PyObject* value = nullptr;
+  if (!OneValue("Currency", args, nargsf, kwnames, &value)) return nullptr;
+  if (value == nullptr) return NewCurrency(0);
+  if (IsCurrency(value)) return (Py_INCREF(value), value);
+  return Guarded([&] { return NewCurrency(CurrencyFrom(value)); });
 }
 
-std::u16string ToText(py::handle value) {
-  if (!PyUnicode_Check(value.ptr()))
-    ThrowTypeError("numrt takes a str here, not " + TypeName(value));
-  Py_ssize_t size = 0;
-  const char* utf8 = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
-  if (utf8 == nullptr) throw py::error_already_set();
-  return cli::FromUtf8(std::string(utf8, static_cast<size_t>(size)));
-}
-
-bool IsDate(py::handle value) { return PyDate_Check(value.ptr()) || IsNumpyDatetime(value); }
-
-py::str FromText(const std::u16string& text) {
-  int littleEndian = -1;
-  PyObject* s = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(text.data()),
-                                      static_cast<Py_ssize_t>(text.size() * 2), "surrogatepass",
-                                      &littleEndian);
-  if (s == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(s);
-}
-
-Cell ToCell(py::handle value) {
-  Cell c;
-  PyObject* o = value.ptr();
+uint32_t SingleFrom(PyObject* o) {
+  if (IsSingle(o)) return SingleBits(o);
   if (PyUnicode_Check(o)) {
-    c.kind = Cell::Kind::kText;
-    c.text = ToText(value);
-  } else if (IsDate(value)) {
-    c.kind = Cell::Kind::kDate;
-    c.date = ToDateParts(value);
-  } else if (o == Py_None) {
-    c.kind = Cell::Kind::kDate;  // the null date
-  } else {
-    c.kind = Cell::Kind::kNumber;
-    c.number = ToNumber(value);
-    if (PyBool_Check(o)) {
-      c.kind = Cell::Kind::kBoolean;
-      c.boolean = o == Py_True;
-    }
-  }
-  return c;
-}
-
-py::object FromCell(const Cell& cell) {
-  switch (cell.kind) {
-    case Cell::Kind::kNumber: return FromNumber(cell.number);
-    case Cell::Kind::kBoolean: return py::bool_(cell.boolean);
-    case Cell::Kind::kText: return FromText(cell.text);
-    case Cell::Kind::kDate: return FromDateParts(cell.date);
-    default: return py::none();
-  }
-}
-
-namespace {
-
-bool IsOperand(py::handle v) {
-  PyObject* o = v.ptr();
-  return PyLong_Check(o) || PyFloat_Check(o) || IsSingle(v) || IsCurrency(v);
-}
-
-// a OP b on the default runtime; NotImplemented for other operand types.
-py::object Operator(int wideSlot, uint32_t mask, py::handle a, py::handle b) {
-  if (!IsOperand(a) || !IsOperand(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-  Runtime& rt = DefaultRuntime();
-  const Number l = ToNumber(a), r = ToNumber(b);
-  rt.Begin();
-  const Number result = rt.Binary(wideSlot, l, r, DefaultResult(mask, l.type, r.type));
-  rt.Check();
-  return FromNumber(result);
-}
-
-py::object Comparison(int slot, py::handle a, py::handle b) {
-  if (!IsOperand(a) || !IsOperand(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-  Runtime& rt = DefaultRuntime();
-  const Number l = ToNumber(a), r = ToNumber(b);
-  rt.Begin();
-  const bool result = rt.Compare(slot, l, r);
-  rt.Check();
-  return py::bool_(result);
-}
-
-// -x and abs(x) in the operand's own type.
-py::object OwnTypeUnary(int wideSlot, py::handle a) {
-  Runtime& rt = DefaultRuntime();
-  const Number x = ToNumber(a);
-  rt.Begin();
-  const Number result = rt.Unary(wideSlot, x, x.type);
-  rt.Check();
-  return FromNumber(result);
-}
-
-template <typename Class>
-void DefineOperators(Class& c) {
-  for (const OperatorSlot& op : kOperators) {
-    const int slot = op.wideSlot;
-    const uint32_t mask = op.mask;
-    c.def(
-        op.dunder, [slot, mask](py::object a, py::object b) { return Operator(slot, mask, a, b); },
-        py::is_operator());
-    c.def(
-        op.reflected,
-        [slot, mask](py::object a, py::object b) { return Operator(slot, mask, b, a); },
-        py::is_operator());
-  }
-  for (const ComparisonSlot& cmp : kComparisons) {
-    const int slot = cmp.slot;
-    c.def(
-        cmp.dunder, [slot](py::object a, py::object b) { return Comparison(slot, a, b); },
-        py::is_operator());
-  }
-  c.def("__neg__", [](py::object a) { return OwnTypeUnary(NUMRT_SLOT_NEGATE_WIDE, a); });
-  c.def("__pos__", [](py::object a) { return a; });
-  c.def("__abs__", [](py::object a) { return OwnTypeUnary(NUMRT_SLOT_ABSOLUTE_WIDE, a); });
-}
-
-SingleValue SingleFrom(py::handle value) {
-  PyObject* o = value.ptr();
-  if (IsSingle(value)) return value.cast<SingleValue>();
-  if (PyUnicode_Check(o)) {
-    const std::string text = value.cast<std::string>();
+    const std::string text = py::handle(o).cast<std::string>();
     char* end = nullptr;
     const float f = std::strtof(text.c_str(), &end);
     if (text.empty() || end != text.c_str() + text.size()) ThrowValueError("not a number: " + text);
-    return {std::bit_cast<uint32_t>(f)};
+    return std::bit_cast<uint32_t>(f);
   }
   if (PyBool_Check(o)) ThrowTypeError("numrt.Single takes a number or a str, not bool");
   if (PyFloat_Check(o) || PyLong_Check(o) || PyNumber_Check(o)) {
     // Rounds to nearest binary32, ties to even, as the host's literals do.
-    return {std::bit_cast<uint32_t>(static_cast<float>(value.cast<double>()))};
+    return std::bit_cast<uint32_t>(static_cast<float>(py::handle(o).cast<double>()));
   }
-  ThrowTypeError("numrt.Single takes a number or a str, not " + TypeName(value));
+  ThrowTypeError("numrt.Single takes a number or a str, not " + TypeName(o));
+}
+
+PyObject* SingleVectorcall(PyObject*, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+  PyObject* value = nullptr;
+  if (!OneValue("Single", args, nargsf, kwnames, &value)) return nullptr;
+  if (value == nullptr) return NewSingle(0);
+  return Guarded([&] { return NewSingle(SingleFrom(value)); });
+}
+
+// tp_new for calls that do not take the vectorcall path (subclass-free
+// types, so only type.__call__ with a tuple).
+template <PyObject* (*Vectorcall)(PyObject*, PyObject* const*, size_t, PyObject*)>
+PyObject* NewFromTuple(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+  py::list all;
+  py::list names;
+  for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(args); ++i) all.append(PyTuple_GET_ITEM(args, i));
+  if (kwds != nullptr) {
+    PyObject *key, *value;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(kwds, &pos, &key, &value)) {
+      all.append(value);
+      names.append(key);
+    }
+  }
+  std::vector<PyObject*> items;
+  for (py::handle h : all) items.push_back(h.ptr());
+  const py::tuple kwnames(names);
+  return Vectorcall(reinterpret_cast<PyObject*>(type), items.data(),
+                    static_cast<size_t>(PyTuple_GET_SIZE(args)),
+                    names.empty() ? nullptr : kwnames.ptr());
+}
+
+PyObject* CurrencyFromRaw(PyObject*, PyObject* raw) {
+  const long long v = PyLong_AsLongLong(raw);
+  if (v == -1 && PyErr_Occurred()) return nullptr;
+  return NewCurrency(v);
+}
+
+PyObject* SingleFromBits(PyObject*, PyObject* bits) {
+  const unsigned long v = PyLong_AsUnsignedLong(bits);
+  if (v == static_cast<unsigned long>(-1) && PyErr_Occurred()) return nullptr;
+  if (v > 0xFFFFFFFFul) {
+    PyErr_SetString(PyExc_OverflowError, "a Single has 32 bits");
+    return nullptr;
+  }
+  return NewSingle(static_cast<uint32_t>(v));
+}
+
+PyObject* CurrencyRawGet(PyObject* self, void*) { return PyLong_FromLongLong(CurrencyRaw(self)); }
+PyObject* SingleBitsGet(PyObject* self, void*) { return PyLong_FromUnsignedLong(SingleBits(self)); }
+
+void Dealloc(PyObject* self) {
+  PyTypeObject* type = Py_TYPE(self);
+  PyObject_Free(self);
+  Py_DECREF(type);
+}
+
+PyObject* Allocate(PyTypeObject* type, size_t size) {
+  PyObject* o = static_cast<PyObject*>(PyObject_Malloc(size));
+  if (o == nullptr) return PyErr_NoMemory();
+  return PyObject_Init(o, type);
+}
+
+// ---- The types ----
+
+constexpr const char* kSingleDoc = R"(A binary32 value, the host's Single.
+
+Single(1.5), Single("0.1") (rounded to nearest binary32), Single.from_bits(0x3FC00000).
+Arithmetic with int, float, Single and Currency calls the library's operator slots on
+numrt.default_runtime(); the result type is the working type of the operator's
+promotion (Single + Single is a Single, Single + int a float).
+
+Comparisons (==, <, ...) with int, float, Decimal, Fraction, Single and Currency
+compare exact values, as Python's numbers do, and hash(x) == hash(float(x)); so
+Single(0.1) != 0.1 (the Single is 0.100000001490116...). The host's comparison,
+which narrows a Double to Single, is Runtime.equal, Runtime.less_than, ...
+
+round(x) and math.floor/trunc/ceil(x) give an int, round(x, n) a Single, through
+the library's rounding (half to even after scaling by 10 n times in binary64, so
+it can differ from Python's correctly rounded round()).)";
+
+constexpr const char* kCurrencyDoc = R"(The host's Currency: a 64-bit count of ten-thousandths.
+
+Currency("1234.5") (read by the library's Currency parser with the default runtime's
+separators: "$1,234.5" too, a fifth decimal rounded half to even, anything else raises
+numrt.TypeMismatchError, a ValueError), Currency(decimal.Decimal("0.0001")) (exact;
+more than four decimals raise ValueError), Currency(3) (whole units),
+Currency.from_raw(15000) (1.5). A value outside the 64-bit range raises
+numrt.NumrtOverflowError (error 6). to_decimal() (and decimal.Decimal(str(c))) give the
+value exactly. Arithmetic as for Single.
+
+Comparisons with int, float, Decimal, Fraction, Single and Currency compare exact
+values, as Decimal does, and equal values hash alike: hash(Currency("0.5")) ==
+hash(0.5), hash(Currency(1)) == hash(1). The host's comparison (which rounds a
+Double to four decimals first) is Runtime.equal, Runtime.less_than, ...
+
+round(x) and math.floor/trunc/ceil(x) give an int, round(x, n) a Currency, through
+the library's rounding: a positive tie goes to the even neighbour but a negative
+tie away from zero (round(Currency("-2.5")) is -3, where Python's round of
+Decimal("-2.5") is -2), and n below 0 acts as 0 (round(c, -2) keeps the tens).)";
+
+PyMethodDef kCurrencyMethods[] = {
+    {"from_raw", CurrencyFromRaw, METH_O | METH_STATIC,
+     "The Currency whose 64-bit count of ten-thousandths is raw."},
+    {"to_decimal", reinterpret_cast<PyCFunction>(+[](PyObject* self, PyObject*) {
+       return CurrencyDecimalOf(self);
+     }),
+     METH_NOARGS, "The value as a decimal.Decimal with four decimals, exactly."},
+    {"__format__", CurrencyFormat, METH_O, "Formats the exact value, as its Decimal."},
+    {"__round__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(RoundDunder)),
+     METH_FASTCALL, "round(x): an int; round(x, n): a Currency; the library's rounding."},
+    {"__floor__", WholeDunder<NUMRT_SLOT_FLOOR_WIDE>, METH_NOARGS, "The library's Floor, an int."},
+    {"__trunc__", WholeDunder<NUMRT_SLOT_TRUNCATE_WIDE>, METH_NOARGS,
+     "The library's Truncate, an int."},
+    {"__ceil__", CeilDunder, METH_NOARGS, "The library's Floor, plus one when x has a fraction."},
+    {"__reduce__", CurrencyReduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMethodDef kSingleMethods[] = {
+    {"from_bits", SingleFromBits, METH_O | METH_STATIC,
+     "The Single with these IEEE-754 binary32 bits."},
+    {"__format__", SingleFormat, METH_O, "Formats the float the Single widens to."},
+    {"__round__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(RoundDunder)),
+     METH_FASTCALL, "round(x): an int; round(x, n): a Single; the library's rounding."},
+    {"__floor__", WholeDunder<NUMRT_SLOT_FLOOR_WIDE>, METH_NOARGS, "The library's Floor, an int."},
+    {"__trunc__", WholeDunder<NUMRT_SLOT_TRUNCATE_WIDE>, METH_NOARGS,
+     "The library's Truncate, an int."},
+    {"__ceil__", CeilDunder, METH_NOARGS, "The library's Floor, plus one when x has a fraction."},
+    {"__reduce__", SingleReduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef kCurrencyGetSet[] = {
+    {"raw", CurrencyRawGet, nullptr, "The 64-bit count of ten-thousandths.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+PyGetSetDef kSingleGetSet[] = {
+    {"bits", SingleBitsGet, nullptr, "The binary32 bits.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+// The number protocol shared by both types.
+#define NUMRT_NUMBER_SLOTS                                                              \
+  {Py_nb_add, reinterpret_cast<void*>(BinaryOperator<0>)},                              \
+      {Py_nb_subtract, reinterpret_cast<void*>(BinaryOperator<1>)},                     \
+      {Py_nb_multiply, reinterpret_cast<void*>(BinaryOperator<2>)},                     \
+      {Py_nb_true_divide, reinterpret_cast<void*>(BinaryOperator<3>)},                  \
+      {Py_nb_floor_divide, reinterpret_cast<void*>(BinaryOperator<4>)},                 \
+      {Py_nb_remainder, reinterpret_cast<void*>(BinaryOperator<5>)},                    \
+      {Py_nb_power, reinterpret_cast<void*>(Power)},                                    \
+      {Py_nb_negative, reinterpret_cast<void*>(OwnTypeUnary<NUMRT_SLOT_NEGATE_WIDE>)},   \
+      {Py_nb_absolute, reinterpret_cast<void*>(OwnTypeUnary<NUMRT_SLOT_ABSOLUTE_WIDE>)}, \
+      {Py_nb_positive, reinterpret_cast<void*>(Positive)},                              \
+      {Py_tp_dealloc, reinterpret_cast<void*>(Dealloc)}
+
+PyType_Slot kCurrencySlots[] = {
+    NUMRT_NUMBER_SLOTS,
+    {Py_nb_bool, reinterpret_cast<void*>(CurrencyBool)},
+    {Py_nb_int, reinterpret_cast<void*>(CurrencyInt)},
+    {Py_nb_float, reinterpret_cast<void*>(CurrencyFloat)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(CurrencyCompare)},
+    {Py_tp_hash, reinterpret_cast<void*>(CurrencyHash)},
+    {Py_tp_repr, reinterpret_cast<void*>(CurrencyRepr)},
+    {Py_tp_str, reinterpret_cast<void*>(CurrencyStr)},
+    {Py_tp_methods, kCurrencyMethods},
+    {Py_tp_getset, kCurrencyGetSet},
+    {Py_tp_new, reinterpret_cast<void*>(NewFromTuple<CurrencyVectorcall>)},
+    {Py_tp_doc, const_cast<char*>(kCurrencyDoc)},
+    {0, nullptr},
+};
+
+PyType_Slot kSingleSlots[] = {
+    NUMRT_NUMBER_SLOTS,
+    {Py_nb_bool, reinterpret_cast<void*>(SingleBool)},
+    {Py_nb_int, reinterpret_cast<void*>(SingleInt)},
+    {Py_nb_float, reinterpret_cast<void*>(SingleFloat)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(SingleCompare)},
+    {Py_tp_hash, reinterpret_cast<void*>(SingleHash)},
+    {Py_tp_repr, reinterpret_cast<void*>(SingleReprSlot)},
+    {Py_tp_str, reinterpret_cast<void*>(SingleStr)},
+    {Py_tp_methods, kSingleMethods},
+    {Py_tp_getset, kSingleGetSet},
+    {Py_tp_new, reinterpret_cast<void*>(NewFromTuple<SingleVectorcall>)},
+    {Py_tp_doc, const_cast<char*>(kSingleDoc)},
+    {0, nullptr},
+};
+#undef NUMRT_NUMBER_SLOTS
+
+PyType_Spec kCurrencySpec = {"numrt.Currency", sizeof(CurrencyObject), 0, Py_TPFLAGS_DEFAULT,
+                             kCurrencySlots};
+PyType_Spec kSingleSpec = {"numrt.Single", sizeof(SingleObject), 0, Py_TPFLAGS_DEFAULT,
+                           kSingleSlots};
+
+PyTypeObject* CreateType(PyType_Spec& spec,
+                         PyObject* (*vectorcall)(PyObject*, PyObject* const*, size_t, PyObject*)) {
+  PyObject* t = PyType_FromSpec(&spec);
+  if (t == nullptr) throw py::error_already_set();
+  auto* type = reinterpret_cast<PyTypeObject*>(t);
+  // Calls of the type skip building an argument tuple.
+  type->tp_vectorcall = vectorcall;
+  return type;
 }
 
 }  // namespace
 
+PyTypeObject* SingleType() { return singleType; }
+PyTypeObject* CurrencyType() { return currencyType; }
+
+PyObject* NewSingle(uint32_t bits) {
+  PyObject* o = Allocate(singleType, sizeof(SingleObject));
+  if (o != nullptr) reinterpret_cast<SingleObject*>(o)->bits = bits;
+  return o;
+}
+
+PyObject* NewCurrency(int64_t raw) {
+  PyObject* o = Allocate(currencyType, sizeof(CurrencyObject));
+  if (o != nullptr) reinterpret_cast<CurrencyObject*>(o)->raw = raw;
+  return o;
+}
+
+py::object MakeSingle(uint32_t bits) {
+  PyObject* o = NewSingle(bits);
+  if (o == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(o);
+}
+
+py::object MakeCurrency(int64_t raw) {
+  PyObject* o = NewCurrency(raw);
+  if (o == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(o);
+}
+
+void SetPythonError() {
+  try {
+    throw;
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (py::builtin_exception& e) {
+    e.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  }
+}
+
+Runtime& DefaultRuntime() {
+  // numrt.default_runtime(), looked up once: the package holds it for the
+  // life of the interpreter, and so does this reference.
+  static Runtime* runtime = [] {
+    py::object rt = Package().attr("default_runtime")();
+    Runtime* r = &rt.cast<Runtime&>();
+    rt.release();
+    return r;
+  }();
+  return *runtime;
+}
+
 void DefineValues(py::module_& m) {
-  PyDateTime_IMPORT;
-  if (PyDateTimeAPI == nullptr) throw py::error_already_set();
-
-  py::class_<SingleValue> single(m, "Single", R"(A binary32 value, the host's Single.
-
-Single(1.5), Single("0.1") (rounded to nearest binary32), Single.from_bits(0x3FC00000).
-Arithmetic and comparisons with int, float, Single and Currency call the library's
-operator and comparison slots on numrt.default_runtime(); the result type is the
-working type of the operator's promotion (Single + Single is a Single, Single + int a float).)");
-  single.def(py::init(&SingleFrom), py::arg("value") = 0.0)
-      .def_static(
-          "from_bits", [](uint32_t bits) { return SingleValue{bits}; }, py::arg("bits"),
-          "The Single with these IEEE-754 binary32 bits.")
-      .def_property_readonly(
-          "bits", [](const SingleValue& s) { return s.bits; }, "The binary32 bits.")
-      .def("__float__",
-           [](const SingleValue& s) { return static_cast<double>(std::bit_cast<float>(s.bits)); })
-      .def("__int__",
-           [](const SingleValue& s) {
-             return py::int_(py::float_(static_cast<double>(std::bit_cast<float>(s.bits))));
-           })
-      .def("__bool__", [](const SingleValue& s) { return std::bit_cast<float>(s.bits) != 0.0f; })
-      .def("__hash__",
-           [](const SingleValue& s) {
-             return py::hash(py::float_(static_cast<double>(std::bit_cast<float>(s.bits))));
-           })
-      .def("__repr__", [](const SingleValue& s) { return "Single(" + SingleRepr(s.bits) + ")"; })
-      .def("__str__", [](const SingleValue& s) { return SingleRepr(s.bits); })
-      .def("__format__",
-           [](const SingleValue& s, py::str format_spec) {
-             // As the float it widens to, exactly.
-             return py::float_(static_cast<double>(std::bit_cast<float>(s.bits)))
-                 .attr("__format__")(format_spec);
-           })
-      .def(py::pickle([](const SingleValue& s) { return py::make_tuple(s.bits); },
-                      [](py::tuple t) { return SingleValue{t[0].cast<uint32_t>()}; }));
-  DefineOperators(single);
-  singleType = reinterpret_cast<PyTypeObject*>(single.ptr());
-
-  py::class_<CurrencyValue> currency(m, "Currency",
-                                     R"(The host's Currency: a 64-bit count of ten-thousandths.
-
-Currency("1234.5"), Currency(decimal.Decimal("0.0001")), Currency(3) (whole units),
-Currency.from_raw(15000) (1.5). A text or Decimal with more than four decimals raises
-ValueError, one outside the 64-bit range numrt.NumrtOverflowError (error 6).
-to_decimal() (and decimal.Decimal(c)) give the value exactly. Operators as for Single.)");
-  currency
-      .def(py::init([](py::object value) { return CurrencyValue{CurrencyRaw(value)}; }),
-           py::arg("value") = 0)
-      .def_static(
-          "from_raw", [](int64_t raw) { return CurrencyValue{raw}; }, py::arg("raw"),
-          "The Currency whose 64-bit count of ten-thousandths is raw.")
-      .def_property_readonly(
-          "raw", [](const CurrencyValue& c) { return c.raw; },
-          "The 64-bit count of ten-thousandths.")
-      .def(
-          "to_decimal",
-          [](const CurrencyValue& c) {
-            return Package().attr("_decimal")(cli::CurrencyDecimal(c.raw));
-          },
-          "The value as a decimal.Decimal with four decimals, exactly.")
-      .def("__float__",
-           [](const CurrencyValue& c) {
-             Runtime& rt = DefaultRuntime();
-             rt.Begin();
-             const Number d = rt.Convert({kCurrency, static_cast<uint64_t>(c.raw)}, kDouble);
-             rt.Check();
-             return std::bit_cast<double>(d.bits);
-           })
-      .def("__int__", [](const CurrencyValue& c) { return c.raw / 10000; })
-      .def("__bool__", [](const CurrencyValue& c) { return c.raw != 0; })
-      .def("__hash__",
-           [](const CurrencyValue& c) {
-             return py::hash(Package().attr("_decimal")(cli::CurrencyDecimal(c.raw)));
-           })
-      .def("__repr__",
-           [](const CurrencyValue& c) { return "Currency('" + cli::CurrencyDecimal(c.raw) + "')"; })
-      .def("__str__", [](const CurrencyValue& c) { return cli::CurrencyDecimal(c.raw); })
-      .def("__format__",
-           [](const CurrencyValue& c, py::str format_spec) {
-             // As its Decimal: exact, whatever the format asks for.
-             return Package()
-                 .attr("_decimal")(cli::CurrencyDecimal(c.raw))
-                 .attr("__format__")(format_spec);
-           })
-      .def(py::pickle([](const CurrencyValue& c) { return py::make_tuple(c.raw); },
-                      [](py::tuple t) { return CurrencyValue{t[0].cast<int64_t>()}; }));
-  DefineOperators(currency);
-  currencyType = reinterpret_cast<PyTypeObject*>(currency.ptr());
+  ImportDateTime();
+  singleType = CreateType(kSingleSpec, SingleVectorcall);
+  currencyType = CreateType(kCurrencySpec, CurrencyVectorcall);
+  m.attr("Single") = py::handle(reinterpret_cast<PyObject*>(singleType));
+  m.attr("Currency") = py::handle(reinterpret_cast<PyObject*>(currencyType));
 }
 
 }  // namespace numrt::python

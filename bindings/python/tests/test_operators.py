@@ -1,9 +1,12 @@
-"""The operators of Single and Currency agree with Runtime.eval, the numrt
-command's evaluator, on random operands of every type: the same value bit
-for bit, or the same runtime errors."""
+"""The arithmetic operators of Single and Currency agree with Runtime.eval,
+the numrt command's evaluator, on random operands of every type: the same
+value bit for bit, or the same runtime errors.  Their comparisons follow
+Python's rules (exact values); the host's comparisons are the Runtime
+methods, which agree with eval."""
 
 import operator
 import struct
+from fractions import Fraction
 
 from hypothesis import given, settings, strategies as st
 
@@ -18,11 +21,14 @@ CURRENCIES = st.integers(-(2**63), 2**63 - 1).map(Currency.from_raw) | st.intege
 NUMRT_VALUES = SINGLES | CURRENCIES
 ANY_VALUE = LONGS | DOUBLES | NUMRT_VALUES
 
-OPERATORS = [
+ARITHMETIC = [
     (operator.add, "+"), (operator.sub, "-"), (operator.mul, "*"), (operator.truediv, "/"),
     (operator.floordiv, "\\"), (operator.mod, "mod"), (operator.pow, "^"),
-    (operator.eq, "="), (operator.ne, "<>"), (operator.lt, "<"), (operator.le, "<="),
-    (operator.gt, ">"), (operator.ge, ">="),
+]
+COMPARISONS = [
+    (operator.eq, "=", "equal"), (operator.ne, "<>", "not_equal"), (operator.lt, "<", "less_than"),
+    (operator.le, "<=", "less_or_equal"), (operator.gt, ">", "greater_than"),
+    (operator.ge, ">=", "greater_or_equal"),
 ]
 
 
@@ -52,14 +58,35 @@ def outcome(call):
     return (type(v), v)
 
 
+def exact(v):
+    """The exact value as a Fraction (None for a NaN)."""
+    if isinstance(v, Currency):
+        return Fraction(v.raw, 10000)
+    f = float(v)
+    return None if f != f else Fraction(f) if abs(f) != float("inf") else f
+
+
 @settings(max_examples=400)
-@given(st.sampled_from(OPERATORS), NUMRT_VALUES, ANY_VALUE, st.booleans())
+@given(st.sampled_from(ARITHMETIC), NUMRT_VALUES, ANY_VALUE, st.booleans())
 def test_operators_agree_with_eval(op, numrt_value, other, numrt_on_left):
     function, symbol = op
     a, b = (numrt_value, other) if numrt_on_left else (other, numrt_value)
     rt = numrt.default_runtime()
     expression = f"{literal(a)} {symbol} {literal(b)}"
     assert outcome(lambda: function(a, b)) == outcome(lambda: rt.eval(expression)), expression
+
+
+@settings(max_examples=400)
+@given(st.sampled_from(COMPARISONS), NUMRT_VALUES, ANY_VALUE, st.booleans())
+def test_comparisons_are_exact_and_the_runtimes_agree_with_eval(cmp, numrt_value, other, numrt_on_left):
+    function, symbol, method = cmp
+    a, b = (numrt_value, other) if numrt_on_left else (other, numrt_value)
+    x, y = exact(a), exact(b)
+    expected = function(x, y) if x is not None and y is not None else function is operator.ne
+    assert function(a, b) is expected, (a, b)
+    rt = numrt.default_runtime()
+    expression = f"{literal(a)} {symbol} {literal(b)}"
+    assert outcome(lambda: getattr(rt, method)(a, b)) == outcome(lambda: rt.eval(expression)), expression
 
 
 @settings(max_examples=200)
@@ -70,7 +97,7 @@ def test_negation_agrees_with_eval(x):
 
 
 @settings(max_examples=200)
-@given(st.sampled_from(OPERATORS[:7]), ANY_VALUE, ANY_VALUE)
+@given(st.sampled_from(ARITHMETIC), ANY_VALUE, ANY_VALUE)
 def test_runtime_methods_agree_with_eval(op, a, b):
     # The methods behind the operators, for every pair of types (Long with Long too).
     function, symbol = op

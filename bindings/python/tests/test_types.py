@@ -20,10 +20,16 @@ INT64 = st.integers(-(2**63), 2**63 - 1)
 @pytest.mark.parametrize(
     "given_value, raw",
     [
+        # Text goes through the library's Currency parser, with the default
+        # runtime's separators: a fifth decimal rounds half to even.
         ("1234.5", 12345000),
         ("-0.0001", -1),
-        (" 2.50000 ", 25000),  # trailing zeros beyond four decimals are exact
-        ("1e3", 10000000),
+        (" $1,234.5", 12345000),
+        ("1.23456", 12346),
+        ("1.00005", 10000),
+        ("1.00015", 10002),
+        ("922337203685477.5807", 2**63 - 1),
+        ("-922337203685477.5808", -(2**63)),
         (D("922337203685477.5807"), 2**63 - 1),
         (D("-922337203685477.5808"), -(2**63)),
         (3, 30000),
@@ -37,8 +43,9 @@ def test_currency_from_text_decimal_and_whole_units(given_value, raw):
 @pytest.mark.parametrize(
     "bad, error",
     [
-        ("0.00001", ValueError),  # a fifth decimal
-        (D("1.23456"), ValueError),
+        (D("1.23456"), ValueError),  # a Decimal is taken exactly, or refused
+        ("1e3", numrt.TypeMismatchError),  # the Currency grammar has no exponent
+        ("12 ", numrt.TypeMismatchError),  # nor trailing blanks
         ("NaN", ValueError),
         ("one", ValueError),
         ("922337203685477.5808", OverflowError),

@@ -1,0 +1,93 @@
+// The npm package's benchmark: a call from JavaScript against a plain
+// JavaScript function call, the typed-array path against the same slot in
+// a wasm loop, and (given the two tables of slot_families.cpp) the wasm
+// build's slots against the native build's.  Prints Markdown tables.
+//
+//   node bench.mjs [--package DIR] [--native native.tsv --wasm wasm.tsv]
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const args = process.argv.slice(2);
+const option = (name) => (args.includes(name) ? args[args.indexOf(name) + 1] : undefined);
+const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const packageDir = option('--package') ?? path.join(repository, 'build/wasm32-emscripten/bindings/js/package');
+const { Runtime } = await import(pathToFileURL(path.join(packageDir, 'dist/node.js')).href);
+
+// Best of seven rounds, in ns per call.
+function best(calls, round) {
+  let min = Infinity;
+  for (let r = 0; r < 7; r++) {
+    const t0 = performance.now();
+    round();
+    min = Math.min(min, ((performance.now() - t0) * 1e6) / calls);
+  }
+  return min;
+}
+
+const rt = await Runtime.create();
+const N = 1_000_000;
+const xs = new Float64Array(1024).map((_, i) => (i - 512) * 1.25 + 0.5);
+let sink = 0;
+
+// A plain JavaScript function of the same shape, kept out of line: a call
+// that the optimizer could fold into the loop would measure nothing.
+function plainAdd(a, b) {
+  return a + b;
+}
+const plain = [plainAdd, (a, b) => a - b, (a, b) => a * b][0];
+const plainNs = best(N, () => {
+  for (let i = 0; i < N; i++) sink += plain(xs[i & 1023], 0.5);
+});
+const callNs = best(N, () => {
+  for (let i = 0; i < N; i++) sink += rt.add(xs[i & 1023], 0.5);
+});
+const big = Float64Array.from({ length: N }, (_, i) => xs[i & 1023]);
+const halves = new Float64Array(N).fill(0.5);
+const loopNs = (name) => {
+  let min = Infinity;
+  for (let r = 0; r < 7; r++) min = Math.min(min, (rt._benchBinaryLoop(name, big, halves).ms * 1e6) / N);
+  return min;
+};
+const slotNs = loopNs('add');
+
+const rows = [];
+rows.push('| call | ns per call | against a plain JS call |', '|---|---:|---:|');
+rows.push(`| plain JS function \`plainAdd(x, 0.5)\` | ${plainNs.toFixed(1)} | 1.0× |`);
+rows.push(`| \`rt.add(x, 0.5)\` (Double + Double) | ${callNs.toFixed(1)} | ${(callNs / plainNs).toFixed(1)}× |`);
+rows.push(`| of which the slot itself (the wasm loop below) | ${slotNs.toFixed(1)} | ${(slotNs / plainNs).toFixed(1)}× |`);
+rows.push(`| of which the crossing (JS → wasm host → slot, and back) | ${(callNs - slotNs).toFixed(1)} | ${((callNs - slotNs) / plainNs).toFixed(1)}× |`);
+console.log('### A scalar call from JavaScript\n');
+console.log(rows.join('\n'));
+
+const arrays = ['| slot over 1,000,000 Doubles | typed-array path (ns/element) | wasm loop (ns/element) | ratio |', '|---|---:|---:|---:|'];
+for (const name of ['add', 'multiply', 'divide']) {
+  const typed = best(N, () => {
+    sink += rt[name](big, halves)[7];
+  });
+  const loop = loopNs(name);
+  arrays.push(`| \`rt.${name}(Float64Array, Float64Array)\` | ${typed.toFixed(1)} | ${loop.toFixed(1)} | ${(typed / loop).toFixed(2)}× |`);
+}
+console.log('\n### The typed-array path against the same slot in a wasm loop\n');
+console.log(arrays.join('\n'));
+rt.close();
+
+const nativeFile = option('--native');
+const wasmFile = option('--wasm');
+if (nativeFile && wasmFile) {
+  const read = (file) => new Map(readFileSync(file, 'utf8').trim().split('\n').map((l) => l.split('\t')).map(([family, name, ns]) => [`${family}\t${name}`, Number(ns)]));
+  const native = read(nativeFile);
+  const wasm = read(wasmFile);
+  const families = [...new Set([...native.keys()].map((k) => k.split('\t')[0]))];
+  console.log('\n### The wasm build against the native build (ns per slot call, best of five)\n');
+  for (const family of families) {
+    console.log(`\n${family}:\n`);
+    console.log('| slot call | native | wasm | wasm / native |\n|---|---:|---:|---:|');
+    for (const [key, n] of native) {
+      if (!key.startsWith(family + '\t')) continue;
+      const w = wasm.get(key);
+      console.log(`| ${key.split('\t')[1]} | ${n.toFixed(1)} | ${w.toFixed(1)} | ${(w / n).toFixed(2)}× |`);
+    }
+  }
+}
+if (sink === 42) console.log(''); // keeps the results alive

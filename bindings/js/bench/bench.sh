@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The npm package's benchmark (docs/javascript.md): builds the slot-family
+# program in a native Release tree (build/native-release, library objects
+# and the program only) and in the wasm build (Release, as the wasm stage
+# makes it), runs both on this machine, then the JavaScript benchmark.
+# Prints Markdown tables and the machine's load.
+#   bindings/js/bench/bench.sh            (after scripts/stages/38-npm.sh)
+set -euo pipefail
+. "$(dirname "$0")/../../../scripts/lib/common.sh"
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+native="$root/build/native-release"
+wasm="$root/build/wasm32-emscripten"
+cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DNUMRT_BUILD_TESTS=OFF \
+  -DNUMRT_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$native" -j "$jobs" --target numrt_slot_families >/dev/null
+cmake -S "$root" -B "$wasm" -DCMAKE_BUILD_TYPE=Release -Wno-dev \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/wasm32-emscripten.cmake" >/dev/null
+cmake --build "$wasm" -j "$jobs" --target numrt_slot_families numrt_js >/dev/null
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+echo "load before: $(uptime)"
+"$native/bindings/js/bench/numrt_slot_families" >"$out/native.tsv"
+node --no-experimental-fetch "$wasm/bindings/js/bench/numrt_slot_families.js" >"$out/wasm.tsv"
+node "$root/bindings/js/bench/bench.mjs" --native "$out/native.tsv" --wasm "$out/wasm.tsv"
+echo
+echo "load after: $(uptime)"
+echo "node $(node --version), $(emcc --version | head -n 1 | cut -d' ' -f1-10)"

@@ -1,0 +1,754 @@
+// The npm package's host, compiled to wasm: one library instance created
+// through _libConstructor with the reference host, and a flat C interface
+// for the package's JavaScript.  JavaScript and this file meet in one
+// Exchange record per runtime (operands in, results out, at fixed offsets
+// that lib/layout.js repeats), so that a scalar call passes only small
+// integers and the operands never cross as BigInts.  Every function that
+// calls slots returns how many runtime errors the call raised (their
+// numbers stay readable through numrt_js_errors until the next call); the
+// array loops return the index of the first element that raised one, or -1.
+#include <emscripten.h>
+#include <malloc.h>
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "expression/evaluator.h"
+#include "expression/session.h"
+#include "expression/syntax.h"
+#include "expression/value.h"
+#include "frame/error_numbers.h"
+#include "frame/type_word.h"
+#include "numrt/numrt.h"
+#include "numrt/reference_host.h"
+
+namespace {
+
+using numrt::refhost::DateParts;
+using numrt::refhost::ReferenceHost;
+
+// A date as JavaScript writes and reads it: present (0: the null date),
+// then year, month, day, hour, minute, second.
+struct DateSlot {
+  int32_t present;
+  int32_t parts[6];
+};
+
+struct Exchange {
+  uint64_t operand[8];  // operands: Long and Single in the low word, else the 8 bytes
+  uint64_t result;
+  DateSlot leftDate;
+  DateSlot rightDate;
+  DateSlot resultDate;
+  uint32_t textAddress;  // a text handed back: UTF-16 code units
+  uint32_t textLength;
+  int32_t column;  // of an expression fault
+  int32_t kind;    // of an evaluated value
+};
+static_assert(offsetof(Exchange, result) == 64);
+static_assert(offsetof(Exchange, leftDate) == 72);
+static_assert(offsetof(Exchange, rightDate) == 100);
+static_assert(offsetof(Exchange, resultDate) == 128);
+static_assert(offsetof(Exchange, textAddress) == 156);
+static_assert(offsetof(Exchange, kind) == 168);
+
+struct Runtime {
+  Exchange exchange{};
+  ReferenceHost host;
+  std::unique_ptr<numrt::cli::Session> session;
+  std::u16string textIn;
+  std::u16string textOut;
+  std::vector<double> flows;  // a host cash-flow array: header words, then the Doubles
+  std::vector<double> arrayOut;
+  std::vector<uint64_t> arena;  // the typed arrays' operands and results
+};
+
+bool IsWide(uint32_t type) { return type == numrt::kDouble || type == numrt::kCurrency; }
+
+// An operand word: a 32-bit value by value, an 8-byte one by address.
+NumrtOperandWord Word(uint32_t type, const uint64_t* bits) {
+  return IsWide(type) ? reinterpret_cast<NumrtOperandWord>(bits)
+                      : static_cast<NumrtOperandWord>(static_cast<uint32_t>(*bits));
+}
+
+template <typename Fn>
+Fn Slot(Runtime* rt, int slot) {
+  return NUMRT_SLOT(rt->session->instance(), slot, Fn);
+}
+
+NumrtLibInstance* Instance(Runtime* rt) { return rt->session->instance(); }
+
+void Begin(Runtime* rt) { rt->host.ClearErrors(); }
+
+int32_t Raised(Runtime* rt) { return static_cast<int32_t>(rt->host.errors.size()); }
+
+// Hands a text to JavaScript through the exchange (valid until the next call).
+void Hand(Runtime* rt, std::u16string text) {
+  rt->textOut = std::move(text);
+  rt->exchange.textAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rt->textOut.data()));
+  rt->exchange.textLength = static_cast<uint32_t>(rt->textOut.size());
+}
+
+// Takes a text a slot handed over and releases it.
+void TakeText(Runtime* rt, NumrtHostString* s) {
+  if (s == nullptr) {
+    Hand(rt, u"");
+    return;
+  }
+  Hand(rt, ReferenceHost::Text(s));
+  s->methods->Release(s);
+}
+
+void PutDate(DateSlot& slot, const std::optional<DateParts>& p) {
+  slot = DateSlot{};
+  if (!p) return;
+  slot = {1, {p->year, p->month, p->day, p->hour, p->minute, p->second}};
+}
+
+// Takes a date a slot handed over and releases it.
+void TakeDate(Runtime* rt, NumrtHostDate* d) {
+  if (d == nullptr) {
+    PutDate(rt->exchange.resultDate, std::nullopt);
+    return;
+  }
+  PutDate(rt->exchange.resultDate, ReferenceHost::Parts(d));
+  d->methods->Release(d);
+}
+
+// A date lent to one call (the null date stays null), released after it.
+class LentDate {
+ public:
+  LentDate(ReferenceHost& host, const DateSlot& slot)
+      : d_(slot.present != 0 ? host.NewDate({slot.parts[0], slot.parts[1], slot.parts[2],
+                                             slot.parts[3], slot.parts[4], slot.parts[5]})
+                             : nullptr) {}
+  ~LentDate() {
+    if (d_ != nullptr) d_->methods->Release(d_);
+  }
+  LentDate(const LentDate&) = delete;
+  LentDate& operator=(const LentDate&) = delete;
+  NumrtHostDate* get() const { return d_; }
+
+ private:
+  NumrtHostDate* d_;
+};
+
+// The text JavaScript wrote through numrt_js_text_input, lent to one call.
+class LentText {
+ public:
+  LentText(Runtime* rt, uint32_t length)
+      : s_(rt->host.NewString(std::u16string_view(rt->textIn.data(), length))) {}
+  ~LentText() { s_->methods->Release(s_); }
+  LentText(const LentText&) = delete;
+  LentText& operator=(const LentText&) = delete;
+  NumrtHostString* get() const { return s_; }
+
+ private:
+  NumrtHostString* s_;
+};
+
+uint32_t ResultOf(uint32_t typeWord) { return NUMRT_TYPEWORD_RESULT(typeWord); }
+
+// One binary operator call: the result's 8 bytes (a narrow one zero-extended).
+uint64_t Binary(Runtime* rt, int wideSlot, uint32_t tw, const uint64_t* l, const uint64_t* r) {
+  const uint32_t lt = NUMRT_TYPEWORD_LEFT(tw), rtype = NUMRT_TYPEWORD_RIGHT(tw);
+  uint64_t out = 0;
+  if (IsWide(ResultOf(tw))) {
+    Slot<NumrtBinaryWideFn>(rt, wideSlot)(Instance(rt), Word(lt, l), Word(rtype, r), tw, &out);
+  } else {
+    out = static_cast<uint32_t>(
+        Slot<NumrtBinaryNarrowFn>(rt, wideSlot + 1)(Instance(rt), Word(lt, l), Word(rtype, r), tw));
+  }
+  return out;
+}
+
+uint64_t Compare(Runtime* rt, int slot, uint32_t tw, const uint64_t* l, const uint64_t* r) {
+  const int32_t b = Slot<NumrtCompareFn>(rt, slot)(Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), l),
+                                                   Word(NUMRT_TYPEWORD_RIGHT(tw), r), tw);
+  return static_cast<uint32_t>(b);
+}
+
+uint64_t Unary(Runtime* rt, int wideSlot, uint32_t tw, const uint64_t* x) {
+  uint64_t out = 0;
+  const NumrtOperandWord w = Word(NUMRT_TYPEWORD_LEFT(tw), x);
+  if (IsWide(ResultOf(tw))) {
+    Slot<NumrtUnaryWideFn>(rt, wideSlot)(Instance(rt), w, tw, &out);
+  } else {
+    out = static_cast<uint32_t>(Slot<NumrtUnaryNarrowFn>(rt, wideSlot + 1)(Instance(rt), w, tw));
+  }
+  return out;
+}
+
+uint64_t Round(Runtime* rt, int32_t digits, uint32_t tw, const uint64_t* x) {
+  uint64_t out = 0;
+  const NumrtOperandWord w = Word(NUMRT_TYPEWORD_LEFT(tw), x);
+  if (IsWide(ResultOf(tw))) {
+    Slot<NumrtRoundWideFn>(rt, NUMRT_SLOT_ROUND_WIDE)(Instance(rt), w, digits, tw, &out);
+  } else {
+    out = static_cast<uint32_t>(
+        Slot<NumrtRoundNarrowFn>(rt, NUMRT_SLOT_ROUND_NARROW)(Instance(rt), w, digits, tw));
+  }
+  return out;
+}
+
+// The typed arrays' elements: 4 bytes for Long and Single, 8 for the others.
+size_t ElementSize(uint32_t type) { return IsWide(type) ? 8 : 4; }
+
+// Element i of an array of the type (stride 0: one value for every i).
+uint64_t Load(const unsigned char* base, uint32_t type, uint32_t stride, uint32_t i) {
+  const unsigned char* p = base + static_cast<size_t>(i) * stride * ElementSize(type);
+  if (IsWide(type)) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+void Store(unsigned char* base, uint32_t type, uint32_t i, uint64_t v) {
+  unsigned char* p = base + static_cast<size_t>(i) * ElementSize(type);
+  if (IsWide(type)) {
+    std::memcpy(p, &v, 8);
+  } else {
+    const auto narrow = static_cast<uint32_t>(v);
+    std::memcpy(p, &narrow, 4);
+  }
+}
+
+// The loop of the typed arrays: one call per element, stopping at the first
+// element whose call raised an error.
+template <typename Call>
+int32_t Loop(Runtime* rt, uint32_t n, Call&& call) {
+  rt->host.ClearErrors();
+  for (uint32_t i = 0; i < n; ++i) {
+    call(i);
+    if (!rt->host.errors.empty()) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+const uint64_t* Operand(Runtime* rt, int i) { return &rt->exchange.operand[i]; }
+
+double OperandDouble(Runtime* rt, int i) { return std::bit_cast<double>(rt->exchange.operand[i]); }
+
+}  // namespace
+
+extern "C" {
+
+// The runtime: an instance for the reference host, which recycles released
+// objects at their last release (a long-running program must not
+// accumulate them).  Null when the library gives no instance.
+EMSCRIPTEN_KEEPALIVE Runtime* numrt_js_create() {
+  auto* rt = new (std::nothrow) Runtime;
+  if (rt == nullptr) return nullptr;
+  rt->host.keepReleasedObjects = false;
+  rt->session = std::make_unique<numrt::cli::Session>(&_libConstructor, rt->host);
+  if (!rt->session->ok()) {
+    rt->session.reset();
+    delete rt;
+    return nullptr;
+  }
+  return rt;
+}
+
+// Destroys the instance (slot 0, through the session) and the host.
+EMSCRIPTEN_KEEPALIVE void numrt_js_destroy(Runtime* rt) { delete rt; }
+
+EMSCRIPTEN_KEEPALIVE Exchange* numrt_js_exchange(Runtime* rt) { return &rt->exchange; }
+
+EMSCRIPTEN_KEEPALIVE const int32_t* numrt_js_errors(Runtime* rt) { return rt->host.errors.data(); }
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_error_count(Runtime* rt) { return Raised(rt); }
+
+// The promotion tables as masks, in the order of lib/layout.js.
+EMSCRIPTEN_KEEPALIVE const uint32_t* numrt_js_promotion_masks() {
+  static const uint32_t masks[] = {numrt::kAddSubtractMask, numrt::kMultiplyMask,
+                                   numrt::kDivideMask,      numrt::kIntegerDivideMask,
+                                   numrt::kPowerMask,       numrt::kComparisonMask};
+  return masks;
+}
+
+// The slots the package's methods call, in the order of SLOT_NAMES in
+// lib/layout.js (the wide slot of a pair), ended by -1.
+EMSCRIPTEN_KEEPALIVE const int32_t* numrt_js_slots() {
+  static const int32_t slots[] = {NUMRT_SLOT_ADD_WIDE,
+                                  NUMRT_SLOT_SUBTRACT_WIDE,
+                                  NUMRT_SLOT_MULTIPLY_WIDE,
+                                  NUMRT_SLOT_DIVIDE_WIDE,
+                                  NUMRT_SLOT_INT_DIVIDE_WIDE,
+                                  NUMRT_SLOT_MODULO_WIDE,
+                                  NUMRT_SLOT_POWER_WIDE,
+                                  NUMRT_SLOT_EQUAL,
+                                  NUMRT_SLOT_NOT_EQUAL,
+                                  NUMRT_SLOT_LESS_THAN,
+                                  NUMRT_SLOT_LESS_OR_EQUAL,
+                                  NUMRT_SLOT_GREATER_THAN,
+                                  NUMRT_SLOT_GREATER_OR_EQUAL,
+                                  NUMRT_SLOT_CONVERT_WIDE,
+                                  NUMRT_SLOT_ABSOLUTE_WIDE,
+                                  NUMRT_SLOT_NEGATE_WIDE,
+                                  NUMRT_SLOT_SIGN_WIDE,
+                                  NUMRT_SLOT_SINE_WIDE,
+                                  NUMRT_SLOT_COSINE_WIDE,
+                                  NUMRT_SLOT_TANGENT_WIDE,
+                                  NUMRT_SLOT_ARC_TANGENT_WIDE,
+                                  NUMRT_SLOT_NATURAL_LOG_WIDE,
+                                  NUMRT_SLOT_EXPONENTIAL_WIDE,
+                                  NUMRT_SLOT_SQUARE_ROOT_WIDE,
+                                  NUMRT_SLOT_TRUNCATE_WIDE,
+                                  NUMRT_SLOT_FLOOR_WIDE,
+                                  NUMRT_SLOT_RENDER_CURRENCY,
+                                  NUMRT_SLOT_RENDER_PERCENT,
+                                  NUMRT_SLOT_RENDER_NUMBER,
+                                  NUMRT_SLOT_FUTURE_VALUE,
+                                  NUMRT_SLOT_PRESENT_VALUE,
+                                  NUMRT_SLOT_PAYMENT,
+                                  NUMRT_SLOT_PERIOD_COUNT,
+                                  NUMRT_SLOT_INTEREST_PAYMENT,
+                                  NUMRT_SLOT_PRINCIPAL_PAYMENT,
+                                  NUMRT_SLOT_RATE_PER_PERIOD,
+                                  NUMRT_SLOT_NET_PRESENT_VALUE,
+                                  NUMRT_SLOT_INTERNAL_RATE_OF_RETURN,
+                                  NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN,
+                                  NUMRT_SLOT_DOUBLE_DECLINING_BALANCE,
+                                  NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION,
+                                  NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION,
+                                  -1};
+  return slots;
+}
+
+// The runtime error numbers the library raises, ended by 0: those of the
+// one table of their descriptions (frame/error_numbers.h).
+EMSCRIPTEN_KEEPALIVE const int32_t* numrt_js_error_numbers() {
+  static const auto numbers = [] {
+    constexpr size_t kCount = std::size(numrt::kErrorDescriptions);
+    std::array<int32_t, kCount + 1> list{};
+    for (size_t i = 0; i < kCount; ++i) list[i] = numrt::ToInt(numrt::kErrorDescriptions[i].number);
+    return list;
+  }();
+  return numbers.data();
+}
+
+// The one wording of an error number, from the same table.
+EMSCRIPTEN_KEEPALIVE const char* numrt_js_error_description(int32_t number) {
+  return numrt::ErrorDescription(number);
+}
+
+// Room for a text of `length` UTF-16 code units that JavaScript writes
+// before the call that reads it.
+EMSCRIPTEN_KEEPALIVE char16_t* numrt_js_text_input(Runtime* rt, uint32_t length) {
+  rt->textIn.assign(length + 1, u'\0');
+  return rt->textIn.data();
+}
+
+// Room for a cash-flow array of n Doubles; the three header words stand
+// before the first one (12 bytes: one and a half Doubles, so two are kept).
+EMSCRIPTEN_KEEPALIVE double* numrt_js_flows(Runtime* rt, uint32_t n) {
+  rt->flows.assign(static_cast<size_t>(n) + 2, 0.0);
+  const NumrtHostArrayHeader h{static_cast<int32_t>(n) - 1, 0, 1};
+  std::memcpy(reinterpret_cast<char*>(rt->flows.data() + 2) - sizeof h, &h, sizeof h);
+  return rt->flows.data() + 2;
+}
+
+// Room for the typed arrays of one call (8-byte aligned, kept for the next).
+EMSCRIPTEN_KEEPALIVE void* numrt_js_arena(Runtime* rt, uint32_t bytes) {
+  const size_t words = (static_cast<size_t>(bytes) + 7) / 8;
+  if (rt->arena.size() < words) rt->arena.resize(words);
+  return rt->arena.data();
+}
+
+// The locale the host reports: which 0 decimal, 1 grouping, 2 currency
+// symbol (the text JavaScript wrote), 3 currency digits (the number);
+// absent: the locale reports nothing for it.
+EMSCRIPTEN_KEEPALIVE void numrt_js_set_locale(Runtime* rt, int32_t which, int32_t present,
+                                              uint32_t lengthOrDigits) {
+  numrt::refhost::LocaleSettings& l = rt->host.locale;
+  if (which == 3) {
+    l.currencyDigits =
+        present != 0 ? std::optional<int32_t>(static_cast<int32_t>(lengthOrDigits)) : std::nullopt;
+    return;
+  }
+  std::optional<std::u16string> text;
+  if (present != 0) text = std::u16string(rt->textIn.data(), lengthOrDigits);
+  if (which == 0) l.decimalSeparator = text;
+  if (which == 1) l.thousandsSeparator = text;
+  if (which == 2) l.currencySymbol = text;
+}
+
+// Scalar calls: operands in operand[0] and operand[1], result in result.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary(Runtime* rt, int32_t wideSlot, uint32_t tw) {
+  Begin(rt);
+  rt->exchange.result = Binary(rt, wideSlot, tw, Operand(rt, 0), Operand(rt, 1));
+  return Raised(rt);
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_compare(Runtime* rt, int32_t slot, uint32_t tw) {
+  Begin(rt);
+  rt->exchange.result = Compare(rt, slot, tw, Operand(rt, 0), Operand(rt, 1));
+  return Raised(rt);
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_unary(Runtime* rt, int32_t wideSlot, uint32_t tw) {
+  Begin(rt);
+  rt->exchange.result = Unary(rt, wideSlot, tw, Operand(rt, 0));
+  return Raised(rt);
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_round(Runtime* rt, int32_t digits, uint32_t tw) {
+  Begin(rt);
+  rt->exchange.result = Round(rt, digits, tw, Operand(rt, 0));
+  return Raised(rt);
+}
+
+// Slot 25: the operand's text (a padded one when the result field is 1).
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_number_to_text(Runtime* rt, uint32_t tw) {
+  Begin(rt);
+  NumrtHostString* out = nullptr;
+  Slot<NumrtNumberToTextFn>(rt, NUMRT_SLOT_NUMBER_TO_TEXT)(
+      Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), Operand(rt, 0)), tw, &out);
+  TakeText(rt, out);
+  return Raised(rt);
+}
+
+// Slots 60, 61, 63: digits and the three flags (NUMRT_FLAG_DEFAULT: the
+// slot's default).
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_render(Runtime* rt, int32_t slot, int32_t digits,
+                                             int32_t leadingZero, int32_t parentheses,
+                                             int32_t grouping, uint32_t tw) {
+  Begin(rt);
+  NumrtHostString* out = nullptr;
+  Slot<NumrtRenderFn>(rt, slot)(Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), Operand(rt, 0)), digits,
+                                leadingZero, parentheses, grouping, tw, &out);
+  TakeText(rt, out);
+  return Raised(rt);
+}
+
+// Slots 23, 24 on the text written through numrt_js_text_input.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_text_to_number(Runtime* rt, uint32_t length, uint32_t tw) {
+  Begin(rt);
+  LentText t(rt, length);
+  uint64_t out = 0;
+  if (IsWide(ResultOf(tw))) {
+    Slot<NumrtTextToNumberWideFn>(rt, NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(Instance(rt), t.get(), tw,
+                                                                      &out);
+  } else {
+    out = static_cast<uint32_t>(Slot<NumrtTextToNumberNarrowFn>(
+        rt, NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(Instance(rt), t.get(), tw));
+  }
+  rt->exchange.result = out;
+  return Raised(rt);
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_text_is_number(Runtime* rt, uint32_t length) {
+  Begin(rt);
+  LentText t(rt, length);
+  rt->exchange.result = static_cast<uint32_t>(
+      Slot<NumrtTextIsNumberFn>(rt, NUMRT_SLOT_TEXT_IS_NUMBER)(Instance(rt), t.get()));
+  return Raised(rt);
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_number_to_boolean(Runtime* rt, uint32_t tw) {
+  Begin(rt);
+  rt->exchange.result =
+      static_cast<uint32_t>(Slot<NumrtNumberToBooleanFn>(rt, NUMRT_SLOT_NUMBER_TO_BOOLEAN)(
+          Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), Operand(rt, 0)), tw));
+  return Raised(rt);
+}
+
+// Slots 26, 27: the truth word in operand[0]; the narrow form gives a Single.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_boolean_to_number(Runtime* rt, uint32_t result) {
+  Begin(rt);
+  const auto word = static_cast<int32_t>(static_cast<uint32_t>(rt->exchange.operand[0]));
+  uint64_t out = 0;
+  if (result == numrt::kSingle) {
+    out = static_cast<uint32_t>(Slot<NumrtBooleanToNumberNarrowFn>(
+        rt, NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW)(Instance(rt), word));
+  } else {
+    Slot<NumrtBooleanToNumberWideFn>(rt, NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)(
+        Instance(rt), word, NUMRT_TYPEWORD(numrt::kBoolean, 0, result), &out);
+  }
+  rt->exchange.result = out;
+  return Raised(rt);
+}
+
+// Slots 28, 29: the date in leftDate.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_date_to_number(Runtime* rt, uint32_t result) {
+  Begin(rt);
+  LentDate d(rt->host, rt->exchange.leftDate);
+  const uint32_t tw = NUMRT_TYPEWORD(numrt::kDateObject, 0, result);
+  uint64_t out = 0;
+  if (IsWide(result)) {
+    Slot<NumrtDateToNumberWideFn>(rt, NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(Instance(rt), d.get(), tw,
+                                                                      &out);
+  } else {
+    out = static_cast<uint32_t>(Slot<NumrtDateToNumberNarrowFn>(
+        rt, NUMRT_SLOT_DATE_TO_NUMBER_NARROW)(Instance(rt), d.get(), tw));
+  }
+  rt->exchange.result = out;
+  return Raised(rt);
+}
+
+// Slot 30: the date into resultDate.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_number_to_date(Runtime* rt, uint32_t type) {
+  Begin(rt);
+  NumrtHostDate* out = nullptr;
+  Slot<NumrtNumberToDateFn>(rt, NUMRT_SLOT_NUMBER_TO_DATE)(
+      Instance(rt), Word(type, Operand(rt, 0)), NUMRT_TYPEWORD(type, 0, numrt::kDateObject), &out);
+  TakeDate(rt, out);
+  return Raised(rt);
+}
+
+// Slot 65: each operand a date (type 7, in leftDate or rightDate) or a
+// number (operand[0] or operand[1]).
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_add_to_date(Runtime* rt, uint32_t tw) {
+  Begin(rt);
+  const uint32_t lt = NUMRT_TYPEWORD_LEFT(tw), rtype = NUMRT_TYPEWORD_RIGHT(tw);
+  const DateSlot none{};
+  LentDate ld(rt->host, lt == numrt::kDateObject ? rt->exchange.leftDate : none);
+  LentDate rd(rt->host, rtype == numrt::kDateObject ? rt->exchange.rightDate : none);
+  const NumrtOperandWord l = lt == numrt::kDateObject ? reinterpret_cast<NumrtOperandWord>(ld.get())
+                                                      : Word(lt, Operand(rt, 0));
+  const NumrtOperandWord r = rtype == numrt::kDateObject
+                                 ? reinterpret_cast<NumrtOperandWord>(rd.get())
+                                 : Word(rtype, Operand(rt, 1));
+  NumrtHostDate* out = nullptr;
+  Slot<NumrtAddToDateFn>(rt, NUMRT_SLOT_ADD_TO_DATE)(Instance(rt), l, r, tw, &out);
+  TakeDate(rt, out);
+  return Raised(rt);
+}
+
+// Slot 66: leftDate minus a date (rightDate; the days between in result) or
+// minus a number (operand[1]; the date in resultDate).
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_subtract_from_date(Runtime* rt, uint32_t tw) {
+  Begin(rt);
+  const bool difference = NUMRT_TYPEWORD_RIGHT(tw) == numrt::kDateObject;
+  const DateSlot none{};
+  LentDate ld(rt->host, rt->exchange.leftDate);
+  LentDate rd(rt->host, difference ? rt->exchange.rightDate : none);
+  const NumrtOperandWord r = difference ? reinterpret_cast<NumrtOperandWord>(rd.get())
+                                        : Word(NUMRT_TYPEWORD_RIGHT(tw), Operand(rt, 1));
+  NumrtDateOrDouble out;
+  out.bits = 0;
+  Slot<NumrtSubtractFromDateFn>(rt, NUMRT_SLOT_SUBTRACT_FROM_DATE)(Instance(rt), ld.get(), r, tw,
+                                                                   &out);
+  if (difference) {
+    rt->exchange.result = out.bits;
+  } else {
+    TakeDate(rt, out.date);
+  }
+  return Raised(rt);
+}
+
+// Slots 51-53: which 0 next (the Single's bits), 1 seed from the clock (the
+// tick), 2 seed with operand[0] as a Long.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_random(Runtime* rt, int32_t which) {
+  Begin(rt);
+  if (which == 0) {
+    rt->exchange.result =
+        static_cast<uint32_t>(Slot<NumrtNextRandomFn>(rt, NUMRT_SLOT_NEXT_RANDOM)(Instance(rt)));
+  } else if (which == 1) {
+    rt->exchange.result =
+        Slot<NumrtSeedRandomFromClockFn>(rt, NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK)(Instance(rt));
+  } else {
+    Slot<NumrtSeedRandomFn>(rt, NUMRT_SLOT_SEED_RANDOM)(
+        Instance(rt), static_cast<int32_t>(static_cast<uint32_t>(rt->exchange.operand[0])));
+  }
+  return Raised(rt);
+}
+
+// The financial slots 67-79: the Doubles in operand[0...], the timing flag
+// as given, the cash flows (npv, irr, mirr) from numrt_js_flows; the Double
+// result in result.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_finance(Runtime* rt, int32_t slot, int32_t type) {
+  Begin(rt);
+  double a[6];
+  for (int i = 0; i < 6; ++i) a[i] = OperandDouble(rt, i);
+  const double* flows = rt->flows.empty() ? nullptr : rt->flows.data() + 2;
+  double out = 0;
+  NumrtLibInstance* in = Instance(rt);
+  switch (slot) {
+    case NUMRT_SLOT_FUTURE_VALUE:
+    case NUMRT_SLOT_PRESENT_VALUE:
+    case NUMRT_SLOT_PAYMENT:
+    case NUMRT_SLOT_PERIOD_COUNT:
+      Slot<NumrtAnnuityFn>(rt, slot)(in, &a[0], &a[1], &a[2], &a[3], type, &out);
+      break;
+    case NUMRT_SLOT_INTEREST_PAYMENT:
+    case NUMRT_SLOT_PRINCIPAL_PAYMENT:
+      Slot<NumrtAnnuityPeriodFn>(rt, slot)(in, &a[0], &a[1], &a[2], &a[3], &a[4], type, &out);
+      break;
+    case NUMRT_SLOT_RATE_PER_PERIOD:
+      Slot<NumrtRatePerPeriodFn>(rt, slot)(in, &a[0], &a[1], &a[2], &a[3], type, &a[4], &out);
+      break;
+    case NUMRT_SLOT_NET_PRESENT_VALUE:
+      Slot<NumrtNetPresentValueFn>(rt, slot)(in, &a[0], flows, &out);
+      break;
+    case NUMRT_SLOT_INTERNAL_RATE_OF_RETURN:
+      Slot<NumrtInternalRateOfReturnFn>(rt, slot)(in, flows, &a[0], &out);
+      break;
+    case NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN:
+      Slot<NumrtModifiedInternalRateOfReturnFn>(rt, slot)(in, flows, &a[0], &a[1], &out);
+      break;
+    case NUMRT_SLOT_DOUBLE_DECLINING_BALANCE:
+      Slot<NumrtDoubleDecliningBalanceFn>(rt, slot)(in, &a[0], &a[1], &a[2], &a[3], &a[4], &out);
+      break;
+    case NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION:
+      Slot<NumrtStraightLineDepreciationFn>(rt, slot)(in, &a[0], &a[1], &a[2], &out);
+      break;
+    case NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION:
+      Slot<NumrtSumOfYearsDepreciationFn>(rt, slot)(in, &a[0], &a[1], &a[2], &a[3], &out);
+      break;
+    default: return -1;  // not a financial slot: no call made
+  }
+  rt->exchange.result = std::bit_cast<uint64_t>(out);
+  return Raised(rt);
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_is_digit_of_base(Runtime* rt, uint32_t ch, int32_t base) {
+  Begin(rt);
+  rt->exchange.result = static_cast<uint32_t>(
+      Slot<NumrtIsDigitOfBaseFn>(rt, NUMRT_SLOT_IS_DIGIT_OF_BASE)(Instance(rt), ch, base));
+  return Raised(rt);
+}
+
+// An expression of the command's grammar (the text from numrt_js_text_input),
+// on this instance.  The value's kind goes to kind (the command's Kind
+// numbering), its bits to result, a text to the handed text, a date to
+// resultDate, an array's Doubles to the handed text's address and length.
+// An expression fault returns -1 with its message handed and its column.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_eval(Runtime* rt, uint32_t length) {
+  namespace cli = numrt::cli;
+  Begin(rt);
+  cli::Session& s = *rt->session;
+  s.stopAtErrors = true;
+  cli::Evaluator evaluator(s);
+  cli::Value v;
+  try {
+    const cli::NodePtr tree =
+        cli::ParseExpression(cli::ToUtf8(std::u16string(rt->textIn.data(), length)));
+    v = evaluator.Evaluate(*tree);
+  } catch (const cli::ExpressionError& e) {
+    rt->host.ClearErrors();
+    Hand(rt, cli::FromUtf8(e.message));
+    rt->exchange.column = e.column;
+    return -1;
+  } catch (const cli::RuntimeError&) {
+    // its number is among the host's errors
+  }
+  Exchange& x = rt->exchange;
+  x.kind = static_cast<int32_t>(v.kind);
+  switch (v.kind) {
+    case cli::Kind::kLong:
+    case cli::Kind::kBoolean: x.result = static_cast<uint32_t>(v.i32); break;
+    case cli::Kind::kSingle: x.result = v.bits32; break;
+    case cli::Kind::kDouble:
+    case cli::Kind::kCurrency: x.result = v.bits64; break;
+    case cli::Kind::kText: Hand(rt, v.text); break;
+    case cli::Kind::kDate:
+      PutDate(x.resultDate, v.date != nullptr
+                                ? std::optional<DateParts>(ReferenceHost::Parts(v.date))
+                                : std::nullopt);
+      break;
+    case cli::Kind::kArray:
+      rt->arrayOut = v.array;
+      x.textAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rt->arrayOut.data()));
+      x.textLength = static_cast<uint32_t>(rt->arrayOut.size());
+      break;
+    default: break;
+  }
+  return Raised(rt);
+}
+
+// The typed arrays: n elements; an operand of stride 0 is one value for all.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary_array(Runtime* rt, int32_t wideSlot, uint32_t tw,
+                                                   const unsigned char* a, uint32_t strideA,
+                                                   const unsigned char* b, uint32_t strideB,
+                                                   unsigned char* out, uint32_t n) {
+  const uint32_t lt = NUMRT_TYPEWORD_LEFT(tw), rtype = NUMRT_TYPEWORD_RIGHT(tw);
+  const uint32_t result = ResultOf(tw);
+  return Loop(rt, n, [&](uint32_t i) {
+    const uint64_t l = Load(a, lt, strideA, i), r = Load(b, rtype, strideB, i);
+    Store(out, result, i, Binary(rt, wideSlot, tw, &l, &r));
+  });
+}
+
+// Comparisons into one byte per element: 1 true, 0 false.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_compare_array(Runtime* rt, int32_t slot, uint32_t tw,
+                                                    const unsigned char* a, uint32_t strideA,
+                                                    const unsigned char* b, uint32_t strideB,
+                                                    unsigned char* out, uint32_t n) {
+  const uint32_t lt = NUMRT_TYPEWORD_LEFT(tw), rtype = NUMRT_TYPEWORD_RIGHT(tw);
+  return Loop(rt, n, [&](uint32_t i) {
+    const uint64_t l = Load(a, lt, strideA, i), r = Load(b, rtype, strideB, i);
+    out[i] = Compare(rt, slot, tw, &l, &r) != 0 ? 1 : 0;
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_unary_array(Runtime* rt, int32_t wideSlot, uint32_t tw,
+                                                  const unsigned char* x, unsigned char* out,
+                                                  uint32_t n) {
+  const uint32_t type = NUMRT_TYPEWORD_LEFT(tw), result = ResultOf(tw);
+  return Loop(rt, n, [&](uint32_t i) {
+    const uint64_t v = Load(x, type, 1, i);
+    Store(out, result, i, Unary(rt, wideSlot, tw, &v));
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_round_array(Runtime* rt, int32_t digits, uint32_t tw,
+                                                  const unsigned char* x, unsigned char* out,
+                                                  uint32_t n) {
+  const uint32_t type = NUMRT_TYPEWORD_LEFT(tw), result = ResultOf(tw);
+  return Loop(rt, n, [&](uint32_t i) {
+    const uint64_t v = Load(x, type, 1, i);
+    Store(out, result, i, Round(rt, digits, tw, &v));
+  });
+}
+
+// For the benchmark: the same slot as numrt_js_binary_array over Doubles,
+// written as a plain loop over the instance's table (no stride, no error
+// stop), the yardstick of the typed-array path.
+EMSCRIPTEN_KEEPALIVE void numrt_js_bench_binary_loop(Runtime* rt, int32_t wideSlot, uint32_t tw,
+                                                     const double* a, const double* b, double* out,
+                                                     uint32_t n) {
+  const auto fn = Slot<NumrtBinaryWideFn>(rt, wideSlot);
+  NumrtLibInstance* in = Instance(rt);
+  for (uint32_t i = 0; i < n; ++i) {
+    fn(in, reinterpret_cast<NumrtOperandWord>(&a[i]), reinterpret_cast<NumrtOperandWord>(&b[i]), tw,
+       &out[i]);
+  }
+}
+
+// For the leak test: host objects alive (the locale's two once used) and
+// the misuses the reference host recorded.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_live_host_objects(Runtime* rt) {
+  return rt->host.LiveObjects();
+}
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_host_faults(Runtime* rt) {
+  return static_cast<int32_t>(rt->host.faults.size());
+}
+
+// The bytes the wasm heap has handed out and not taken back.
+EMSCRIPTEN_KEEPALIVE uint32_t numrt_js_heap_in_use() {
+  return static_cast<uint32_t>(mallinfo().uordblks);
+}
+
+// The host failure switches the vector files name: 0 createObject,
+// 1 getLocaleInfo, 2 createDate.
+EMSCRIPTEN_KEEPALIVE void numrt_js_host_failure(Runtime* rt, int32_t which, int32_t on) {
+  numrt::refhost::FailureSwitches& f = rt->host.fail;
+  if (which == 0) f.createObject = on != 0;
+  if (which == 1) f.getLocaleInfo = on != 0;
+  if (which == 2) f.createDate = on != 0;
+}
+
+}  // extern "C"

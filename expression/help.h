@@ -1,0 +1,26 @@
+// The help on the operations, made from the operation table (operations.cpp)
+// and nothing else: help NAME on a terminal, numrt --help NAME and the list
+// in numrt --help, and the table in docs/cli.md (a test compares it).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace numrt::cli {
+
+// What help NAME shows for an operation, a short name or a constant (any
+// case): the usage line, the short names, what it does, the slots it calls
+// and an example.  Nothing for a name it does not know.
+std::optional<std::string> HelpFor(const std::string& name);
+
+// The text after "no help for NAME": the closest name, or where the list is.
+std::string HelpHint(const std::string& name);
+
+// Every usage line, then the short names and the constants, wrapped to
+// lines of at most width columns, each indented by two blanks.
+std::string OperationList(size_t width);
+
+// The Markdown table of the operations for docs/cli.md.
+std::string OperationsMarkdown();
+
+}  // namespace numrt::cli
