@@ -391,7 +391,8 @@ TEST_F(EntryTest, RefusesARenderingNoTextCanHold) {
   host_.locale.currencyDigits = kMax;
   host_.Arm(refhost::FailureSchedule{});
   NumrtHostString* out = nullptr;
-  Slot<NumrtRenderFn>(kRenderCurrency)(inst(), ops_.Double(1.5), -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
+  Slot<NumrtRenderFn>(kRenderCurrency)(inst(), ops_.Double(1.5), -1, NUMRT_FLAG_DEFAULT,
+                                       NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
                                        FormatTypeWord(kDoubleType), &out);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(host_.callsByKind[static_cast<size_t>(refhost::HostCall::kCreateString)], 0);

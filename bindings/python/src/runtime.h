@@ -27,9 +27,9 @@ namespace py = pybind11;
 // table, "slots 37, 38" or "slot 25" (from the one table of slots).
 inline std::string SlotDoc(std::string text, int slot) {
   const int first = FirstSlotOf(slot);
-  const std::string where = IsSlotPair(slot) ? "slots " + std::to_string(first) + ", " +
-                                                   std::to_string(first + 1)
-                                             : "slot " + std::to_string(first);
+  const std::string where =
+      IsSlotPair(slot) ? "slots " + std::to_string(first) + ", " + std::to_string(first + 1)
+                       : "slot " + std::to_string(first);
   const size_t at = text.find("{slots}");
   if (at != std::string::npos) text.replace(at, 7, where);
   return text;
