@@ -7,7 +7,7 @@ set -euo pipefail
 stage_timer 60-python
 ensure_build_packages
 ensure_packages python3-dev python3-venv python3-pip python3-setuptools python3-wheel \
-  python3-pybind11 python3-numpy python3-pytest python3-hypothesis
+  python3-pybind11 python3-numpy python3-pytest python3-hypothesis python3-pandas
 python=/usr/bin/python3   # Debian's: an interpreter earlier on the PATH may be another
 venv="$root/build/python-venv"
 [ -x "$venv/bin/python" ] || "$python" -m venv --system-site-packages "$venv"

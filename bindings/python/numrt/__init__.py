@@ -44,6 +44,8 @@ __all__ = [
     "ERROR_DESCRIPTIONS",
     "describe_error",
     "default_runtime",
+    # Arrays (numrt.arrays)
+    "CurrencyArray",
 ]
 
 
@@ -184,3 +186,7 @@ def default_runtime() -> Runtime:
 
 def __dir__():
     return sorted(__all__ + ["__version__"])
+
+
+# --- Arrays: the array forms of the methods and CurrencyArray (numrt.arrays) ---
+from .arrays import CurrencyArray  # noqa: E402

@@ -146,12 +146,11 @@ std::optional<refhost::DateParts> ToDateParts(py::handle value) {
   if (PyDateTime_Check(o)) {
     if (PyDateTime_DATE_GET_TZINFO(o) != Py_None) {
       // Dropping the zone would move the moment silently.
-      ThrowValueError(
-          "the host's dates carry no time zone; this datetime has tzinfo " +
-          std::string(py::str(py::handle(PyDateTime_DATE_GET_TZINFO(o)))) +
-          ": convert it first, to local time in a zone with "
-          "dt.astimezone(zone).replace(tzinfo=None), or to UTC with "
-          "dt.astimezone(datetime.timezone.utc).replace(tzinfo=None)");
+      ThrowValueError("the host's dates carry no time zone; this datetime has tzinfo " +
+                      std::string(py::str(py::handle(PyDateTime_DATE_GET_TZINFO(o)))) +
+                      ": convert it first, to local time in a zone with "
+                      "dt.astimezone(zone).replace(tzinfo=None), or to UTC with "
+                      "dt.astimezone(datetime.timezone.utc).replace(tzinfo=None)");
     }
     if (PyDateTime_DATE_GET_MICROSECOND(o) != 0) {
       ThrowValueError(
@@ -189,7 +188,8 @@ std::u16string ToText(py::handle value) {
 TextUnits::TextUnits(PyObject* text) {
   if (!PyUnicode_Check(text)) ThrowTypeError("numrt takes a str here, not " + TypeName(text));
   const Py_ssize_t n = PyUnicode_GET_LENGTH(text);
-  if (PyUnicode_KIND(text) == PyUnicode_1BYTE_KIND && n <= static_cast<Py_ssize_t>(sizeof small_ / 2)) {
+  if (PyUnicode_KIND(text) == PyUnicode_1BYTE_KIND &&
+      n <= static_cast<Py_ssize_t>(sizeof small_ / 2)) {
     const Py_UCS1* p = PyUnicode_1BYTE_DATA(text);
     for (Py_ssize_t i = 0; i < n; ++i) small_[i] = p[i];
     view_ = std::u16string_view(small_, static_cast<size_t>(n));

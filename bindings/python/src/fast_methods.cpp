@@ -95,7 +95,8 @@ uint32_t TypeOrDefault(PyObject* type, uint32_t otherwise) {
 }
 
 template <int Index>
-PyObject* OperatorMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* OperatorMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                         PyObject* kwnames) {
   constexpr const OperatorSlot& op = kOperators[Index];
   PyObject* a[3];
   if (!TakeArguments(op.method, std::array{"a", "b", "result"}, 2, args, nargs, kwnames, a)) {
@@ -130,10 +131,12 @@ PyObject* ComparisonMethod(PyObject* self, PyObject* const* args, Py_ssize_t nar
   });
 }
 
-PyObject* ConvertMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* ConvertMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                        PyObject* kwnames) {
   PyObject* a[2];
   if (!TakeArguments("convert", std::array{"x", "to"}, 2, args, nargs, kwnames, a)) return nullptr;
-  if (!IsOne(a[0]) || PyUnicode_Check(a[0])) return CallGeneral(kConvert, self, args, nargs, kwnames);
+  if (!IsOne(a[0]) || PyUnicode_Check(a[0]))
+    return CallGeneral(kConvert, self, args, nargs, kwnames);
   Runtime* rt = RuntimeOf(self);
   if (rt == nullptr) return nullptr;
   return Guarded([&] {

@@ -733,4 +733,5 @@ PYBIND11_MODULE(_numrt, m) {
   m.def("describe_error", &numrt::ErrorDescription, py::arg("number"),
         "The wording of a runtime error number; \"runtime error\" for one the library does not "
         "raise.");
+  numrt::python::arrays::DefineArrays(m);
 }

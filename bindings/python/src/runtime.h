@@ -251,9 +251,8 @@ std::string TypeName(py::handle value);
 [[noreturn]] void ThrowTypeError(const std::string& message);
 [[noreturn]] void ThrowValueError(const std::string& message);
 
-// Elementwise operations: one function from a cell to a cell, applied to a
-// scalar or to every element of an array (or list, or tuple), looping here;
-// an array gives an array of the input's shape.
+// Elementwise operations on a scalar: one function from a cell to a cell.
+// (Arrays take the array engine: arrays::DefineArrays wraps the methods.)
 using CellOp = std::function<Cell(Runtime&, const Cell&)>;
 py::object Elementwise(Runtime& rt, py::handle x, const CellOp& op);
 const Number& NumberOf(const Cell& c, const char* what);  // TypeError for other cells
@@ -276,5 +275,12 @@ void DefineRuntime(py::module_& m);
 // (after every method is defined).
 void InstallFastMethods(py::handle runtimeClass);
 void DefineValues(py::module_& m);
+
+// --- The array engine (array_engine.h) -------------------------------------
+namespace arrays {
+// The engine's ufuncs and the array forms of the Runtime methods; called
+// after DefineRuntime (it wraps the methods DefineRuntime made).
+void DefineArrays(py::module_& m);
+}  // namespace arrays
 
 }  // namespace numrt::python

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "expression/value.h"
 #include "exact_compare.h"
+#include "expression/value.h"
 #include "runtime.h"
 
 namespace numrt::python {
@@ -32,7 +32,9 @@ PyObject* Guarded(F&& body) {
   }
 }
 
-double SingleValueOf(PyObject* o) { return static_cast<double>(std::bit_cast<float>(SingleBits(o))); }
+double SingleValueOf(PyObject* o) {
+  return static_cast<double>(std::bit_cast<float>(SingleBits(o)));
+}
 
 PyObject* NewNumber(const Number& n) {
   switch (n.type) {
@@ -123,7 +125,10 @@ std::optional<int> CurrencyDoubleOrder(int64_t raw, double d) {
 // exact comparison; NotImplemented for the rest.
 PyObject* SlowCompare(PyObject* self, PyObject* other, int op) {
   return Guarded([&] {
-    return Package().attr("_compare_exact")(py::handle(self), py::handle(other), op).release().ptr();
+    return Package()
+        .attr("_compare_exact")(py::handle(self), py::handle(other), op)
+        .release()
+        .ptr();
   });
 }
 
@@ -246,7 +251,8 @@ PyObject* CurrencyStr(PyObject* self) {
   return PyUnicode_FromString(cli::CurrencyDecimal(CurrencyRaw(self)).c_str());
 }
 PyObject* CurrencyRepr(PyObject* self) {
-  return PyUnicode_FromString(("Currency('" + cli::CurrencyDecimal(CurrencyRaw(self)) + "')").c_str());
+  return PyUnicode_FromString(
+      ("Currency('" + cli::CurrencyDecimal(CurrencyRaw(self)) + "')").c_str());
 }
 
 PyObject* CurrencyDecimalOf(PyObject* self) {
@@ -347,8 +353,9 @@ PyObject* CeilDunder(PyObject* self, PyObject*) {
     rt.Begin();
     const Number f = rt.Unary(NUMRT_SLOT_FLOOR_WIDE, x, WholeType(x));
     rt.Check();
-    const bool fraction = x.type == kCurrency ? f.bits != x.bits
-                                              : std::bit_cast<double>(f.bits) != SingleValueOf(self);
+    const bool fraction = x.type == kCurrency
+                              ? f.bits != x.bits
+                              : std::bit_cast<double>(f.bits) != SingleValueOf(self);
     py::object whole = py::reinterpret_steal<py::object>(WholeNumber(f));
     if (!whole) return nullptr;
     return fraction ? PyNumber_Add(whole.ptr(), py::int_(1).ptr()) : whole.release().ptr();
@@ -574,18 +581,19 @@ PyGetSetDef kSingleGetSet[] = {
 };
 
 // The number protocol shared by both types.
-#define NUMRT_NUMBER_SLOTS                                                              \
-  {Py_nb_add, reinterpret_cast<void*>(BinaryOperator<0>)},                              \
-      {Py_nb_subtract, reinterpret_cast<void*>(BinaryOperator<1>)},                     \
-      {Py_nb_multiply, reinterpret_cast<void*>(BinaryOperator<2>)},                     \
-      {Py_nb_true_divide, reinterpret_cast<void*>(BinaryOperator<3>)},                  \
-      {Py_nb_floor_divide, reinterpret_cast<void*>(BinaryOperator<4>)},                 \
-      {Py_nb_remainder, reinterpret_cast<void*>(BinaryOperator<5>)},                    \
-      {Py_nb_power, reinterpret_cast<void*>(Power)},                                    \
+#define NUMRT_NUMBER_SLOTS                                                               \
+  {Py_nb_add, reinterpret_cast<void*>(BinaryOperator<0>)},                               \
+      {Py_nb_subtract, reinterpret_cast<void*>(BinaryOperator<1>)},                      \
+      {Py_nb_multiply, reinterpret_cast<void*>(BinaryOperator<2>)},                      \
+      {Py_nb_true_divide, reinterpret_cast<void*>(BinaryOperator<3>)},                   \
+      {Py_nb_floor_divide, reinterpret_cast<void*>(BinaryOperator<4>)},                  \
+      {Py_nb_remainder, reinterpret_cast<void*>(BinaryOperator<5>)},                     \
+      {Py_nb_power, reinterpret_cast<void*>(Power)},                                     \
       {Py_nb_negative, reinterpret_cast<void*>(OwnTypeUnary<NUMRT_SLOT_NEGATE_WIDE>)},   \
       {Py_nb_absolute, reinterpret_cast<void*>(OwnTypeUnary<NUMRT_SLOT_ABSOLUTE_WIDE>)}, \
-      {Py_nb_positive, reinterpret_cast<void*>(Positive)},                              \
-      {Py_tp_dealloc, reinterpret_cast<void*>(Dealloc)}
+      {Py_nb_positive, reinterpret_cast<void*>(Positive)}, {                             \
+    Py_tp_dealloc, reinterpret_cast<void*>(Dealloc)                                      \
+  }
 
 PyType_Slot kCurrencySlots[] = {
     NUMRT_NUMBER_SLOTS,

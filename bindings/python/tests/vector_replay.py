@@ -360,6 +360,11 @@ class Replay:
         if name == "convert":
             return self.call("convert", self.numeric(a[0]), result or float)
         if name in ("long", "single", "double", "currency", "boolean", "text", "date"):
+            limit = {"long": 2.0**31, "single": 3.5e38, "currency": 9.3e14}.get(name)
+            if limit is not None and isinstance(a[0], float) and abs(a[0]) > limit:
+                raise Unreachable(
+                    f"{name}(x) of a number beyond the type's range raises the command's own range check "
+                    "before any slot; the package's convert is the slot itself (Convert(x) as Type lines)")
             return self.convert_to(a[0], TYPE_NAMES[name])
         if name == "texttonumber":
             return self.call("parse", a[0], result=result)

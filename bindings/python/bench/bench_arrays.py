@@ -1,0 +1,185 @@
+"""The array path against the same slot in a C++ loop through the function
+table, per element, at 1e4, 1e6 and 1e7 elements; the peak extra memory of
+a call at 1e7 against its output buffer; two runtimes on two threads against
+one thread.
+
+    taskset -c 4,5 python3 bindings/python/bench/bench_arrays.py [--quick]
+
+The reference loop (numrt._numrt._bench_slot_loop, a private helper) calls
+the slot with the same TypeWord for each element of contiguous arrays of the
+operand layouts, with the interpreter lock released; for text it makes each
+host text from UTF-16 and releases each result inside the loop, as a host
+calling the table would.  Each figure is the best of several interleaved
+repeats (the machine is shared); --quick runs 1e4 and 1e6 only.
+"""
+
+from __future__ import annotations
+
+import sys
+import threading
+import time
+import tracemalloc
+
+import numpy as np
+
+import numrt
+from numrt import Currency, CurrencyArray, _numrt
+
+SIZES = (10_000, 1_000_000, 10_000_000)
+
+
+def timed(call):
+    # The result is freed after the clock stops: its objects' release is the
+    # caller's, later.
+    start = time.perf_counter()
+    result = call()
+    took = time.perf_counter() - start
+    del result
+    return took
+
+
+class Case:
+    def __init__(self, label, name, operands, kwargs=None, target=1.3):
+        self.label, self.name, self.operands, self.kwargs = label, name, operands, kwargs or {}
+        self.target = target
+
+    def inputs(self, rt, n):
+        """(values for the method, (array, kind) pairs for the reference)."""
+        values, refs = [], []
+        for make, kind in self.operands:
+            array = make(rt, n)
+            values.append(CurrencyArray.from_raw(array) if kind == "currency" else array)
+            refs.append((array, kind))
+        return values, refs
+
+    def run(self, rt, n, repeats):
+        values, refs = self.inputs(rt, n)
+        method = getattr(rt, self.name)
+        result = method(*values, **self.kwargs)
+        out = np.empty_like(result.raw if isinstance(result, CurrencyArray) else result)
+        if out.dtype == object:
+            out = np.empty(out.shape, np.float64)  # the reference releases its texts
+        (a, ak), (b, bk) = refs[0], (refs[1] if len(refs) > 1 else (None, ""))
+        best_ref = best_array = float("inf")
+        for _ in range(repeats):
+            best_ref = min(best_ref, _numrt._bench_slot_loop(rt, self.name, a, ak, b, bk, self.kwargs, out))
+            best_array = min(best_array, timed(lambda: method(*values, **self.kwargs)))
+        return best_ref / n * 1e9, best_array / n * 1e9
+
+
+class AnnuityCase(Case):
+    def run(self, rt, n, repeats):
+        rate = np.linspace(0.001, 0.1, n)
+        nper = np.full(n, 360.0)
+        pv = np.full(n, 200_000.0)
+        fv = np.zeros(n)
+        flag = np.zeros(n, np.int32)
+        out = np.empty(n)
+        best_ref = best_array = float("inf")
+        for _ in range(repeats):
+            best_ref = min(best_ref, _numrt._bench_annuity_loop(rt, self.name, (rate, nper, pv, fv, flag), out))
+            best_array = min(best_array, timed(lambda: rt.pmt(rate, nper, pv)))
+        return best_ref / n * 1e9, best_array / n * 1e9
+
+
+def positive(rt, n):
+    return np.linspace(0.5, 700.0, n)
+
+
+def amounts(rt, n):
+    return np.linspace(-1e6, 1e6, n).round(4).__mul__(10_000).astype(np.int64)
+
+
+def serials(rt, n):
+    return np.linspace(1.0, 2_958_000.0, n)
+
+
+def texts(rt, n):
+    return rt.to_text(np.linspace(-1e6, 1e6, n))
+
+
+CASES = [
+    Case("sqrt", "sqrt", [(positive, "double")]),
+    Case("exp", "exp", [(positive, "double")]),
+    Case("log", "log", [(positive, "double")]),
+    Case("sin", "sin", [(positive, "double")]),
+    Case("round(x, 2)", "round", [(positive, "double")], {"digits": 2}),
+    Case("convert Double->Long", "convert", [(positive, "double")], {"to": int}),
+    Case("convert Double->Currency", "convert", [(positive, "double")], {"to": Currency}),
+    Case("abs, Currency", "abs", [(amounts, "currency")], target=1.5),
+    Case("round, Currency", "round", [(amounts, "currency")], target=1.5),
+    Case("Currency + Currency", "add", [(amounts, "currency"), (amounts, "currency")], target=1.5),
+    Case("Double < Double", "less_than", [(positive, "double"), (serials, "double")]),
+    Case("parse -> Double", "parse", [(texts, "text")], target=1.5),
+    Case("parse -> Currency", "parse", [(texts, "text")], {"result": Currency}, target=1.5),
+    Case("to_text", "to_text", [(positive, "double")], target=1.5),
+    Case("number_to_date", "number_to_date", [(serials, "double")], target=1.5),
+    AnnuityCase("pmt", "pmt", []),
+]
+
+
+def peak_memory(call):
+    """The peak of traced memory (NumPy's buffers and Python objects) a call adds, and its result."""
+    tracemalloc.start()
+    base = tracemalloc.get_traced_memory()[0]
+    result = call()
+    peak = tracemalloc.get_traced_memory()[1] - base
+    tracemalloc.stop()
+    return peak, result
+
+
+def memory_rows(rt, n):
+    x = np.linspace(0.5, 700.0, n)
+    rows = []
+    for label, call, has_text in [
+        ("sqrt", lambda: rt.sqrt(x), False),
+        ("convert Double->Currency", lambda: rt.convert(x, Currency), False),
+        ("to_text", lambda: rt.to_text(x), True),
+    ]:
+        peak, result = peak_memory(call)
+        buffer = result.raw.nbytes if isinstance(result, CurrencyArray) else result.nbytes
+        if has_text:
+            buffer += sum(sys.getsizeof(s) for s in result.reshape(-1))
+        rows.append((label, peak / buffer))
+        del result
+    return rows
+
+
+def thread_speedup(n=1_000_000, repeats=5):
+    x = np.linspace(0.5, 700.0, n)
+    runtimes = [numrt.Runtime(), numrt.Runtime()]
+    best_one = best_two = float("inf")
+    for _ in range(repeats):
+        best_one = min(best_one, timed(lambda: [runtimes[0].sqrt(x), runtimes[0].sqrt(x)]))
+        threads = [threading.Thread(target=rt.sqrt, args=(x,)) for rt in runtimes]
+        start = time.perf_counter()
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        best_two = min(best_two, time.perf_counter() - start)
+    return best_one / best_two
+
+
+def main(quick: bool) -> None:
+    rt = numrt.Runtime()
+    sizes = SIZES[:2] if quick else SIZES
+    repeats = {10_000: 30, 1_000_000: 5, 10_000_000: 2}
+    header = "".join(f"{f'ref ns {n:.0e}':>12}{'array':>8}{'ratio':>7}" for n in sizes)
+    print(f"{'case':26}{header}{'flat':>7}{'target':>8}")
+    for case in CASES:
+        cells, per_element = [], []
+        for n in sizes:
+            ref, array = case.run(rt, n, repeats[n])
+            cells.append(f"{ref:12.1f}{array:8.1f}{array / ref:6.2f}x")
+            per_element.append(array / ref)
+        flat = max(per_element) / min(per_element)
+        print(f"{case.label:26}{''.join(cells)}{flat:6.2f}x{case.target:7.1f}x")
+    n = sizes[-1]
+    for label, ratio in memory_rows(rt, n):
+        print(f"peak extra memory at {n:.0e}, {label}: {ratio:.2f}x the output buffer")
+    print(f"two runtimes on two threads, sqrt of 1e6: {thread_speedup():.2f}x one thread")
+
+
+if __name__ == "__main__":
+    main("--quick" in sys.argv[1:])

@@ -1,0 +1,566 @@
+"""The array forms of the Runtime methods, and numrt.CurrencyArray.
+
+A Runtime method given an ndarray, a list or tuple, a pandas Series or a
+CurrencyArray comes here (numrt._numrt sends it): the operands become arrays
+of the layouts the engine's loops read (see docs/python-arrays.md for the
+table of dtypes), the engine runs the method's slot over them as NumPy ufunc
+loops on the runtime's own instance, and the result comes back in the
+input's shape (a Series with its index and name, Currency results as a
+CurrencyArray).
+
+Every array method takes two keywords more than its scalar form:
+
+- ``errors``: ``"raise"`` (the first failing element raises its errors, with
+  its flat index as ``index``), ``"coerce"`` (a failing element becomes NaN,
+  NaT or None; types without a missing value keep the library's placeholder,
+  0) or ``"mask"`` (the result as the library gives it and an int32 array of
+  the first error number of each element, 0 where none: a pair).
+- ``out``: an array to write the result into (NumPy's casting rules).
+"""
+
+from __future__ import annotations
+
+import datetime as _datetime
+import decimal as _decimal
+from typing import Any, Iterator, Optional, Sequence
+
+import numpy as np
+
+from . import _numrt
+from ._numrt import Currency, Single
+
+_INT32_MIN, _INT32_MAX = -(2**31), 2**31 - 1
+_INT64_MAX = 2**63 - 1
+
+# The parameters of each array method after its operands, with their defaults
+# (the scalar method's own).
+_RESULT = {"result": None}
+_RENDER = {"digits": -1, "leading_zero": None, "parentheses": None, "grouping": None}
+_UNARY: dict[str, tuple[str, dict[str, Any]]] = {
+    "convert": ("x", {"to": None}),
+    "round": ("x", {"digits": 0, "result": None}),
+    **{name: ("x", _RESULT) for name in ("sin", "cos", "tan", "atan", "log", "exp", "sqrt")},
+    **{name: ("x", _RESULT) for name in ("abs", "negate", "floor", "truncate", "sign")},
+    "to_text": ("x", {"padded": False}),
+    "render_number": ("x", _RENDER),
+    "render_currency": ("x", _RENDER),
+    "render_percent": ("x", _RENDER),
+    "parse": ("text", _RESULT),
+    "text_is_number": ("text", {}),
+    "to_bool": ("x", {}),
+    "from_bool": ("b", _RESULT),
+    "date_to_number": ("date", _RESULT),
+    "number_to_date": ("x", {}),
+}
+_BINARY: dict[str, dict[str, Any]] = {
+    **{name: _RESULT for name in ("add", "subtract", "multiply", "divide", "int_divide", "modulo", "power")},
+    **{name: {} for name in ("equal", "not_equal", "less_than", "less_or_equal", "greater_than", "greater_or_equal")},
+}
+# The methods whose str or datetime operands are what they take.
+_TEXT_IN = {"parse", "text_is_number"}
+_DATE_IN = {"date_to_number"}
+
+# Ticks per second of the datetime64 units finer than a second, and seconds
+# per tick of the coarser ones (passed negated).
+_FINE_UNITS = {"s": 1, "ms": 10**3, "us": 10**6, "ns": 10**9, "ps": 10**12, "fs": 10**15, "as": 10**18}
+_COARSE_UNITS = {"m": 60, "h": 3600, "D": 86400, "W": 604800}
+
+
+def _bind(name: str, operands: Sequence[str], params: dict, args: tuple, kwargs: dict):
+    """The method's arguments by name, as Python would bind its signature."""
+    names = list(operands) + list(params)
+    if len(args) > len(names):
+        raise TypeError(f"{name}() takes at most {len(names)} arguments ({len(args)} given)")
+    values = dict(params)
+    values.update(zip(names, args))
+    for key, value in kwargs.items():
+        if key not in names:
+            raise TypeError(f"{name}() got an unexpected keyword argument {key!r}")
+        if key in names[: len(args)]:
+            raise TypeError(f"{name}() got multiple values for argument {key!r}")
+        values[key] = value
+    missing = [n for n in operands if n not in values]
+    if missing:
+        raise TypeError(f"{name}() missing required argument {missing[0]!r}")
+    return values
+
+
+class _Operand:
+    """One operand as the engine takes it: an array, its kind, and what the
+    result takes over from it (a Series' index and name, a missing mask)."""
+
+    __slots__ = ("array", "kind", "series", "missing")
+
+    def __init__(self, array, kind, series=None, missing=None):
+        self.array = array
+        self.kind = kind
+        self.series = series
+        self.missing = missing
+
+
+def _date_kind(array: np.ndarray):
+    unit, count = np.datetime_data(array.dtype)
+    if unit in _FINE_UNITS and _FINE_UNITS[unit] % count == 0:
+        return array.view(np.int64), f"date:{_FINE_UNITS[unit] // count}"
+    if unit in _COARSE_UNITS:
+        return array.view(np.int64), f"date:{-_COARSE_UNITS[unit] * count}"
+    # Months and years (and odd multiples): one unit of seconds first.
+    return array.astype("datetime64[s]").view(np.int64), "date:1"
+
+
+def _kind_of_array(array: np.ndarray, name: str):
+    """The layout an array's elements are read in."""
+    dtype = array.dtype
+    kind = dtype.kind
+    if kind == "b":
+        return array, "bool"
+    if kind in "iu":
+        if dtype.itemsize < 4 or (kind == "i" and dtype.itemsize == 4):
+            return array, "long"
+        if kind == "u" and dtype.itemsize == 8:
+            # A view keeps every count below 2**63; larger ones cannot be a Long.
+            if array.size and array.max() > _INT64_MAX:
+                raise _numrt_overflow(int(np.argmax(array.reshape(-1) > _INT64_MAX)))
+            return array.view(np.int64), "long64"
+        return array, "long64"
+    if kind == "f":
+        if dtype.itemsize <= 4:
+            return array, "single"
+        if dtype.itemsize == 8:
+            return array, "double"
+        raise TypeError(f"numrt reads float16, float32 and float64 arrays, not {dtype}")
+    if kind == "M":
+        return _date_kind(array)
+    if kind == "U":
+        return array.astype(object), "text"
+    if kind == "O":
+        if name in _TEXT_IN:
+            return array, "text"
+        if name in _DATE_IN:
+            return array, "objectdate"
+        return _object_numbers(array)
+    raise TypeError(f"numrt takes arrays of numbers, bool, str or datetime64, not dtype {dtype}")
+
+
+def _numrt_overflow(index: int):
+    from . import NumrtOverflowError
+
+    return NumrtOverflowError(6, [6], index)
+
+
+def _object_numbers(array: np.ndarray):
+    """An object array of one numeric type as that type's layout; anything
+    else stays an object array (each element then takes the scalar call)."""
+    flat = array.reshape(-1)
+    if flat.size == 0:
+        return np.zeros(array.shape, np.float64), "double"
+    types = {type(v) for v in flat}
+    if types == {Currency}:
+        return np.fromiter((v.raw for v in flat), np.int64, flat.size).reshape(array.shape), "currency"
+    if types == {Single}:
+        bits = np.fromiter((v.bits for v in flat), np.uint32, flat.size)
+        return bits.view(np.float32).reshape(array.shape), "single"
+    if types == {float}:
+        return array.astype(np.float64), "double"
+    return array, "object"
+
+
+def _operand(value, name: str) -> _Operand:
+    if isinstance(value, CurrencyArray):
+        return _Operand(value.raw, "currency")
+    module = type(value).__module__
+    if module.startswith("pandas") or module.startswith("numrt.pandas_ext"):
+        from . import pandas_ext
+
+        return pandas_ext.operand(value, name)
+    if isinstance(value, np.ndarray):
+        array = value
+    elif isinstance(value, (list, tuple)):
+        array = np.asarray(value, dtype=object if _holds_objects(value) else None)
+    else:
+        return _scalar_operand(value, name)
+    array, kind = _kind_of_array(array, name)
+    return _Operand(array, kind)
+
+
+def _holds_objects(values) -> bool:
+    # Lists of the package's values or dates stay object arrays: NumPy would
+    # read datetimes at microseconds and Singles as floats.
+    return any(isinstance(v, (Currency, Single, _datetime.date)) or v is None for v in values)
+
+
+def _scalar_operand(value, name: str) -> _Operand:
+    """A scalar beside an array: the layout its scalar call reads it in."""
+    if isinstance(value, bool) or isinstance(value, np.bool_):
+        return _Operand(np.asarray(bool(value)), "bool")
+    if isinstance(value, int):
+        if not _INT32_MIN <= value <= _INT32_MAX:
+            raise _numrt_overflow(None)
+        return _Operand(np.asarray(value, np.int32), "long")
+    if isinstance(value, float):
+        return _Operand(np.asarray(value, np.float64), "double")
+    if isinstance(value, Single):
+        return _Operand(np.asarray(value.bits, np.uint32).view(np.float32), "single")
+    if isinstance(value, Currency):
+        return _Operand(np.asarray(value.raw, np.int64), "currency")
+    if isinstance(value, (np.generic,)):
+        array, kind = _kind_of_array(np.asarray(value), name)
+        return _Operand(array, kind)
+    if isinstance(value, str) and name in _TEXT_IN:
+        return _Operand(np.asarray(value, dtype=object), "text")
+    if (isinstance(value, _datetime.date) or value is None) and name in _DATE_IN:
+        array = np.empty((), dtype=object)
+        array[()] = value
+        return _Operand(array, "objectdate")
+    raise TypeError(f"numrt takes int, float, bool, numrt.Single or numrt.Currency here, not {type(value).__name__}")
+
+
+def _result(array, kind: str):
+    array = np.asarray(array)
+    if kind == "currency":
+        return CurrencyArray.from_raw(array)
+    if kind == "date":
+        return array.view("datetime64[s]")
+    return array
+
+
+def _out_array(out):
+    if out is None:
+        return None
+    if isinstance(out, CurrencyArray):
+        return out.raw
+    if isinstance(out, np.ndarray) and out.dtype.kind == "M":
+        if out.dtype != np.dtype("datetime64[s]"):
+            raise TypeError("out for dates is a datetime64[s] array")
+        return out.view(np.int64)
+    return out
+
+
+def _finish(value, kind: str, operands: Sequence[_Operand], errors: str):
+    """The engine's result as the caller gets it: typed, with a Series' index."""
+    if errors == "mask":
+        result, mask = value
+        result = _result(result, kind)
+    else:
+        result, mask = _result(value, kind), None
+    series = next((o.series for o in operands if o.series is not None), None)
+    missing = [o.missing for o in operands if o.missing is not None]
+    if series is not None or missing:
+        from . import pandas_ext
+
+        result = pandas_ext.result(result, kind, series, missing)
+        if mask is not None and series is not None:
+            mask = pandas_ext.like(mask, series)
+    return result if mask is None else (result, mask)
+
+
+def _check_errors(errors: str) -> str:
+    if errors not in ("raise", "coerce", "mask"):
+        raise ValueError(f"errors is 'raise', 'coerce' or 'mask', not {errors!r}")
+    return errors
+
+
+def _dispatch(name: str, args: tuple, kwargs: dict):
+    """Runtime.<name>(*args[1:], **kwargs) with an array among its operands."""
+    rt = args[0]
+    errors = _check_errors(kwargs.pop("errors", "raise"))
+    out = kwargs.pop("out", None)
+    if name in _UNARY:
+        operand, params = _UNARY[name]
+        values = _bind(name, (operand,), params, args[1:], kwargs)
+        x = _operand(values.pop(operand), name)
+        if x.kind == "object":
+            return _object_loop(rt, name, [x], values, errors)
+        value = _numrt._array_unary(rt, name, x.array, x.kind, values, errors, _out_array(out))
+        return _finish(value[0], value[1], [x], errors)
+    if name in _BINARY:
+        values = _bind(name, ("a", "b"), _BINARY[name], args[1:], kwargs)
+        a, b = _operand(values.pop("a"), name), _operand(values.pop("b"), name)
+        if a.kind == "object" or b.kind == "object":
+            return _object_loop(rt, name, [a, b], values, errors)
+        value = _numrt._array_binary(rt, name, a.array, a.kind, b.array, b.kind, values, errors, _out_array(out))
+        return _finish(value[0], value[1], [a, b], errors)
+    from . import _finance_arrays
+
+    return _finance_arrays.dispatch(name, args, kwargs, errors, out)
+
+
+def _object_loop(rt, name: str, operands: Sequence[_Operand], params: dict, errors: str):
+    """Elements of mixed types: each through the scalar call; None stays None."""
+    from . import NumrtError
+
+    scalar = _numrt._scalar_methods[name]
+    arrays = [o.array for o in operands]
+    shape = np.broadcast_shapes(*(np.shape(a) for a in arrays))
+    flat = [np.broadcast_to(a, shape).reshape(-1) for a in arrays]
+    size = int(np.prod(shape, dtype=np.int64))
+    values: list = [None] * size
+    mask = np.zeros(size, np.int32)
+    for i in range(size):
+        cells = [_cell(f[i], o.kind) for f, o in zip(flat, operands)]
+        if any(c is None for c in cells):
+            continue
+        try:
+            values[i] = scalar(rt, *cells, **params)
+        except NumrtError as e:
+            if errors == "raise":
+                raise type(e)(e.number, e.errors, i) from None
+            mask[i] = e.number
+    result = _typed(values, shape)
+    kind = "currency" if isinstance(result, CurrencyArray) else "object"
+    if errors == "mask":
+        return _finish((result, mask.reshape(shape)), kind, operands, errors)
+    return _finish(result, kind, operands, errors)
+
+
+def _cell(value, kind: str):
+    if kind == "currency":
+        return Currency.from_raw(int(value))
+    if kind == "single":
+        return Single(value)
+    if isinstance(value, np.generic):
+        return value.item() if kind != "bool" else bool(value)
+    return value
+
+
+def _typed(values: list, shape):
+    """An array of one type when every element has it, else an object array."""
+    types = {type(v) for v in values}
+    if len(values) and types == {Currency}:
+        raw = np.fromiter((v.raw for v in values), np.int64, len(values))
+        return CurrencyArray.from_raw(raw.reshape(shape))
+    dtype = {frozenset([float]): np.float64, frozenset([int]): np.int32, frozenset([bool]): np.bool_}
+    chosen = dtype.get(frozenset(types))
+    if chosen is not None and len(values):
+        return np.asarray(values, dtype=chosen).reshape(shape)
+    if len(values) and types == {Single}:
+        return np.fromiter((v.bits for v in values), np.uint32, len(values)).view(np.float32).reshape(shape)
+    array = np.empty(len(values), dtype=object)
+    array[:] = values
+    return array.reshape(shape)
+
+
+# --- CurrencyArray -------------------------------------------------------------
+
+
+def _runtime(runtime=None):
+    if runtime is not None:
+        return runtime
+    from . import default_runtime
+
+    return default_runtime()
+
+
+class CurrencyArray:
+    """An array of Currency amounts stored as their int64 raw counts
+    (ten-thousandths): ``.raw`` is that ndarray, ``from_raw`` wraps one
+    without a copy.
+
+    ``CurrencyArray(["1.5", Decimal("2.25"), Currency(3), 4])`` reads each
+    amount as ``Currency(value)`` does (an int is whole units); a float64
+    array converts the library's way (``Runtime.convert``).  Operators run the Currency slots of the
+    default runtime over the whole array (``a + b``, ``a * 2``, ``a < b``,
+    ``-a``, ``abs(a)``), ``sum()`` is exact and raises NumrtOverflowError
+    (error 6) when the total leaves the Currency range, and ``to_float``,
+    ``to_decimal`` and ``astype(str)`` convert back.
+    """
+
+    __slots__ = ("_raw",)
+    __array_ufunc__ = None  # NumPy's operators defer to ours
+
+    def __init__(self, values: Any = ()):
+        if isinstance(values, CurrencyArray):
+            self._raw = values.raw.copy()
+            return
+        array = np.asarray(values) if not isinstance(values, (list, tuple)) else None
+        if array is not None and array.dtype.kind == "f":
+            self._raw = _runtime().convert(array, Currency).raw
+            return
+        items = np.asarray(values, dtype=object)
+        raw = np.fromiter(
+            (v.raw if isinstance(v, Currency) else Currency(v).raw for v in items.reshape(-1)),
+            np.int64,
+            items.size,
+        )
+        self._raw = raw.reshape(items.shape)
+
+    @classmethod
+    def from_raw(cls, raw) -> "CurrencyArray":
+        """The amounts whose raw counts are the int64 array ``raw`` (not copied)."""
+        array = np.asarray(raw)
+        if array.dtype != np.int64:
+            if array.dtype.kind not in "iu" or not np.can_cast(array.dtype, np.int64):
+                raise TypeError(f"raw Currency counts are int64, not {array.dtype}")
+            array = array.astype(np.int64)
+        self = cls.__new__(cls)
+        self._raw = array
+        return self
+
+    @property
+    def raw(self) -> np.ndarray:
+        return self._raw
+
+    @property
+    def shape(self):
+        return self._raw.shape
+
+    @property
+    def ndim(self) -> int:
+        return self._raw.ndim
+
+    @property
+    def size(self) -> int:
+        return self._raw.size
+
+    def __len__(self) -> int:
+        return len(self._raw)
+
+    def __getitem__(self, key):
+        raw = self._raw[key]
+        if np.ndim(raw) == 0:
+            return Currency.from_raw(int(raw))
+        return CurrencyArray.from_raw(raw)
+
+    def __setitem__(self, key, value) -> None:
+        if isinstance(value, CurrencyArray):
+            self._raw[key] = value.raw
+        elif isinstance(value, Currency):
+            self._raw[key] = value.raw
+        else:
+            self._raw[key] = CurrencyArray(value).raw if np.ndim(value) else CurrencyArray([value]).raw[0]
+
+    def __iter__(self) -> Iterator:
+        for i in range(len(self._raw)):
+            yield self[i]
+
+    def __array__(self, dtype=None):
+        values = self.to_decimal() if dtype is None or np.dtype(dtype) == object else self.to_float()
+        return values if dtype is None else values.astype(dtype)
+
+    def __repr__(self) -> str:
+        return f"CurrencyArray({self.astype(str).tolist()!r})"
+
+    def __reduce__(self):
+        return (CurrencyArray.from_raw, (self._raw,))
+
+    def copy(self) -> "CurrencyArray":
+        return CurrencyArray.from_raw(self._raw.copy())
+
+    def reshape(self, *shape) -> "CurrencyArray":
+        return CurrencyArray.from_raw(self._raw.reshape(*shape))
+
+    # Conversions.
+    def to_float(self, runtime=None) -> np.ndarray:
+        """float64 values (the library's Currency to Double conversion)."""
+        return _runtime(runtime).convert(self, float)
+
+    def to_decimal(self) -> np.ndarray:
+        """An object array of decimal.Decimal, exactly."""
+        texts = self.astype(str)
+        out = np.empty(texts.shape, dtype=object)
+        out.reshape(-1)[:] = [_decimal.Decimal(t) for t in texts.reshape(-1)]
+        return out
+
+    def astype(self, dtype):
+        """str: each amount with four decimals ("-1.5000"); float: to_float;
+        int64: the raw counts; object: Currency values."""
+        if dtype is str or np.dtype(dtype).kind == "U":
+            return _numrt._currency_texts(self._raw)
+        if dtype is float or np.dtype(dtype) == np.float64:
+            return self.to_float()
+        if np.dtype(dtype) == np.int64:
+            return self._raw.copy()
+        if np.dtype(dtype) == object:
+            out = np.empty(self.shape, dtype=object)
+            out.reshape(-1)[:] = [Currency.from_raw(int(r)) for r in self._raw.reshape(-1)]
+            return out
+        raise TypeError(f"a CurrencyArray converts to str, float, int64 (raw) or object, not {dtype}")
+
+    def sum(self) -> Currency:
+        """The exact total; NumrtOverflowError (error 6) beyond the Currency range."""
+        return Currency.from_raw(_numrt._currency_sum(self._raw))
+
+    def round(self, digits: int = 0, runtime=None) -> "CurrencyArray":
+        return _runtime(runtime).round(self, digits)
+
+    # Operators, through the default runtime's slots.
+    def _binary(self, method: str, other, reflected: bool = False):
+        rt = _runtime()
+        if not _is_operand(other):
+            return NotImplemented
+        return getattr(rt, method)(other, self) if reflected else getattr(rt, method)(self, other)
+
+    def __add__(self, other):
+        return self._binary("add", other)
+
+    def __radd__(self, other):
+        return self._binary("add", other, True)
+
+    def __sub__(self, other):
+        return self._binary("subtract", other)
+
+    def __rsub__(self, other):
+        return self._binary("subtract", other, True)
+
+    def __mul__(self, other):
+        return self._binary("multiply", other)
+
+    def __rmul__(self, other):
+        return self._binary("multiply", other, True)
+
+    def __truediv__(self, other):
+        return self._binary("divide", other)
+
+    def __rtruediv__(self, other):
+        return self._binary("divide", other, True)
+
+    def __floordiv__(self, other):
+        return self._binary("int_divide", other)
+
+    def __rfloordiv__(self, other):
+        return self._binary("int_divide", other, True)
+
+    def __mod__(self, other):
+        return self._binary("modulo", other)
+
+    def __rmod__(self, other):
+        return self._binary("modulo", other, True)
+
+    def __pow__(self, other):
+        return self._binary("power", other)
+
+    def __rpow__(self, other):
+        return self._binary("power", other, True)
+
+    def __eq__(self, other):  # type: ignore[override]
+        return self._binary("equal", other)
+
+    def __ne__(self, other):  # type: ignore[override]
+        return self._binary("not_equal", other)
+
+    def __lt__(self, other):
+        return self._binary("less_than", other)
+
+    def __le__(self, other):
+        return self._binary("less_or_equal", other)
+
+    def __gt__(self, other):
+        return self._binary("greater_than", other)
+
+    def __ge__(self, other):
+        return self._binary("greater_or_equal", other)
+
+    __hash__ = None  # type: ignore[assignment]
+
+    def __neg__(self):
+        return _runtime().negate(self)
+
+    def __pos__(self):
+        return self
+
+    def __abs__(self):
+        return _runtime().abs(self)
+
+
+def _is_operand(value) -> bool:
+    return isinstance(value, (CurrencyArray, np.ndarray, list, tuple, int, float, Currency, Single, np.generic))

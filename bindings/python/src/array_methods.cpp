@@ -1,0 +1,622 @@
+// The array forms of the Runtime methods: each method's plan (the slot, the
+// TypeWord and the result type a scalar call of the same operand types
+// uses), the private entries numrt.arrays calls, and the methods themselves,
+// which take arrays to numrt.arrays and everything else to the scalar method
+// unchanged.
+#define PY_ARRAY_UNIQUE_SYMBOL numrt_python_ARRAY_API
+#define NO_IMPORT_ARRAY
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <Python.h>
+#include <numpy/arrayobject.h>
+#include <pybind11/numpy.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "array_engine.h"
+#include "expression/value.h"
+
+namespace numrt::python::arrays {
+
+namespace {
+
+struct NamedSlot {
+  const char* name;
+  int wideSlot;
+};
+// The functions that compute in Double by default (an int operand as it is).
+constexpr NamedSlot kMathSlots[] = {
+    {"sin", NUMRT_SLOT_SINE_WIDE},         {"cos", NUMRT_SLOT_COSINE_WIDE},
+    {"tan", NUMRT_SLOT_TANGENT_WIDE},      {"atan", NUMRT_SLOT_ARC_TANGENT_WIDE},
+    {"log", NUMRT_SLOT_NATURAL_LOG_WIDE},  {"exp", NUMRT_SLOT_EXPONENTIAL_WIDE},
+    {"sqrt", NUMRT_SLOT_SQUARE_ROOT_WIDE},
+};
+// The functions that compute in their operand's own type (an int through its
+// float).
+constexpr NamedSlot kOwnTypeSlots[] = {
+    {"abs", NUMRT_SLOT_ABSOLUTE_WIDE},
+    {"negate", NUMRT_SLOT_NEGATE_WIDE},
+    {"floor", NUMRT_SLOT_FLOOR_WIDE},
+    {"truncate", NUMRT_SLOT_TRUNCATE_WIDE},
+};
+constexpr NamedSlot kRenderSlots[] = {
+    {"render_number", NUMRT_SLOT_RENDER_NUMBER},
+    {"render_currency", NUMRT_SLOT_RENDER_CURRENCY},
+    {"render_percent", NUMRT_SLOT_RENDER_PERCENT},
+};
+
+template <size_t N>
+const NamedSlot* Find(const NamedSlot (&table)[N], std::string_view name) {
+  for (const NamedSlot& s : table)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+Kind ParseKind(std::string_view s, int64_t& ticksPerSecond) {
+  if (s == "bool") return Kind::kBool;
+  if (s == "long") return Kind::kLong;
+  if (s == "long64") return Kind::kLong64;
+  if (s == "single") return Kind::kSingle;
+  if (s == "double") return Kind::kDouble;
+  if (s == "currency") return Kind::kCurrency;
+  if (s == "text") return Kind::kText;
+  if (s == "objectdate") return Kind::kObjectDate;
+  if (s.substr(0, 5) == "date:") {
+    ticksPerSecond = std::stoll(std::string(s.substr(5)));
+    return Kind::kDate;
+  }
+  ThrowValueError("no such array kind: " + std::string(s));
+}
+
+const char* KindName(Kind k) {
+  switch (k) {
+    case Kind::kBool: return "bool";
+    case Kind::kLong: return "long";
+    case Kind::kSingle: return "single";
+    case Kind::kCurrency: return "currency";
+    case Kind::kText: return "text";
+    case Kind::kDate: return "date";
+    default: return "double";
+  }
+}
+
+ErrorPolicy ParsePolicy(const std::string& s) {
+  if (s == "raise") return ErrorPolicy::kRaise;
+  if (s == "coerce") return ErrorPolicy::kCoerce;
+  if (s == "mask") return ErrorPolicy::kMask;
+  ThrowValueError("errors is 'raise', 'coerce' or 'mask', not '" + s + "'");
+}
+
+std::optional<uint32_t> Wanted(const py::dict& o, const char* key = "result") {
+  return o.contains(key) ? OptionalResultType(o[key]) : std::nullopt;
+}
+
+int32_t Int(const py::dict& o, const char* key, int32_t otherwise) {
+  return o.contains(key) && !o[key].is_none() ? o[key].cast<int32_t>() : otherwise;
+}
+
+// The renderers' flags: None the default (-2), a bool off or on, an int as it is.
+int32_t Flag(const py::dict& o, const char* key) {
+  if (!o.contains(key)) return -2;
+  const py::handle v = o[key];
+  if (v.is_none()) return -2;
+  if (PyBool_Check(v.ptr())) return v.ptr() == Py_True ? -1 : 0;
+  return v.cast<int32_t>();
+}
+
+void NeedNumbers(Kind in, const std::string& name) {
+  if (IsObjectKind(in) || in == Kind::kDate) ThrowTypeError(name + " takes numbers");
+}
+
+Plan UnaryPlan(const std::string& name, Kind in, const py::dict& o) {
+  Plan p;
+  p.in[0] = in;
+  const uint32_t t = LibraryType(in);
+  const auto finish = [&p](Op op, int slot, uint32_t operand, uint32_t result) {
+    p.op = op;
+    p.slot = slot;
+    p.operandType[0] = operand;
+    p.result = result;
+    p.out = StoredKind(result);
+    p.typeWord = NUMRT_TYPEWORD(operand, 0, result);
+  };
+  if (name == "parse" || name == "text_is_number") {
+    if (in != Kind::kText) ThrowTypeError(name + " takes str");
+    if (name == "parse") {
+      const uint32_t result = Wanted(o).value_or(kDouble);
+      finish(Op::kParse, 0, 0, result);
+    } else {
+      finish(Op::kTextIsNumber, 0, 0, kBoolean);
+    }
+    return p;
+  }
+  if (name == "date_to_number") {
+    if (in != Kind::kDate && in != Kind::kObjectDate)
+      ThrowTypeError("date_to_number takes datetime");
+    finish(Op::kDateToNumber, 0, kDateObject, Wanted(o).value_or(kDouble));
+    return p;
+  }
+  NeedNumbers(in, name);
+  if (name == "convert") {
+    const uint32_t to = ResultType(o["to"]);
+    finish(t == to ? Op::kCopy : Op::kUnary, NUMRT_SLOT_CONVERT_WIDE, t, to);
+  } else if (name == "round") {
+    const uint32_t result = Wanted(o).value_or(t);
+    p.longViaDouble = t == kLong && result != kLong;
+    finish(Op::kRound, 0, p.longViaDouble ? kDouble : t, result);
+    p.digits = Int(o, "digits", 0);
+  } else if (const NamedSlot* m = Find(kMathSlots, name)) {
+    finish(Op::kUnary, m->wideSlot, t, Wanted(o).value_or(kDouble));
+  } else if (const NamedSlot* s = Find(kOwnTypeSlots, name)) {
+    p.longViaDouble = t == kLong;
+    const uint32_t own = p.longViaDouble ? kDouble : t;
+    finish(Op::kUnary, s->wideSlot, own, Wanted(o).value_or(own));
+  } else if (name == "sign") {
+    finish(Op::kUnary, NUMRT_SLOT_SIGN_WIDE, t, Wanted(o).value_or(kLong));
+  } else if (name == "to_bool") {
+    finish(Op::kToBoolean, 0, t, kBoolean);
+  } else if (name == "from_bool") {
+    const uint32_t result = Wanted(o).value_or(kDouble);
+    if (result == kLong) ThrowTypeError("from_bool gives numrt.Single, float or numrt.Currency");
+    finish(Op::kFromBoolean, 0, kBoolean, result);
+  } else if (name == "to_text") {
+    const bool padded = o.contains("padded") && py::bool_(o["padded"]);
+    finish(Op::kNumberToText, 0, t, padded ? 1 : 0);
+    p.out = Kind::kText;
+  } else if (const NamedSlot* r = Find(kRenderSlots, name)) {
+    finish(Op::kRender, r->wideSlot, t, 0);
+    p.out = Kind::kText;
+    p.flags[0] = Int(o, "digits", -1);
+    p.flags[1] = Flag(o, "leading_zero");
+    p.flags[2] = Flag(o, "parentheses");
+    p.flags[3] = Flag(o, "grouping");
+  } else if (name == "number_to_date") {
+    finish(Op::kNumberToDate, 0, t, kDateObject);
+    p.out = Kind::kDate;
+  } else {
+    ThrowValueError("no array form of " + name);
+  }
+  return p;
+}
+
+Plan BinaryPlan(const std::string& name, Kind a, Kind b, const py::dict& o) {
+  NeedNumbers(a, name);
+  NeedNumbers(b, name);
+  Plan p;
+  p.in[0] = a;
+  p.in[1] = b;
+  p.operandType[0] = LibraryType(a);
+  p.operandType[1] = LibraryType(b);
+  for (const OperatorSlot& op : kOperators) {
+    if (name != op.method) continue;
+    p.op = Op::kBinary;
+    p.slot = op.wideSlot;
+    p.result = Wanted(o).value_or(DefaultResult(op.mask, p.operandType[0], p.operandType[1]));
+    p.out = StoredKind(p.result);
+    p.typeWord = NUMRT_TYPEWORD(p.operandType[0], p.operandType[1], p.result);
+    return p;
+  }
+  for (const ComparisonSlot& cmp : kComparisons) {
+    if (name != cmp.method) continue;
+    p.op = Op::kCompare;
+    p.slot = cmp.slot;
+    p.result = kBoolean;
+    p.out = Kind::kBool;
+    // The comparisons do not read the result field; a host names Boolean.
+    p.typeWord = NUMRT_TYPEWORD(p.operandType[0], p.operandType[1], kBoolean);
+    return p;
+  }
+  ThrowValueError("no array form of " + name);
+}
+
+py::tuple Call(Runtime& rt, const Plan& plan, const std::string& errors, py::handle a, py::handle b,
+               py::handle out) {
+  py::object result = RunPlan(rt, plan, ParsePolicy(errors), a, b, out);
+  return py::make_tuple(result, KindName(plan.out));
+}
+
+// The exact sum of raw Currency counts: overflow (error 6) when the sum
+// leaves the Currency range, whatever the order of the elements.
+int64_t CurrencySum(const py::array_t<int64_t, py::array::c_style | py::array::forcecast>& raw) {
+  const int64_t* v = raw.data();
+  const py::ssize_t n = raw.size();
+  __int128 sum = 0;
+  {
+    py::gil_scoped_release unlocked;
+    for (py::ssize_t i = 0; i < n; ++i) sum += v[i];
+  }
+  if (sum < INT64_MIN || sum > INT64_MAX) RaiseRuntimeErrors({NUMRT_ERROR_OVERFLOW});
+  return static_cast<int64_t>(sum);
+}
+
+// Each raw count as the amount's text with four decimals ("-1.5000").
+py::array CurrencyTexts(
+    const py::array_t<int64_t, py::array::c_style | py::array::forcecast>& raw) {
+  py::array out(py::dtype("O"), std::vector<py::ssize_t>(raw.shape(), raw.shape() + raw.ndim()));
+  PyObject** items = static_cast<PyObject**>(out.mutable_data());
+  const int64_t* v = raw.data();
+  for (py::ssize_t i = 0; i < raw.size(); ++i) {
+    const std::string text = cli::CurrencyDecimal(v[i]);
+    PyObject* s = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+    if (s == nullptr) throw py::error_already_set();
+    Py_XDECREF(items[i]);
+    items[i] = s;
+  }
+  return out;
+}
+
+// --- The Runtime methods -------------------------------------------------------
+
+// Whether a method's argument asks for the array form: an ndarray, a list
+// or tuple, or any other object with __array__ (a pandas Series, a
+// numrt.CurrencyArray), but no NumPy scalar.
+bool IsArrayArgument(PyObject* o) {
+  if (PyFloat_Check(o) || PyLong_Check(o) || PyUnicode_Check(o) || o == Py_None) return false;
+  if (PyArray_Check(o) || PyList_Check(o) || PyTuple_Check(o)) return true;
+  if (PyArray_IsAnyScalar(o)) return false;
+  static PyObject* name = PyUnicode_InternFromString("__array__");
+  return _PyType_Lookup(Py_TYPE(o), name) != nullptr;
+}
+
+PyObject* Dispatcher() {
+  static PyObject* dispatch = [] {
+    py::object f = py::module_::import("numrt.arrays").attr("_dispatch");
+    return f.release().ptr();
+  }();
+  return dispatch;
+}
+
+constexpr const char* kArrayMethods[] = {"convert",
+                                         "round",
+                                         "sin",
+                                         "cos",
+                                         "tan",
+                                         "atan",
+                                         "log",
+                                         "exp",
+                                         "sqrt",
+                                         "abs",
+                                         "negate",
+                                         "floor",
+                                         "truncate",
+                                         "sign",
+                                         "to_text",
+                                         "render_number",
+                                         "render_currency",
+                                         "render_percent",
+                                         "parse",
+                                         "text_is_number",
+                                         "to_bool",
+                                         "from_bool",
+                                         "date_to_number",
+                                         "number_to_date",
+                                         "add",
+                                         "subtract",
+                                         "multiply",
+                                         "divide",
+                                         "int_divide",
+                                         "modulo",
+                                         "power",
+                                         "equal",
+                                         "not_equal",
+                                         "less_than",
+                                         "less_or_equal",
+                                         "greater_than",
+                                         "greater_or_equal",
+                                         "fv",
+                                         "pv",
+                                         "pmt",
+                                         "nper",
+                                         "ipmt",
+                                         "ppmt",
+                                         "rate",
+                                         "npv",
+                                         "irr",
+                                         "mirr",
+                                         "ddb",
+                                         "sln",
+                                         "syd"};
+constexpr size_t kArrayMethodCount = std::size(kArrayMethods);
+
+// The method each array-aware method stands in front of: its C function when
+// it is a METH_FASTCALL method (called as it is, with no extra frame), else
+// the callable, called with the runtime first.
+struct ScalarMethod {
+  PyObject* callable = nullptr;
+  PyObject* (*fast)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*) = nullptr;
+};
+ScalarMethod scalarMethods[kArrayMethodCount];
+
+bool WantsArrays(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+  for (Py_ssize_t i = 0; i < nargs + nkw; ++i) {
+    if (IsArrayArgument(args[i])) return true;
+  }
+  for (Py_ssize_t i = 0; i < nkw; ++i) {
+    PyObject* key = PyTuple_GET_ITEM(kwnames, i);
+    if (PyUnicode_CompareWithASCIIString(key, "errors") == 0 ||
+        PyUnicode_CompareWithASCIIString(key, "out") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// numrt.arrays._dispatch(name, (self, *args), kwargs)
+PyObject* DispatchArrays(const char* name, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                         PyObject* kwnames) {
+  PyObject* dispatch = nullptr;
+  try {
+    dispatch = Dispatcher();
+  } catch (py::error_already_set& e) {
+    e.restore();
+    return nullptr;
+  }
+  PyObject* positional = PyTuple_New(nargs + 1);
+  if (positional == nullptr) return nullptr;
+  Py_INCREF(self);
+  PyTuple_SET_ITEM(positional, 0, self);
+  for (Py_ssize_t i = 0; i < nargs; ++i) {
+    Py_INCREF(args[i]);
+    PyTuple_SET_ITEM(positional, i + 1, args[i]);
+  }
+  const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+  PyObject* keywords = PyDict_New();
+  for (Py_ssize_t i = 0; keywords != nullptr && i < nkw; ++i) {
+    if (PyDict_SetItem(keywords, PyTuple_GET_ITEM(kwnames, i), args[nargs + i]) < 0) {
+      Py_CLEAR(keywords);
+    }
+  }
+  PyObject* result = nullptr;
+  if (keywords != nullptr) {
+    PyObject* label = PyUnicode_FromString(name);
+    if (label != nullptr) {
+      result = PyObject_CallFunctionObjArgs(dispatch, label, positional, keywords, nullptr);
+      Py_DECREF(label);
+    }
+  }
+  Py_DECREF(positional);
+  Py_XDECREF(keywords);
+  return result;
+}
+
+PyObject* CallScalar(const ScalarMethod& m, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                     PyObject* kwnames) {
+  if (m.fast != nullptr) return m.fast(self, args, nargs, kwnames);
+  const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+  std::array<PyObject*, 16> all{};
+  if (1 + nargs + nkw > static_cast<Py_ssize_t>(all.size())) {
+    PyErr_SetString(PyExc_TypeError, "too many arguments");
+    return nullptr;
+  }
+  all[0] = self;
+  for (Py_ssize_t i = 0; i < nargs + nkw; ++i) all[1 + i] = args[i];
+  return PyObject_Vectorcall(m.callable, all.data(), static_cast<size_t>(1 + nargs), kwnames);
+}
+
+template <size_t I>
+PyObject* ArrayAwareMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                           PyObject* kwnames) {
+  if (!WantsArrays(args, nargs, kwnames)) {
+    return CallScalar(scalarMethods[I], self, args, nargs, kwnames);
+  }
+  return DispatchArrays(kArrayMethods[I], self, args, nargs, kwnames);
+}
+
+template <size_t... I>
+constexpr std::array<PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*),
+                     sizeof...(I)>
+ArrayAwareMethods(std::index_sequence<I...>) {
+  return {&ArrayAwareMethod<I>...};
+}
+
+// Puts an array-aware method in front of each method of Runtime (a method
+// descriptor, as a METH_FASTCALL method of the type is); the methods as they
+// were stay reachable as _numrt._scalar_methods.
+void WrapMethods(py::module_& m) {
+  static constexpr auto functions =
+      ArrayAwareMethods(std::make_index_sequence<kArrayMethodCount>{});
+  // Method tables and docs live as long as the module (the interpreter).
+  static std::array<PyMethodDef, kArrayMethodCount> defs{};
+  static std::array<std::string, kArrayMethodCount> docs;
+  py::object cls = m.attr("Runtime");
+  auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+  py::dict scalars;
+  for (size_t i = 0; i < kArrayMethodCount; ++i) {
+    const char* name = kArrayMethods[i];
+    py::object original = py::reinterpret_borrow<py::dict>(cls.attr("__dict__"))[name];
+    PyObject* callable = original.ptr();
+    if (PyInstanceMethod_Check(callable)) callable = PyInstanceMethod_Function(callable);
+    ScalarMethod& s = scalarMethods[i];
+    s.callable = py::reinterpret_borrow<py::object>(callable).release().ptr();
+    if (Py_IS_TYPE(callable, &PyMethodDescr_Type)) {
+      PyMethodDef* def = reinterpret_cast<PyMethodDescrObject*>(callable)->d_method;
+      if ((def->ml_flags & (METH_FASTCALL | METH_KEYWORDS)) == (METH_FASTCALL | METH_KEYWORDS)) {
+        s.fast =
+            reinterpret_cast<PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*)>(
+                reinterpret_cast<void (*)()>(def->ml_meth));
+      }
+    }
+    scalars[name] = py::reinterpret_borrow<py::object>(callable);
+    docs[i] = py::str(original.attr("__doc__")).cast<std::string>() +
+              "\n\nArrays (ndarray, list, pandas Series, numrt.CurrencyArray) run elementwise; "
+              "errors='raise' | 'coerce' | 'mask' and out= as in numrt.arrays.";
+    defs[i] = {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(functions[i])),
+               METH_FASTCALL | METH_KEYWORDS, docs[i].c_str()};
+    PyObject* descriptor = PyDescr_NewMethod(type, &defs[i]);
+    if (descriptor == nullptr) throw py::error_already_set();
+    py::setattr(cls, name, py::reinterpret_steal<py::object>(descriptor));
+  }
+  m.attr("_scalar_methods") = scalars;
+}
+
+// --- The benchmark's reference: the same slot in a plain C++ loop -------------
+
+// Runs the plan's slot over contiguous arrays of the plan's layouts in a
+// loop through the function table, with the interpreter lock released, and
+// returns the seconds it took.  Texts are made host texts inside the loop,
+// results released inside it, as a host calling the table would.
+double BenchSlotLoop(Runtime& rt, const Plan& p, py::array a, py::object bObject, py::array out) {
+  NumrtLibInstance* self = rt.instance();
+  refhost::ReferenceHost& host = rt.host();
+  const py::ssize_t n = a.size();
+  const char* x = static_cast<const char*>(a.data());
+  const char* y =
+      bObject.is_none() ? nullptr : static_cast<const char*>(bObject.cast<py::array>().data());
+  char* o = static_cast<char*>(out.mutable_data());
+  const py::ssize_t xs = a.itemsize(),
+                    ys = bObject.is_none() ? 0 : bObject.cast<py::array>().itemsize();
+  const py::ssize_t os = out.itemsize();
+  std::vector<std::u16string> texts;
+  if (p.op == Op::kParse) {
+    for (py::ssize_t i = 0; i < n; ++i) texts.push_back(ToText(a[py::int_(i)]));
+  }
+  const auto word = [](uint32_t type, const char* at) {
+    uint32_t w32;
+    if (IsWide(type)) return reinterpret_cast<NumrtOperandWord>(at);
+    std::memcpy(&w32, at, 4);
+    return static_cast<NumrtOperandWord>(w32);
+  };
+  const uint32_t lt = p.operandType[0], rtype = p.operandType[1];
+  const bool wide = IsWide(p.result);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    py::gil_scoped_release unlocked;
+    switch (p.op) {
+      case Op::kUnary: {
+        const auto fw = NUMRT_SLOT(self, p.slot, NumrtUnaryWideFn);
+        const auto fn = NUMRT_SLOT(self, p.slot + 1, NumrtUnaryNarrowFn);
+        for (py::ssize_t i = 0; i < n; ++i) {
+          if (wide) {
+            fw(self, word(lt, x + i * xs), p.typeWord, o + i * os);
+          } else {
+            const int32_t r = fn(self, word(lt, x + i * xs), p.typeWord);
+            std::memcpy(o + i * os, &r, 4);
+          }
+        }
+        break;
+      }
+      case Op::kRound: {
+        const auto fw = NUMRT_SLOT(self, NUMRT_SLOT_ROUND_WIDE, NumrtRoundWideFn);
+        const auto fn = NUMRT_SLOT(self, NUMRT_SLOT_ROUND_NARROW, NumrtRoundNarrowFn);
+        for (py::ssize_t i = 0; i < n; ++i) {
+          if (wide) {
+            fw(self, word(lt, x + i * xs), p.digits, p.typeWord, o + i * os);
+          } else {
+            const int32_t r = fn(self, word(lt, x + i * xs), p.digits, p.typeWord);
+            std::memcpy(o + i * os, &r, 4);
+          }
+        }
+        break;
+      }
+      case Op::kBinary: {
+        const auto fw = NUMRT_SLOT(self, p.slot, NumrtBinaryWideFn);
+        const auto fn = NUMRT_SLOT(self, p.slot + 1, NumrtBinaryNarrowFn);
+        for (py::ssize_t i = 0; i < n; ++i) {
+          if (wide) {
+            fw(self, word(lt, x + i * xs), word(rtype, y + i * ys), p.typeWord, o + i * os);
+          } else {
+            const int32_t r = fn(self, word(lt, x + i * xs), word(rtype, y + i * ys), p.typeWord);
+            std::memcpy(o + i * os, &r, 4);
+          }
+        }
+        break;
+      }
+      case Op::kCompare: {
+        const auto f = NUMRT_SLOT(self, p.slot, NumrtCompareFn);
+        for (py::ssize_t i = 0; i < n; ++i) {
+          o[i * os] =
+              f(self, word(lt, x + i * xs), word(rtype, y + i * ys), p.typeWord) != 0 ? 1 : 0;
+        }
+        break;
+      }
+      case Op::kParse: {
+        const auto fw = NUMRT_SLOT(self, NUMRT_SLOT_TEXT_TO_NUMBER_WIDE, NumrtTextToNumberWideFn);
+        for (py::ssize_t i = 0; i < n; ++i) {
+          NumrtHostString* s = host.NewString(std::u16string_view(texts[static_cast<size_t>(i)]));
+          fw(self, s, p.typeWord, o + i * os);
+          s->methods->Release(s);
+        }
+        break;
+      }
+      case Op::kNumberToText:
+      case Op::kRender: {
+        const auto ft = NUMRT_SLOT(self, NUMRT_SLOT_NUMBER_TO_TEXT, NumrtNumberToTextFn);
+        const auto fr = NUMRT_SLOT(self, p.slot, NumrtRenderFn);
+        for (py::ssize_t i = 0; i < n; ++i) {
+          NumrtHostString* s = nullptr;
+          if (p.op == Op::kRender) {
+            fr(self, word(lt, x + i * xs), p.flags[0], p.flags[1], p.flags[2], p.flags[3],
+               NUMRT_TYPEWORD(lt, 0, 0), &s);
+          } else {
+            ft(self, word(lt, x + i * xs), NUMRT_TYPEWORD(lt, 0, p.result), &s);
+          }
+          if (s != nullptr) s->methods->Release(s);
+        }
+        break;
+      }
+      case Op::kNumberToDate: {
+        const auto f = NUMRT_SLOT(self, NUMRT_SLOT_NUMBER_TO_DATE, NumrtNumberToDateFn);
+        for (py::ssize_t i = 0; i < n; ++i) {
+          NumrtHostDate* d = nullptr;
+          f(self, word(lt, x + i * xs), NUMRT_TYPEWORD(lt, 0, kDateObject), &d);
+          if (d != nullptr) d->methods->Release(d);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  host.ClearErrors();
+  return took.count();
+}
+
+}  // namespace
+
+void DefineArrays(py::module_& m) {
+  ImportNumpy();
+  m.def(
+      "_array_unary",
+      [](Runtime& rt, const std::string& name, py::object x, const std::string& kind,
+         py::dict options, const std::string& errors, py::object out) {
+        int64_t ticks = 1;
+        Plan plan = UnaryPlan(name, ParseKind(kind, ticks), options);
+        plan.dateTicksPerSecond = ticks;
+        return Call(rt, plan, errors, x, py::none(), out);
+      },
+      py::arg("rt"), py::arg("name"), py::arg("x"), py::arg("kind"), py::arg("options"),
+      py::arg("errors"), py::arg("out"));
+  m.def(
+      "_array_binary",
+      [](Runtime& rt, const std::string& name, py::object a, const std::string& aKind, py::object b,
+         const std::string& bKind, py::dict options, const std::string& errors, py::object out) {
+        int64_t ticks = 1;
+        const Plan plan =
+            BinaryPlan(name, ParseKind(aKind, ticks), ParseKind(bKind, ticks), options);
+        return Call(rt, plan, errors, a, b, out);
+      },
+      py::arg("rt"), py::arg("name"), py::arg("a"), py::arg("a_kind"), py::arg("b"),
+      py::arg("b_kind"), py::arg("options"), py::arg("errors"), py::arg("out"));
+  m.def("_currency_sum", &CurrencySum, py::arg("raw"));
+  m.def("_currency_texts", &CurrencyTexts, py::arg("raw"));
+  m.def(
+      "_bench_slot_loop",
+      [](Runtime& rt, const std::string& name, py::array a, const std::string& aKind, py::object b,
+         const std::string& bKind, py::dict options, py::array out) {
+        int64_t ticks = 1;
+        const Plan plan = b.is_none() ? UnaryPlan(name, ParseKind(aKind, ticks), options)
+                                      : BinaryPlan(name, ParseKind(aKind, ticks),
+                                                   ParseKind(bKind, ticks), options);
+        return BenchSlotLoop(rt, plan, a, b, out);
+      },
+      py::arg("rt"), py::arg("name"), py::arg("a"), py::arg("a_kind"), py::arg("b"),
+      py::arg("b_kind"), py::arg("options"), py::arg("out"));
+  DefineFinanceArrays(m);
+  WrapMethods(m);
+}
+
+}  // namespace numrt::python::arrays
