@@ -5,6 +5,7 @@
 // best of five rounds, in nanoseconds per call.  A call that raised an
 // error, or a host that saw a misuse, fails the program: a failing slot
 // returns early and would look fast.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <algorithm>
 #include <string>
 #include <vector>
 
