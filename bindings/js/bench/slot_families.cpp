@@ -23,8 +23,7 @@ namespace {
 
 using numrt::refhost::ReferenceHost;
 
-constexpr uint32_t kL = NUMRT_TYPE_LONG, kS = NUMRT_TYPE_SINGLE, kD = NUMRT_TYPE_DOUBLE,
-                   kC = NUMRT_TYPE_CURRENCY;
+constexpr uint32_t kL = NUMRT_TYPE_LONG, kD = NUMRT_TYPE_DOUBLE, kC = NUMRT_TYPE_CURRENCY;
 constexpr int kOperands = 1024;
 
 NumrtOperandWord Ptr(const void* p) { return reinterpret_cast<NumrtOperandWord>(p); }
