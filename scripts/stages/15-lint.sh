@@ -20,7 +20,7 @@ set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
 stage_timer 15-lint
 ensure_build_packages
-ensure_packages clang-tidy-14 clang-format-14 flake8 nodejs npm emscripten \
+ensure_packages clang-tidy-14 clang-format-14 flake8 nodejs emscripten \
   python3-dev python3-pybind11 python3-numpy
 cd "$root"
 log=$(mktemp)

@@ -1,5 +1,6 @@
 // The extension module numrt._numrt: the values (values.cpp) and
 // numrt.Runtime, whose methods each family's file defines.
+#include "frame/error_numbers.h"
 #include "runtime_methods.h"
 
 namespace numrt::python {
