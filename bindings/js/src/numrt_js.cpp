@@ -196,12 +196,12 @@ int32_t PairLoop(Runtime* rt, int wideSlot, uint32_t tw, unsigned char* out, uin
   NumrtLibInstance* in = Instance(rt);
   if (IsWide(ResultOf(tw))) {
     const auto fn = Slot<WideFn>(rt, wideSlot);
-    return Loop(rt, n, [&](uint32_t i) { fn(in, x.Word(i), args..., tw, out + 8 * i); });
+    return Loop(rt, n, [&](uint32_t i) { fn(in, x.Word(i), args..., tw, out + size_t{8} * i); });
   }
   const auto fn = Slot<NarrowFn>(rt, wideSlot + 1);
   return Loop(rt, n, [&](uint32_t i) {
     const auto v = static_cast<uint32_t>(fn(in, x.Word(i), args..., tw));
-    std::memcpy(out + 4 * i, &v, 4);
+    std::memcpy(out + size_t{4} * i, &v, 4);
   });
 }
 
@@ -610,12 +610,12 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary_array(Runtime* rt, int32_t wideSlot
   NumrtLibInstance* in = Instance(rt);
   if (IsWide(ResultOf(tw))) {
     const auto fn = Slot<NumrtBinaryWideFn>(rt, wideSlot);
-    return Loop(rt, n, [&](uint32_t i) { fn(in, l.Word(i), r.Word(i), tw, out + 8 * i); });
+    return Loop(rt, n, [&](uint32_t i) { fn(in, l.Word(i), r.Word(i), tw, out + size_t{8} * i); });
   }
   const auto fn = Slot<NumrtBinaryNarrowFn>(rt, wideSlot + 1);
   return Loop(rt, n, [&](uint32_t i) {
     const auto v = static_cast<uint32_t>(fn(in, l.Word(i), r.Word(i), tw));
-    std::memcpy(out + 4 * i, &v, 4);
+    std::memcpy(out + size_t{4} * i, &v, 4);
   });
 }
 

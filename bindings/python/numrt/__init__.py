@@ -93,7 +93,12 @@ class TypeMismatchError(NumrtError, ValueError):
     """Error 13: a text that is not a number."""
 
 
-ERROR_CLASSES: "Dict[int, Type[NumrtError]]" = {5: InvalidArgumentError, 6: NumrtOverflowError, 11: DivisionByZeroError, 13: TypeMismatchError}
+ERROR_CLASSES: "Dict[int, Type[NumrtError]]" = {
+    5: InvalidArgumentError,
+    6: NumrtOverflowError,
+    11: DivisionByZeroError,
+    13: TypeMismatchError,
+}
 
 
 class ExpressionError(SyntaxError):
@@ -187,7 +192,6 @@ def default_runtime() -> Runtime:
             if _default is None:
                 _default = Runtime()
     return _default
-
 
 
 # Each thread's own runtime, made from the process's settings: a pickled
