@@ -12,6 +12,8 @@ set -euo pipefail
 stage_timer 38-npm
 ensure_build_packages
 ensure_packages emscripten nodejs node-acorn chromium
+# npm comes with some builds of node; Debian's own node needs its package.
+command -v npm >/dev/null || ensure_packages npm
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 build="$root/build/wasm32-emscripten"
