@@ -29,11 +29,12 @@ SIZES = (10_000, 1_000_000, 10_000_000)
 
 
 def timed(call):
-    # The result is freed after the clock stops: its objects' release is the
-    # caller's, later.
-    start = time.perf_counter()
+    # The calling thread's processor time (the loops run on it), as the
+    # reference loop counts its own; the result is freed after the clock
+    # stops: its objects' release is the caller's, later.
+    start = time.thread_time()
     result = call()
-    took = time.perf_counter() - start
+    took = time.thread_time() - start
     del result
     return took
 
