@@ -42,8 +42,24 @@ endif()
 # NUMRT_SANITIZER_FLAGS is set when a sanitizer or profile runtime is
 # linked: the library then links the C++ runtime's defaults that the runtime
 # needs.  NUMRT_COVERAGE is clang's source-based coverage (llvm-cov).
-if((NUMRT_SANITIZE AND NUMRT_TSAN) OR (NUMRT_COVERAGE AND (NUMRT_SANITIZE OR NUMRT_TSAN)))
-  message(FATAL_ERROR "NUMRT_SANITIZE, NUMRT_TSAN and NUMRT_COVERAGE are separate builds")
+set(NUMRT_INSTRUMENTED_BUILDS 0)
+foreach(build NUMRT_SANITIZE NUMRT_TSAN NUMRT_MSAN NUMRT_COVERAGE)
+  if(${build})
+    math(EXPR NUMRT_INSTRUMENTED_BUILDS "${NUMRT_INSTRUMENTED_BUILDS} + 1")
+  endif()
+endforeach()
+if(NUMRT_INSTRUMENTED_BUILDS GREATER 1)
+  message(FATAL_ERROR "NUMRT_SANITIZE, NUMRT_TSAN, NUMRT_MSAN and NUMRT_COVERAGE are separate builds")
+endif()
+# MemorySanitizer needs every instrumented program's code instrumented: the
+# library (which links no C++ runtime) and the C walk of tests/msan; the
+# C++ tests would need an instrumented C++ runtime, which Debian lacks.
+if(NUMRT_MSAN AND NOT (CMAKE_C_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+  message(FATAL_ERROR "NUMRT_MSAN needs clang (CC=clang-16 CXX=clang++-16)")
+endif()
+if(NUMRT_MSAN AND (NUMRT_BUILD_TESTS OR NUMRT_BUILD_TOOLS))
+  message(FATAL_ERROR "NUMRT_MSAN builds the library and tests/msan alone: "
+                      "-DNUMRT_BUILD_TESTS=OFF -DNUMRT_BUILD_TOOLS=OFF")
 endif()
 if(NUMRT_COVERAGE AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "NUMRT_COVERAGE needs clang (CC=clang-14 CXX=clang++-14)")
@@ -54,6 +70,11 @@ if(NUMRT_SANITIZE)
       -fno-omit-frame-pointer)
 elseif(NUMRT_TSAN)
   set(NUMRT_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NUMRT_MSAN)
+  # Origins point a report at the allocation or the stack slot the
+  # uninitialised value came from.
+  set(NUMRT_SANITIZER_FLAGS -fsanitize=memory -fsanitize-memory-track-origins=2
+                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
 elseif(NUMRT_COVERAGE)
   set(NUMRT_SANITIZER_FLAGS -fprofile-instr-generate -fcoverage-mapping)
 endif()

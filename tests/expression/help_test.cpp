@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -29,12 +28,13 @@ class HelpTest : public ::testing::Test {
   std::unique_ptr<Session> session_;
 };
 
-// The slots an entry names: "37 SineWide, 38 SineNarrow" as "slot 37 SineWide".
+// The slots an entry names: "37 SineWide, 38 SineNarrow" as "slot 37 SineWide(".
 std::vector<std::string> NamedSlots(const std::string& slots) {
   std::vector<std::string> out;
-  const std::regex one("([0-9]+) ([A-Za-z]+)");
-  for (std::sregex_iterator it(slots.begin(), slots.end(), one), end; it != end; ++it) {
-    out.push_back("slot " + (*it)[1].str() + " " + (*it)[2].str() + "(");
+  std::istringstream entries(slots);
+  for (std::string entry; std::getline(entries, entry, ',');) {
+    const size_t at = entry.find_first_not_of(' ');
+    if (at != std::string::npos) out.push_back("slot " + entry.substr(at) + "(");
   }
   return out;
 }

@@ -146,3 +146,12 @@ if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT "${CMAKE_CROSSCOMPILING_EMULATOR}" MATCH
   set_tests_properties(cli.installed_loads_installed_library PROPERTIES
     PASS_REGULAR_EXPRESSION "library [^\n]*/cli_installed/lib[^/]*/libnumrt.so" LABELS cli)
 endif()
+# On Windows the install puts numrt.exe and numrt.dll side by side in bin/:
+# the installed command loads that DLL, not the build tree's (under wine).
+if(WIN32)
+  add_test(NAME cli.installed_loads_the_dll_beside_it
+           COMMAND sh -c "rm -rf \"$1\" && cmake --install \"$0\" --prefix \"$1\" > /dev/null && ${NUMRT_CLI_EMULATOR} \"$1/bin/numrt.exe\" --version"
+                   ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/cli_installed)
+  set_tests_properties(cli.installed_loads_the_dll_beside_it PROPERTIES
+    PASS_REGULAR_EXPRESSION "library [^\n]*[/\\\\]cli_installed[/\\\\]bin[/\\\\]numrt\\.dll" LABELS cli)
+endif()

@@ -14,10 +14,11 @@ const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '.
 const packageDir = option('--package') ?? path.join(repository, 'build/wasm32-emscripten/bindings/js/package');
 const { Runtime } = await import(pathToFileURL(path.join(packageDir, 'dist/node.js')).href);
 
-// Best of seven rounds, in ns per call.
+// Best of fifteen rounds, in ns per call (the machine is shared: the
+// fastest round is the one least disturbed).
 function best(calls, round) {
   let min = Infinity;
-  for (let r = 0; r < 7; r++) {
+  for (let r = 0; r < 15; r++) {
     const t0 = performance.now();
     round();
     min = Math.min(min, ((performance.now() - t0) * 1e6) / calls);
@@ -30,23 +31,26 @@ const N = 1_000_000;
 const xs = new Float64Array(1024).map((_, i) => (i - 512) * 1.25 + 0.5);
 let sink = 0;
 
-// A plain JavaScript function of the same shape, kept out of line: a call
-// that the optimizer could fold into the loop would measure nothing.
+// A plain JavaScript function of the same shape.  The loops keep their sums
+// in locals: a sum in a module variable costs more than the call itself.
 function plainAdd(a, b) {
   return a + b;
 }
-const plain = [plainAdd, (a, b) => a - b, (a, b) => a * b][0];
 const plainNs = best(N, () => {
-  for (let i = 0; i < N; i++) sink += plain(xs[i & 1023], 0.5);
+  let sum = 0;
+  for (let i = 0; i < N; i++) sum += plainAdd(xs[i & 1023], 0.5);
+  sink += sum;
 });
 const callNs = best(N, () => {
-  for (let i = 0; i < N; i++) sink += rt.add(xs[i & 1023], 0.5);
+  let sum = 0;
+  for (let i = 0; i < N; i++) sum += rt.add(xs[i & 1023], 0.5);
+  sink += sum;
 });
 const big = Float64Array.from({ length: N }, (_, i) => xs[i & 1023]);
 const halves = new Float64Array(N).fill(0.5);
 const loopNs = (name) => {
   let min = Infinity;
-  for (let r = 0; r < 7; r++) min = Math.min(min, (rt._benchBinaryLoop(name, big, halves).ms * 1e6) / N);
+  for (let r = 0; r < 15; r++) min = Math.min(min, (rt._benchBinaryLoop(name, big, halves).ms * 1e6) / N);
   return min;
 };
 const slotNs = loopNs('add');
@@ -55,17 +59,22 @@ const rows = [];
 rows.push('| call | ns per call | against a plain JS call |', '|---|---:|---:|');
 rows.push(`| plain JS function \`plainAdd(x, 0.5)\` | ${plainNs.toFixed(1)} | 1.0× |`);
 rows.push(`| \`rt.add(x, 0.5)\` (Double + Double) | ${callNs.toFixed(1)} | ${(callNs / plainNs).toFixed(1)}× |`);
-rows.push(`| of which the slot itself (the wasm loop below) | ${slotNs.toFixed(1)} | ${(slotNs / plainNs).toFixed(1)}× |`);
-rows.push(`| of which the crossing (JS → wasm host → slot, and back) | ${(callNs - slotNs).toFixed(1)} | ${((callNs - slotNs) / plainNs).toFixed(1)}× |`);
+rows.push(`| of which the slot itself (the same slot in a wasm loop) | ${slotNs.toFixed(1)} | ${(slotNs / plainNs).toFixed(1)}× |`);
+rows.push(`| of which the crossing (JS → the wasm host → the slot, and back) | ${(callNs - slotNs).toFixed(1)} | ${((callNs - slotNs) / plainNs).toFixed(1)}× |`);
 console.log('### A scalar call from JavaScript\n');
 console.log(rows.join('\n'));
 
 const arrays = ['| slot over 1,000,000 Doubles | typed-array path (ns/element) | wasm loop (ns/element) | ratio |', '|---|---:|---:|---:|'];
 for (const name of ['add', 'multiply', 'divide']) {
-  const typed = best(N, () => {
+  // Interleaved rounds, so that both see the same disturbance.
+  let typed = Infinity;
+  let loop = Infinity;
+  for (let r = 0; r < 15; r++) {
+    const t0 = performance.now();
     sink += rt[name](big, halves)[7];
-  });
-  const loop = loopNs(name);
+    typed = Math.min(typed, ((performance.now() - t0) * 1e6) / N);
+    loop = Math.min(loop, (rt._benchBinaryLoop(name, big, halves).ms * 1e6) / N);
+  }
   arrays.push(`| \`rt.${name}(Float64Array, Float64Array)\` | ${typed.toFixed(1)} | ${loop.toFixed(1)} | ${(typed / loop).toFixed(2)}× |`);
 }
 console.log('\n### The typed-array path against the same slot in a wasm loop\n');

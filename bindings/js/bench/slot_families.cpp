@@ -5,6 +5,7 @@
 // best of five rounds, in nanoseconds per call.  A call that raised an
 // error, or a host that saw a misuse, fails the program: a failing slot
 // returns early and would look fast.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,8 +23,7 @@ namespace {
 
 using numrt::refhost::ReferenceHost;
 
-constexpr uint32_t kL = NUMRT_TYPE_LONG, kS = NUMRT_TYPE_SINGLE, kD = NUMRT_TYPE_DOUBLE,
-                   kC = NUMRT_TYPE_CURRENCY;
+constexpr uint32_t kL = NUMRT_TYPE_LONG, kD = NUMRT_TYPE_DOUBLE, kC = NUMRT_TYPE_CURRENCY;
 constexpr int kOperands = 1024;
 
 NumrtOperandWord Ptr(const void* p) { return reinterpret_cast<NumrtOperandWord>(p); }

@@ -12,6 +12,7 @@ export const TEXT_ADDRESS = 156;
 export const TEXT_LENGTH = 160;
 export const COLUMN = 164;
 export const KIND = 168;
+export const RAISED = 172;
 
 // Operand type codes of the TypeWord.
 export const LONG = 0;

@@ -6,7 +6,7 @@
 // per element for the typed arrays.
 
 import {
-  BOOLEAN, COLUMN, CURRENCY, DATE, DOUBLE, KIND, KINDS, LEFT_DATE, LONG, MASKS, RESULT,
+  BOOLEAN, COLUMN, CURRENCY, DATE, DOUBLE, KIND, KINDS, LEFT_DATE, LONG, MASKS, RAISED, RESULT,
   RESULT_DATE, RIGHT_DATE, SINGLE, SLOT_NAMES, TEXT_ADDRESS, TEXT_LENGTH, typeWord, workingType,
 } from './layout.js';
 import { ExpressionError, runtimeError, setDescriptions } from './errors.js';
@@ -40,6 +40,7 @@ class Wasm {
     this.arena = fn('numrt_js_arena');
     this.setLocale = fn('numrt_js_set_locale');
     this.binary = fn('numrt_js_binary');
+    this.doubles = fn('numrt_js_doubles');
     this.compare = fn('numrt_js_compare');
     this.unary = fn('numrt_js_unary');
     this.round = fn('numrt_js_round');
@@ -229,7 +230,6 @@ function int32(value, what) {
 // The runtime
 // ---------------------------------------------------------------------------
 
-const DOUBLE_WORD = typeWord(DOUBLE, DOUBLE, DOUBLE);
 // Elements per wasm loop of the typed arrays (32 KiB of Doubles).
 const CHUNK = 4096;
 
@@ -409,17 +409,15 @@ export class Runtime {
   #doubles(slot, a, b) {
     const w = this.#wasm;
     if (this.#pointer === 0) this.#p();
-    let f = w.heapF64;
-    if (f.length === 0) {
+    const r = w.doubles(this.#pointer, slot, a, b);
+    let i32 = w.heapI32;
+    if (i32.length === 0) {
       w.refresh();
-      f = w.heapF64;
+      i32 = w.heapI32;
     }
-    const x = this.#x8;
-    f[x] = a;
-    f[x + 1] = b;
-    const raised = w.binary(this.#pointer, slot, DOUBLE_WORD);
+    const raised = i32[this.#x4 + RAISED / 4];
     if (raised !== 0) this.#check(raised);
-    return w.heapF64[x + RESULT / 8];
+    return r;
   }
 
   #binary(name, a, b, result) {

@@ -1,6 +1,9 @@
 // The npm package's host, compiled to wasm: one library instance created
 // through _libConstructor with the reference host, and a flat C interface
-// for the package's JavaScript.  JavaScript and this file meet in one
+// for the package's JavaScript (the expression engine's entry is in
+// evaluate.cpp, the one file built with C++ exceptions: a call from code
+// built with them goes through a JavaScript trampoline, which would cost
+// every slot call here several times the slot).  JavaScript and this file meet in one
 // Exchange record per runtime (operands in, results out, at fixed offsets
 // that lib/layout.js repeats), so that a scalar call passes only small
 // integers and the operands never cross as BigInts.  Every function that
@@ -20,10 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "expression/evaluator.h"
+#include "exchange.h"
 #include "expression/session.h"
-#include "expression/syntax.h"
-#include "expression/value.h"
 #include "frame/error_numbers.h"
 #include "frame/type_word.h"
 #include "numrt/numrt.h"
@@ -31,46 +32,16 @@
 
 namespace {
 
+using numrt::js::Begin;
+using numrt::js::DateSlot;
+using numrt::js::Exchange;
+using numrt::js::Hand;
+using numrt::js::IsWide;
+using numrt::js::PutDate;
+using numrt::js::Raised;
+using numrt::js::Runtime;
 using numrt::refhost::DateParts;
 using numrt::refhost::ReferenceHost;
-
-// A date as JavaScript writes and reads it: present (0: the null date),
-// then year, month, day, hour, minute, second.
-struct DateSlot {
-  int32_t present;
-  int32_t parts[6];
-};
-
-struct Exchange {
-  uint64_t operand[8];  // operands: Long and Single in the low word, else the 8 bytes
-  uint64_t result;
-  DateSlot leftDate;
-  DateSlot rightDate;
-  DateSlot resultDate;
-  uint32_t textAddress;  // a text handed back: UTF-16 code units
-  uint32_t textLength;
-  int32_t column;  // of an expression fault
-  int32_t kind;    // of an evaluated value
-};
-static_assert(offsetof(Exchange, result) == 64);
-static_assert(offsetof(Exchange, leftDate) == 72);
-static_assert(offsetof(Exchange, rightDate) == 100);
-static_assert(offsetof(Exchange, resultDate) == 128);
-static_assert(offsetof(Exchange, textAddress) == 156);
-static_assert(offsetof(Exchange, kind) == 168);
-
-struct Runtime {
-  Exchange exchange{};
-  ReferenceHost host;
-  std::unique_ptr<numrt::cli::Session> session;
-  std::u16string textIn;
-  std::u16string textOut;
-  std::vector<double> flows;  // a host cash-flow array: header words, then the Doubles
-  std::vector<double> arrayOut;
-  std::vector<uint64_t> arena;  // the typed arrays' operands and results
-};
-
-bool IsWide(uint32_t type) { return type == numrt::kDouble || type == numrt::kCurrency; }
 
 // An operand word: a 32-bit value by value, an 8-byte one by address.
 NumrtOperandWord Word(uint32_t type, const uint64_t* bits) {
@@ -85,17 +56,6 @@ Fn Slot(Runtime* rt, int slot) {
 
 NumrtLibInstance* Instance(Runtime* rt) { return rt->session->instance(); }
 
-void Begin(Runtime* rt) { rt->host.ClearErrors(); }
-
-int32_t Raised(Runtime* rt) { return static_cast<int32_t>(rt->host.errors.size()); }
-
-// Hands a text to JavaScript through the exchange (valid until the next call).
-void Hand(Runtime* rt, std::u16string text) {
-  rt->textOut = std::move(text);
-  rt->exchange.textAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rt->textOut.data()));
-  rt->exchange.textLength = static_cast<uint32_t>(rt->textOut.size());
-}
-
 // Takes a text a slot handed over and releases it.
 void TakeText(Runtime* rt, NumrtHostString* s) {
   if (s == nullptr) {
@@ -104,12 +64,6 @@ void TakeText(Runtime* rt, NumrtHostString* s) {
   }
   Hand(rt, ReferenceHost::Text(s));
   s->methods->Release(s);
-}
-
-void PutDate(DateSlot& slot, const std::optional<DateParts>& p) {
-  slot = DateSlot{};
-  if (!p) return;
-  slot = {1, {p->year, p->month, p->day, p->hour, p->minute, p->second}};
 }
 
 // Takes a date a slot handed over and releases it.
@@ -201,39 +155,52 @@ uint64_t Round(Runtime* rt, int32_t digits, uint32_t tw, const uint64_t* x) {
 // The typed arrays' elements: 4 bytes for Long and Single, 8 for the others.
 size_t ElementSize(uint32_t type) { return IsWide(type) ? 8 : 4; }
 
-// Element i of an array of the type (stride 0: one value for every i).
-uint64_t Load(const unsigned char* base, uint32_t type, uint32_t stride, uint32_t i) {
-  const unsigned char* p = base + static_cast<size_t>(i) * stride * ElementSize(type);
-  if (IsWide(type)) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
+// An array operand in the arena: element i as its operand word, an 8-byte
+// one by its address in the array itself (no copy), a 4-byte one by value;
+// a step of 0 gives one value for every i.
+struct Elements {
+  const unsigned char* base;
+  size_t step;
+  bool wide;
+  Elements(const unsigned char* p, uint32_t type, uint32_t stride)
+      : base(p), step(stride * ElementSize(type)), wide(IsWide(type)) {}
+  NumrtOperandWord Word(uint32_t i) const {
+    const unsigned char* p = base + i * step;
+    if (wide) return reinterpret_cast<NumrtOperandWord>(p);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
     return v;
   }
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+};
 
-void Store(unsigned char* base, uint32_t type, uint32_t i, uint64_t v) {
-  unsigned char* p = base + static_cast<size_t>(i) * ElementSize(type);
-  if (IsWide(type)) {
-    std::memcpy(p, &v, 8);
-  } else {
-    const auto narrow = static_cast<uint32_t>(v);
-    std::memcpy(p, &narrow, 4);
-  }
-}
-
-// The loop of the typed arrays: one call per element, stopping at the first
-// element whose call raised an error.
+// The loops of the typed arrays: one slot call per element, the slot
+// resolved once, stopping at the first element whose call raised an error.
 template <typename Call>
 int32_t Loop(Runtime* rt, uint32_t n, Call&& call) {
   rt->host.ClearErrors();
+  const std::vector<int32_t>& errors = rt->host.errors;
   for (uint32_t i = 0; i < n; ++i) {
     call(i);
-    if (!rt->host.errors.empty()) return static_cast<int32_t>(i);
+    if (!errors.empty()) return static_cast<int32_t>(i);
   }
   return -1;
+}
+
+// A result loop for the slot pairs: the wide slot writes each 8-byte result
+// straight into the output array, the narrow one returns the 4 bytes.
+template <typename WideFn, typename NarrowFn, typename... Args>
+int32_t PairLoop(Runtime* rt, int wideSlot, uint32_t tw, unsigned char* out, uint32_t n,
+                 const Elements& x, Args... args) {
+  NumrtLibInstance* in = Instance(rt);
+  if (IsWide(ResultOf(tw))) {
+    const auto fn = Slot<WideFn>(rt, wideSlot);
+    return Loop(rt, n, [&](uint32_t i) { fn(in, x.Word(i), args..., tw, out + 8 * i); });
+  }
+  const auto fn = Slot<NarrowFn>(rt, wideSlot + 1);
+  return Loop(rt, n, [&](uint32_t i) {
+    const auto v = static_cast<uint32_t>(fn(in, x.Word(i), args..., tw));
+    std::memcpy(out + 4 * i, &v, 4);
+  });
 }
 
 const uint64_t* Operand(Runtime* rt, int i) { return &rt->exchange.operand[i]; }
@@ -385,6 +352,19 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary(Runtime* rt, int32_t wideSlot, uint
   Begin(rt);
   rt->exchange.result = Binary(rt, wideSlot, tw, Operand(rt, 0), Operand(rt, 1));
   return Raised(rt);
+}
+
+// The common case of the operators, Double with Double for a Double: the
+// operands and the result cross as wasm f64 values, the number of errors
+// raised goes to the exchange's `raised`.
+EMSCRIPTEN_KEEPALIVE double numrt_js_doubles(Runtime* rt, int32_t wideSlot, double a, double b) {
+  Begin(rt);
+  constexpr uint32_t tw = NUMRT_TYPEWORD(numrt::kDouble, numrt::kDouble, numrt::kDouble);
+  double out = 0;
+  Slot<NumrtBinaryWideFn>(rt, wideSlot)(Instance(rt), reinterpret_cast<NumrtOperandWord>(&a),
+                                        reinterpret_cast<NumrtOperandWord>(&b), tw, &out);
+  rt->exchange.raised = Raised(rt);
+  return out;
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_compare(Runtime* rt, int32_t slot, uint32_t tw) {
@@ -615,64 +595,21 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_is_digit_of_base(Runtime* rt, uint32_t ch,
   return Raised(rt);
 }
 
-// An expression of the command's grammar (the text from numrt_js_text_input),
-// on this instance.  The value's kind goes to kind (the command's Kind
-// numbering), its bits to result, a text to the handed text, a date to
-// resultDate, an array's Doubles to the handed text's address and length.
-// An expression fault returns -1 with its message handed and its column.
-EMSCRIPTEN_KEEPALIVE int32_t numrt_js_eval(Runtime* rt, uint32_t length) {
-  namespace cli = numrt::cli;
-  Begin(rt);
-  cli::Session& s = *rt->session;
-  s.stopAtErrors = true;
-  cli::Evaluator evaluator(s);
-  cli::Value v;
-  try {
-    const cli::NodePtr tree =
-        cli::ParseExpression(cli::ToUtf8(std::u16string(rt->textIn.data(), length)));
-    v = evaluator.Evaluate(*tree);
-  } catch (const cli::ExpressionError& e) {
-    rt->host.ClearErrors();
-    Hand(rt, cli::FromUtf8(e.message));
-    rt->exchange.column = e.column;
-    return -1;
-  } catch (const cli::RuntimeError&) {
-    // its number is among the host's errors
-  }
-  Exchange& x = rt->exchange;
-  x.kind = static_cast<int32_t>(v.kind);
-  switch (v.kind) {
-    case cli::Kind::kLong:
-    case cli::Kind::kBoolean: x.result = static_cast<uint32_t>(v.i32); break;
-    case cli::Kind::kSingle: x.result = v.bits32; break;
-    case cli::Kind::kDouble:
-    case cli::Kind::kCurrency: x.result = v.bits64; break;
-    case cli::Kind::kText: Hand(rt, v.text); break;
-    case cli::Kind::kDate:
-      PutDate(x.resultDate, v.date != nullptr
-                                ? std::optional<DateParts>(ReferenceHost::Parts(v.date))
-                                : std::nullopt);
-      break;
-    case cli::Kind::kArray:
-      rt->arrayOut = v.array;
-      x.textAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rt->arrayOut.data()));
-      x.textLength = static_cast<uint32_t>(rt->arrayOut.size());
-      break;
-    default: break;
-  }
-  return Raised(rt);
-}
-
 // The typed arrays: n elements; an operand of stride 0 is one value for all.
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary_array(Runtime* rt, int32_t wideSlot, uint32_t tw,
                                                    const unsigned char* a, uint32_t strideA,
                                                    const unsigned char* b, uint32_t strideB,
                                                    unsigned char* out, uint32_t n) {
-  const uint32_t lt = NUMRT_TYPEWORD_LEFT(tw), rtype = NUMRT_TYPEWORD_RIGHT(tw);
-  const uint32_t result = ResultOf(tw);
+  const Elements l(a, NUMRT_TYPEWORD_LEFT(tw), strideA), r(b, NUMRT_TYPEWORD_RIGHT(tw), strideB);
+  NumrtLibInstance* in = Instance(rt);
+  if (IsWide(ResultOf(tw))) {
+    const auto fn = Slot<NumrtBinaryWideFn>(rt, wideSlot);
+    return Loop(rt, n, [&](uint32_t i) { fn(in, l.Word(i), r.Word(i), tw, out + 8 * i); });
+  }
+  const auto fn = Slot<NumrtBinaryNarrowFn>(rt, wideSlot + 1);
   return Loop(rt, n, [&](uint32_t i) {
-    const uint64_t l = Load(a, lt, strideA, i), r = Load(b, rtype, strideB, i);
-    Store(out, result, i, Binary(rt, wideSlot, tw, &l, &r));
+    const auto v = static_cast<uint32_t>(fn(in, l.Word(i), r.Word(i), tw));
+    std::memcpy(out + 4 * i, &v, 4);
   });
 }
 
@@ -681,31 +618,24 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_compare_array(Runtime* rt, int32_t slot, u
                                                     const unsigned char* a, uint32_t strideA,
                                                     const unsigned char* b, uint32_t strideB,
                                                     unsigned char* out, uint32_t n) {
-  const uint32_t lt = NUMRT_TYPEWORD_LEFT(tw), rtype = NUMRT_TYPEWORD_RIGHT(tw);
-  return Loop(rt, n, [&](uint32_t i) {
-    const uint64_t l = Load(a, lt, strideA, i), r = Load(b, rtype, strideB, i);
-    out[i] = Compare(rt, slot, tw, &l, &r) != 0 ? 1 : 0;
-  });
+  const Elements l(a, NUMRT_TYPEWORD_LEFT(tw), strideA), r(b, NUMRT_TYPEWORD_RIGHT(tw), strideB);
+  NumrtLibInstance* in = Instance(rt);
+  const auto fn = Slot<NumrtCompareFn>(rt, slot);
+  return Loop(rt, n, [&](uint32_t i) { out[i] = fn(in, l.Word(i), r.Word(i), tw) != 0 ? 1 : 0; });
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_unary_array(Runtime* rt, int32_t wideSlot, uint32_t tw,
                                                   const unsigned char* x, unsigned char* out,
                                                   uint32_t n) {
-  const uint32_t type = NUMRT_TYPEWORD_LEFT(tw), result = ResultOf(tw);
-  return Loop(rt, n, [&](uint32_t i) {
-    const uint64_t v = Load(x, type, 1, i);
-    Store(out, result, i, Unary(rt, wideSlot, tw, &v));
-  });
+  return PairLoop<NumrtUnaryWideFn, NumrtUnaryNarrowFn>(rt, wideSlot, tw, out, n,
+                                                        Elements(x, NUMRT_TYPEWORD_LEFT(tw), 1));
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_round_array(Runtime* rt, int32_t digits, uint32_t tw,
                                                   const unsigned char* x, unsigned char* out,
                                                   uint32_t n) {
-  const uint32_t type = NUMRT_TYPEWORD_LEFT(tw), result = ResultOf(tw);
-  return Loop(rt, n, [&](uint32_t i) {
-    const uint64_t v = Load(x, type, 1, i);
-    Store(out, result, i, Round(rt, digits, tw, &v));
-  });
+  return PairLoop<NumrtRoundWideFn, NumrtRoundNarrowFn>(
+      rt, NUMRT_SLOT_ROUND_WIDE, tw, out, n, Elements(x, NUMRT_TYPEWORD_LEFT(tw), 1), digits);
 }
 
 // For the benchmark: the same slot as numrt_js_binary_array over Doubles,

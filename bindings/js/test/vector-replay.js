@@ -295,7 +295,13 @@ export class Replay {
     if (name in NAMED_ARITHMETIC) return this.call(NAMED_ARITHMETIC[name], this.numeric(a[0]), this.numeric(a[1]), result);
     if (name in NAMED_COMPARISON) return this.call(NAMED_COMPARISON[name], this.numeric(a[0]), this.numeric(a[1]));
     if (name === 'convert') return this.call('convert', this.numeric(a[0]), result ?? Number);
-    if (name in TYPE_NAMES) return this.convertTo(a[0], TYPE_NAMES[name]);
+    if (name in TYPE_NAMES) {
+      const limit = { long: 2 ** 31, single: 3.5e38, currency: 9.3e14 }[name];
+      if (limit !== undefined && typeof a[0] === 'number' && Math.abs(a[0]) > limit) {
+        throw new Unreachable(`${name}(x) of a number beyond the type's range raises the command's own range check before any slot; the package's convert is the slot itself (Convert(x) as Type lines)`);
+      }
+      return this.convertTo(a[0], TYPE_NAMES[name]);
+    }
     if (name === 'texttonumber') return this.call('parse', a[0], result);
     if (name === 'numbertotext') {
       if (a[0] instanceof Long) throw new Unreachable('toText renders a Long through its Double; the slot gives a Long the empty text');
