@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Python package: built from this checkout and installed offline into a
 # virtual environment of Debian's Python, its pytest suite, and the Python
-# lines of the README and docs/python.md run as written.
+# lines of the README and docs/python.md run as written; its Dask test starts
+# a cluster of two worker processes on 127.0.0.1.
 set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
 stage_timer 60-python
 ensure_build_packages
 ensure_packages python3-dev python3-venv python3-pip python3-setuptools python3-wheel \
-  python3-pybind11 python3-numpy python3-pytest python3-hypothesis python3-pandas
+  python3-pybind11 python3-numpy python3-pytest python3-hypothesis python3-mypy \
+  python3-pandas python3-dask python3-distributed
 python=/usr/bin/python3   # Debian's: an interpreter earlier on the PATH may be another
 venv="$root/build/python-venv"
 [ -x "$venv/bin/python" ] || "$python" -m venv --system-site-packages "$venv"

@@ -27,6 +27,7 @@ import decimal as _decimal_module
 import fractions as _fractions
 import operator as _operator
 import threading as _threading
+from typing import Any, Dict, Iterable, List, Optional, Tuple, Type, Union
 
 __version__ = "0.2.0"
 
@@ -42,6 +43,8 @@ __all__ = [
     "ExpressionError",
     "ERROR_CLASSES",
     "default_runtime",
+    "local_runtime",
+    "configure_local_runtimes",
     # Arrays (numrt.arrays)
     "CurrencyArray",
 ]
@@ -59,7 +62,7 @@ class NumrtError(Exception):
     number: int = 0
     description = "runtime error"
 
-    def __init__(self, number: int, errors=None, index=None):
+    def __init__(self, number: int, errors: "Optional[Iterable[int]]" = None, index: "Optional[int]" = None) -> None:
         self.number = number
         self.errors = list(errors) if errors is not None else [number]
         self.index = index
@@ -68,7 +71,7 @@ class NumrtError(Exception):
         more = "" if len(self.errors) == 1 else f" ({len(self.errors)} errors raised: {shown})"
         super().__init__(f"error {number}: {self.description}{where}{more}")
 
-    def __reduce__(self):
+    def __reduce__(self) -> "Tuple[Any, ...]":
         return (type(self), (self.number, self.errors, self.index))
 
 
@@ -96,18 +99,18 @@ class TypeMismatchError(NumrtError, ValueError):
     description = "type mismatch"
 
 
-ERROR_CLASSES = {5: InvalidArgumentError, 6: NumrtOverflowError, 11: DivisionByZeroError, 13: TypeMismatchError}
+ERROR_CLASSES: "Dict[int, Type[NumrtError]]" = {5: InvalidArgumentError, 6: NumrtOverflowError, 11: DivisionByZeroError, 13: TypeMismatchError}
 
 
 class ExpressionError(SyntaxError):
     """A fault in an expression given to Runtime.eval (not a runtime error)."""
 
-    def __init__(self, message: str, expression: str, column: int):
+    def __init__(self, message: str, expression: str, column: int) -> None:
         super().__init__(message, ("<numrt>", 1, column, expression))
         self.column = column
 
 
-def _runtime_error(errors, index):
+def _runtime_error(errors: "List[int]", index: int) -> NumrtError:
     # Built by the extension for the first error number of a call.
     first = errors[0]
     cls = ERROR_CLASSES.get(first, NumrtError)
@@ -122,7 +125,7 @@ def _decimal(text: str) -> _decimal_module.Decimal:
 _CURRENCY_MAX = 2**63 - 1
 
 
-def _currency_raw(value) -> int:
+def _currency_raw(value: object) -> int:
     """The raw count of a Currency given as a Decimal, exactly (int and str are read by the extension)."""
     if not isinstance(value, _decimal_module.Decimal):
         raise TypeError(
@@ -131,6 +134,7 @@ def _currency_raw(value) -> int:
     if not value.is_finite():
         raise ValueError(f"a Currency is finite, not {value}")
     sign, digits, exponent = value.as_tuple()
+    assert isinstance(exponent, int)  # a finite Decimal's
     magnitude = int("".join(map(str, digits)) or "0")
     shift = exponent + 4
     if shift >= 0:
@@ -149,17 +153,18 @@ def _currency_raw(value) -> int:
 _COMPARISONS = (_operator.lt, _operator.le, _operator.eq, _operator.ne, _operator.gt, _operator.ge)
 
 
-def _compare_exact(value, other, op: int):
+def _compare_exact(value: "Union[Single, Currency]", other: object, op: int) -> object:
     """value (a Single or Currency) against a Decimal, a Fraction or a numpy scalar, exactly.
 
     int, float, Single and Currency are compared by the extension itself.
     """
-    if hasattr(other, "dtype") and getattr(other, "ndim", None) == 0 and other.dtype.kind in "fiub":
-        other = other.item()
-    elif not isinstance(other, (_decimal_module.Decimal, _fractions.Fraction)):
+    theirs: Any = other
+    if getattr(theirs, "ndim", None) == 0 and getattr(getattr(theirs, "dtype", None), "kind", "") in "fiub":
+        theirs = theirs.item()
+    elif not isinstance(theirs, (_decimal_module.Decimal, _fractions.Fraction)):
         return NotImplemented
-    exact = float(value) if isinstance(value, Single) else value.to_decimal()
-    return _COMPARISONS[op](exact, other)
+    ours: Any = float(value) if isinstance(value, Single) else value.to_decimal()
+    return _COMPARISONS[op](ours, theirs)
 
 
 def _currency_from_raw(raw: int) -> "Currency":
@@ -172,7 +177,7 @@ def _single_from_bits(bits: int) -> "Single":
 
 from ._numrt import Currency, Runtime, Single  # noqa: E402
 
-_default = None
+_default: "Optional[Runtime]" = None
 _default_lock = _threading.Lock()
 
 
@@ -186,7 +191,55 @@ def default_runtime() -> Runtime:
     return _default
 
 
-def __dir__():
+
+# Each thread's own runtime, made from the process's settings: a pickled
+# template (None: a fresh Runtime) and the first seed (None: unseeded).
+_local = _threading.local()
+_local_lock = _threading.Lock()
+_local_settings: "Tuple[int, Optional[bytes], Optional[int]]" = (0, None, None)
+_local_count = 0  # runtimes made since the settings were given
+
+
+def configure_local_runtimes(template: "Optional[Runtime]" = None, seed: "Optional[int]" = None) -> None:
+    """Sets what local_runtime() makes in this process from now on.
+
+    Each thread's runtime becomes a copy of ``template`` (its locale settings
+    and generator state; None: a fresh Runtime).  With ``seed``, the k-th
+    runtime made after this call (k = 0, 1, ...) is seeded with seed + k, so a
+    process with one thread (a Dask worker with threads_per_worker=1) gets
+    exactly ``seed``.  Threads remake their runtime at their next call.
+    """
+    import pickle
+
+    global _local_settings, _local_count
+    state = None if template is None else pickle.dumps(template)
+    with _local_lock:
+        _local_settings = (_local_settings[0] + 1, state, seed)
+        _local_count = 0
+
+
+def local_runtime() -> "Runtime":
+    """This thread's own runtime, made at its first call (see configure_local_runtimes)."""
+    import pickle
+
+    global _local_count
+    made = getattr(_local, "made", None)
+    generation = _local_settings[0]
+    if made is None or made[0] != generation or made[1].closed:
+        with _local_lock:
+            generation, state, seed = _local_settings
+            k = _local_count
+            _local_count += 1
+        rt: Runtime = Runtime() if state is None else pickle.loads(state)
+        if seed is not None:
+            rt.seed_random(((seed + k + 2**31) % 2**32) - 2**31)
+        made = (generation, rt)
+        _local.made = made
+    runtime: Runtime = made[1]
+    return runtime
+
+
+def __dir__() -> "List[str]":
     return sorted(__all__ + ["__version__"])
 
 

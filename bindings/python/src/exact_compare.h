@@ -32,7 +32,8 @@ inline int CompareCurrencyDouble(int64_t raw, double d) {
   // Same sign, both nonzero: order the magnitudes, then apply the sign.
   const int sign = rawSign;
   if (exponentField == 0x7FF) return -sign;  // an infinity beyond every Currency
-  const uint64_t a = raw < 0 ? uint64_t{0} - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+  const uint64_t a =
+      raw < 0 ? uint64_t{0} - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
   const uint64_t mantissa = exponentField == 0 ? fraction : fraction | (uint64_t{1} << 52);
   const int e = exponentField == 0 ? -1074 : exponentField - 1075;
   using U128 = unsigned __int128;

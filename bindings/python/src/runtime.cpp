@@ -2,6 +2,8 @@
 #include "runtime.h"
 
 #include <bit>
+#include <cstdlib>
+#include <string_view>
 
 namespace numrt::python {
 
@@ -167,6 +169,54 @@ std::optional<DateParts> Runtime::NumberToDate(const Number& x) {
   Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(
       instance(), x.Word(), NUMRT_TYPEWORD(x.type, 0, kDateObject), &out);
   return TakeDate(out);
+}
+
+uint32_t Runtime::NextRandom() {
+  EnsureSeeded();
+  ++generator_.draws;
+  return static_cast<uint32_t>(Slot<NumrtNextRandomFn>(NUMRT_SLOT_NEXT_RANDOM)(instance()));
+}
+
+uint32_t Runtime::SeedRandomFromClock() {
+  const uint32_t tick =
+      Slot<NumrtSeedRandomFromClockFn>(NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK)(instance());
+  // The tick becomes the seed bit for bit.
+  generator_ = {true, static_cast<int32_t>(tick), 0};
+  return tick;
+}
+
+void Runtime::SeedRandom(int32_t seed) {
+  Slot<NumrtSeedRandomFn>(NUMRT_SLOT_SEED_RANDOM)(instance(), seed);
+  generator_ = {true, seed, 0};
+}
+
+void Runtime::EnsureSeeded() {
+  if (!generator_.seeded) SeedRandomFromClock();
+}
+
+void Runtime::NoteTrace(const std::string& trace) {
+  // Lines "slot 51 NextRandom() -> ...", "slot 52 SeedRandomFromClock() ->
+  // tick N", "slot 53 SeedRandom(Long N)".
+  size_t at = 0;
+  while (at < trace.size()) {
+    size_t end = trace.find('\n', at);
+    if (end == std::string::npos) end = trace.size();
+    const std::string_view line(trace.data() + at, end - at);
+    at = end + 1;
+    const auto number = [&line](std::string_view after) {
+      const size_t p = line.find(after);
+      return p == std::string_view::npos
+                 ? 0ll
+                 : std::atoll(std::string(line.substr(p + after.size())).c_str());
+    };
+    if (line.rfind("slot 51 ", 0) == 0) {
+      ++generator_.draws;
+    } else if (line.rfind("slot 52 ", 0) == 0) {
+      generator_ = {true, static_cast<int32_t>(static_cast<uint32_t>(number("tick "))), 0};
+    } else if (line.rfind("slot 53 ", 0) == 0) {
+      generator_ = {true, static_cast<int32_t>(number("Long ")), 0};
+    }
+  }
 }
 
 double Runtime::ToDouble(const Number& x) {

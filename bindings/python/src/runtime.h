@@ -118,6 +118,16 @@ struct Cell {
   std::optional<refhost::DateParts> date;
 };
 
+// What the host knows of its instance's generator (the instance itself is
+// opaque): the seed it gave, or the tick it seeded from, and the draws since.
+// Seeding with the seed and drawing as often brings another instance's
+// generator to the same state.
+struct GeneratorRecord {
+  bool seeded = false;
+  int32_t seed = 0;
+  uint64_t draws = 0;
+};
+
 class Runtime {
  public:
   Runtime();
@@ -160,6 +170,17 @@ class Runtime {
   std::optional<refhost::DateParts> NumberToDate(const Number& x);
   double ToDouble(const Number& x);
 
+  // The generator (slots 51-53), keeping the record.  A first draw from an
+  // unseeded generator seeds it from the clock first, as the library would,
+  // so that the record knows the seed.
+  uint32_t NextRandom();
+  uint32_t SeedRandomFromClock();
+  void SeedRandom(int32_t seed);
+  void EnsureSeeded();
+  // The generator calls in a trace of the expression engine's slot calls.
+  void NoteTrace(const std::string& trace);
+  const GeneratorRecord& generator() const { return generator_; }
+
   // Takes the text a slot handed over (and releases it).
   static std::u16string TakeText(NumrtHostString* s);
   // Takes the date a slot handed over (and releases it).
@@ -168,6 +189,7 @@ class Runtime {
  private:
   refhost::ReferenceHost host_;
   std::unique_ptr<cli::Session> session_;
+  GeneratorRecord generator_;
 };
 
 // A text lent to one call: created from the characters, released after.

@@ -1,6 +1,10 @@
 """One Runtime is one instance: its locale settings, its random generator,
 its host objects."""
 
+import pickle
+
+import pytest
+
 import numrt
 from numrt import Currency
 
@@ -68,3 +72,21 @@ def test_the_package_docstring_examples_hold():
 
     failures, tried = doctest.testmod(numrt, verbose=False)
     assert tried >= 3 and failures == 0
+
+
+def test_a_runtime_pickles_with_its_locale_and_generator():
+    rt = numrt.Runtime(decimal=",", grouping=" ")
+    rt.currency_digits = None  # the locale reports nothing
+    fresh = pickle.loads(pickle.dumps(rt))
+    assert (fresh.decimal, fresh.grouping, fresh.currency_digits) == (",", " ", None)
+    rt.seed_random(-1)
+    rt.next_random()
+    rt.eval("Rnd() + Rnd()")  # the expression engine's draws count too
+    copy = pickle.loads(pickle.dumps(rt))
+    assert [copy.next_random().bits for _ in range(5)] == [rt.next_random().bits for _ in range(5)]
+    clocked = numrt.Runtime()
+    clocked.next_random()  # seeds itself from the clock first
+    assert pickle.loads(pickle.dumps(clocked)).next_random().bits == clocked.next_random().bits
+    rt.close()
+    with pytest.raises(ValueError, match="closed"):
+        pickle.dumps(rt)
