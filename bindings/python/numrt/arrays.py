@@ -22,7 +22,7 @@ from __future__ import annotations
 
 import datetime as _datetime
 import decimal as _decimal
-from typing import Any, Iterator, Optional, Sequence
+from typing import Any, Iterator, Sequence
 
 import numpy as np
 
