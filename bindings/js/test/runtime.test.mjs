@@ -178,3 +178,28 @@ test('the methods agree with rt.eval bit for bit', async () => {
     rt.close();
   }
 });
+
+test('evaluateLine answers a line as the command does, in one session', async () => {
+  const rt = await Runtime.create();
+  try {
+    const cases = [
+      ['Let rate = 0.05', { status: 'nothing' }],
+      ['rate * 2', { status: 'value', value: '0.1', type: 'Double', bits: '0x3FB999999999999A' }],
+      ['ans + 1', { status: 'value', value: '1.1', type: 'Double' }],
+      ['1 / 0', { status: 'runtime-error', error: 11, column: 3 }],
+      ['sqrt(2', { status: 'expression-error' }],
+      ['@locale decimal="," grouping="."', { status: 'nothing' }],
+      ['RenderNumber(1234.5)', { status: 'value', value: '1.234,50', type: 'Text' }],
+    ];
+    for (const [line, wanted] of cases) {
+      const answer = rt.evaluateLine(line);
+      for (const [key, value] of Object.entries(wanted)) assert.equal(answer[key], value, `${line}: ${key}`);
+    }
+    // The directive changed the locale the runtime's properties report.
+    assert.equal(rt.decimal, ',');
+    assert.equal(rt.grouping, '.');
+    assert.match(rt.evaluateLine('3 + 0.5').trace, /^slot 1 AddWide/);
+  } finally {
+    rt.close();
+  }
+});
