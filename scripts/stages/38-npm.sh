@@ -43,6 +43,10 @@ npm install --offline --no-audit --no-fund --loglevel=error "$work/$tarball"
 cp "$root/bindings/js/test/scratch-check.mjs" "$root/bindings/js/examples/example.ts" \
    "$root/bindings/js/examples/tsconfig.json" "$root/bindings/js/test/browser/index.html" .
 node scratch-check.mjs
+# A bundler or browser resolver (the `browser` condition) gets the entry
+# that fetches the .wasm.
+node --conditions=browser --input-type=module \
+  -e "const u = import.meta.resolve('numrt'); if (!u.endsWith('/dist/browser.js')) throw new Error(u); console.log('browser condition:', u)"
 
 # The declarations under `tsc --strict`, then the compiled example.
 node "$root/node_modules/typescript/bin/tsc" -p tsconfig.json
