@@ -14,12 +14,8 @@ set -euo pipefail
 stage_timer 30-cross
 ensure_build_packages
 targets=${NUMRT_CROSS_TARGETS:-$numrt_cross_targets}
-packages=(qemu-user googletest)
-for target in $targets; do
-  IFS=: read -r _ package _ <<<"$target"
-  packages+=("$package")
-done
-ensure_packages "${packages[@]}"
+# shellcheck disable=SC2046,SC2086 # one word a package, one word a target
+ensure_packages qemu-user googletest $(numrt_cross_packages $targets)
 
 native="$root/build/native"
 reference="$native/tests/conformance/sweep.txt"
