@@ -352,6 +352,24 @@ EMSCRIPTEN_KEEPALIVE void numrt_js_set_locale(Runtime* rt, int32_t which, int32_
   if (which == 2) l.currencySymbol = text;
 }
 
+// What the locale reports now (a directive line may have changed it):
+// 0 when it reports nothing for that setting, else 1 with the text handed
+// (0, 1, 2) or the digits in result (3).
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_get_locale(Runtime* rt, int32_t which) {
+  const numrt::refhost::LocaleSettings& l = rt->host.locale;
+  if (which == 3) {
+    if (!l.currencyDigits) return 0;
+    rt->exchange.result = static_cast<uint32_t>(*l.currencyDigits);
+    return 1;
+  }
+  const std::optional<std::u16string>& text = which == 0   ? l.decimalSeparator
+                                              : which == 1 ? l.thousandsSeparator
+                                                           : l.currencySymbol;
+  if (!text) return 0;
+  Hand(rt, *text);
+  return 1;
+}
+
 // Scalar calls: operands in operand[0] and operand[1], result in result.
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary(Runtime* rt, int32_t wideSlot, uint32_t tw) {
   Begin(rt);

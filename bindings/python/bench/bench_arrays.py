@@ -29,11 +29,12 @@ SIZES = (10_000, 1_000_000, 10_000_000)
 
 
 def timed(call):
-    # The result is freed after the clock stops: its objects' release is the
-    # caller's, later.
-    start = time.perf_counter()
+    # The calling thread's processor time (the loops run on it), as the
+    # reference loop counts its own; the result is freed after the clock
+    # stops: its objects' release is the caller's, later.
+    start = time.thread_time()
     result = call()
-    took = time.perf_counter() - start
+    took = time.thread_time() - start
     del result
     return took
 
@@ -56,13 +57,17 @@ class Case:
         values, refs = self.inputs(rt, n)
         method = getattr(rt, self.name)
         result = method(*values, **self.kwargs)
-        out = np.empty_like(result.raw if isinstance(result, CurrencyArray) else result)
-        if out.dtype == object:
-            out = np.empty(out.shape, np.float64)  # the reference releases its texts
+        like = result.raw if isinstance(result, CurrencyArray) else result
+        # The reference releases its texts and dates; it writes numbers into
+        # a new buffer each time, as the array path does.
+        dtype = np.float64 if like.dtype == object else like.dtype
+        del result
         (a, ak), (b, bk) = refs[0], (refs[1] if len(refs) > 1 else (None, ""))
         best_ref = best_array = float("inf")
         for _ in range(repeats):
+            out = np.empty(like.shape, dtype)
             best_ref = min(best_ref, _numrt._bench_slot_loop(rt, self.name, a, ak, b, bk, self.kwargs, out))
+            del out
             best_array = min(best_array, timed(lambda: method(*values, **self.kwargs)))
         return best_ref / n * 1e9, best_array / n * 1e9
 
@@ -74,10 +79,11 @@ class AnnuityCase(Case):
         pv = np.full(n, 200_000.0)
         fv = np.zeros(n)
         flag = np.zeros(n, np.int32)
-        out = np.empty(n)
         best_ref = best_array = float("inf")
         for _ in range(repeats):
+            out = np.empty(n)
             best_ref = min(best_ref, _numrt._bench_annuity_loop(rt, self.name, (rate, nper, pv, fv, flag), out))
+            del out
             best_array = min(best_array, timed(lambda: rt.pmt(rate, nper, pv)))
         return best_ref / n * 1e9, best_array / n * 1e9
 
@@ -166,13 +172,14 @@ def main(quick: bool) -> None:
     sizes = SIZES[:2] if quick else SIZES
     repeats = {10_000: 30, 1_000_000: 5, 10_000_000: 2}
     header = "".join(f"{f'ref ns {n:.0e}':>12}{'array':>8}{'ratio':>7}" for n in sizes)
+    # flat: the array path's largest cost per element over its smallest.
     print(f"{'case':26}{header}{'flat':>7}{'target':>8}")
     for case in CASES:
         cells, per_element = [], []
         for n in sizes:
             ref, array = case.run(rt, n, repeats[n])
             cells.append(f"{ref:12.1f}{array:8.1f}{array / ref:6.2f}x")
-            per_element.append(array / ref)
+            per_element.append(array)
         flat = max(per_element) / min(per_element)
         print(f"{case.label:26}{''.join(cells)}{flat:6.2f}x{case.target:7.1f}x")
     n = sizes[-1]

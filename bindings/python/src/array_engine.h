@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,6 +143,14 @@ py::object RunUfunc(Runtime& rt, LoopContext& c, PyObject* ufunc, const py::tupl
 // result; signature: a generalized ufunc's, or null.
 PyObject* MakeFinanceUfunc(const char* name, const char* types, bool masked, const char* signature,
                            void (*loop)(char**, const Index*, const Index*, void*));
+
+// The calling thread's processor time in seconds (the benchmark's clock: a
+// shared machine's other processes do not count against a loop).
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void DefineArrays(py::module_& m);
 void DefineFinanceArrays(py::module_& m);

@@ -13,7 +13,7 @@
 #include <pybind11/numpy.h>
 
 #include <cfenv>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string_view>
 
@@ -204,15 +204,15 @@ double BenchAnnuityLoop(Runtime& rt, const std::string& name, const py::tuple& o
   const py::ssize_t n = out.size();
   NumrtLibInstance* self = rt.instance();
   const auto f = NUMRT_SLOT(self, slot, NumrtAnnuityFn);
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   {
     py::gil_scoped_release unlocked;
     for (py::ssize_t i = 0; i < n; ++i)
       f(self, a[0] + i, a[1] + i, a[2] + i, a[3] + i, type[i], o + i);
   }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const double took = ThreadSeconds() - start;
   rt.host().ClearErrors();
-  return took.count();
+  return took;
 }
 
 }  // namespace
