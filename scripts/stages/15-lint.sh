@@ -4,13 +4,14 @@
 #    the library (src/), the reference host (host/), the expression engine
 #    (expression/), the command (tools/), the Python extension
 #    (bindings/python/src/), the npm package's module and benchmark
-#    (bindings/js/) and the browser page's module (web/), one file per
+#    (bindings/js/) and any C++ of the browser page (web/), one file per
 #    process.  Nothing is built: the compile commands come from configuring
 #    the native build (src, host, expression, tools, the benchmark) and the
 #    Python extension's own CMake project (Debian's Python, pybind11 and
-#    NumPy headers), and, for the two WebAssembly entry files, which use
-#    emscripten.h only for EMSCRIPTEN_KEEPALIVE, from the expression
-#    engine's native flags with emscripten's headers added (written here).
+#    NumPy headers), and, for the npm package's WebAssembly module, whose
+#    sources use emscripten.h only for EMSCRIPTEN_KEEPALIVE, from the
+#    expression engine's native flags with emscripten's headers added
+#    (written here).
 #  - The layout of every C and C++ source against .clang-format
 #    (scripts/format).
 #  - Python: Debian's flake8 (.flake8) over every .py under git.
@@ -36,9 +37,11 @@ cmake -S "$root/bindings/python" -B "$python_db" -DCMAKE_BUILD_TYPE=Release -Wno
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null
 wasm_db="$root/build/lint-wasm"
 mkdir -p "$wasm_db"
-/usr/bin/python3 - "$native" "$wasm_db" "$root" <<'EOF'
+# shellcheck disable=SC2046 # the file names have no blanks
+/usr/bin/python3 - "$native" "$wasm_db" "$root" $(git ls-files 'web/*.cpp' 'bindings/js/src/*.cpp') <<'EOF'
 import json, sys
-native, out, root = sys.argv[1:]
+native, out, root = sys.argv[1:4]
+files = sys.argv[4:]
 entries = json.load(open(f"{native}/compile_commands.json"))
 model = next(e for e in entries if e["file"].endswith("/expression/session.cpp"))
 headers = ("-isystem /usr/share/emscripten/system/include "
@@ -46,7 +49,7 @@ headers = ("-isystem /usr/share/emscripten/system/include "
 json.dump([{"directory": model["directory"], "file": f"{root}/{f}",
             "command": model["command"].replace(model["file"], f"{root}/{f}")
                                        .replace(" -c ", f" {headers} -c ")}
-           for f in ("web/numrt_web.cpp", "bindings/js/src/numrt_js.cpp")],
+           for f in files],
           open(f"{out}/compile_commands.json", "w"), indent=1)
 EOF
 
