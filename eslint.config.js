@@ -30,13 +30,9 @@ module.exports = [
     languageOptions: { sourceType: 'commonjs', globals: globals.node },
   },
   {
-    // The page's script: a classic browser script beside the module that
-    // emscripten generates (createNumrt).
-    files: ['web/page.js'],
-    languageOptions: {
-      sourceType: 'script',
-      globals: { ...globals.browser, createNumrt: 'readonly' },
-    },
+    // The page's script: a browser ES module over the npm package.
+    files: ['web/**/*.js'],
+    languageOptions: { sourceType: 'module', globals: globals.browser },
   },
   {
     // The page's end-to-end test: Node, driving a browser; the functions it

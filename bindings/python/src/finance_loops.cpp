@@ -13,8 +13,8 @@
 #include <pybind11/numpy.h>
 
 #include <cfenv>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "array_engine.h"
