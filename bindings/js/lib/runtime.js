@@ -384,8 +384,16 @@ export class Runtime {
     w.fresh();
     const at = w.heapU32[this.#x4 + TEXT_ADDRESS / 4] >> 1;
     const n = w.heapU32[this.#x4 + TEXT_LENGTH / 4];
+    const u16 = w.heapU16;
+    if (n <= 64) {
+      // The short texts of renderings: codes gathered into an array first,
+      // which V8 turns into a string faster than from a typed array.
+      const codes = new Array(n);
+      for (let i = 0; i < n; i++) codes[i] = u16[at + i];
+      return String.fromCharCode(...codes);
+    }
     let s = '';
-    for (let i = 0; i < n; i += 4096) s += String.fromCharCode.apply(null, w.heapU16.subarray(at + i, at + Math.min(n, i + 4096)));
+    for (let i = 0; i < n; i += 4096) s += String.fromCharCode.apply(null, u16.subarray(at + i, at + Math.min(n, i + 4096)));
     return s;
   }
 

@@ -27,6 +27,9 @@ test('runtimes are separate instances: locale and generator', async () => {
     assert.equal(a.nextRandom().bits, b.nextRandom().bits); // the same seed, the same sequence
     a.seedRandom(8);
     assert.notEqual(a.nextRandom().bits, b.nextRandom().bits);
+    // Slot 52: seeded from the tick count, which it returns (a 32-bit count).
+    const tick = a.seedRandomFromClock();
+    assert.ok(Number.isInteger(tick) && tick >= 0 && tick < 2 ** 32);
     a.decimal = undefined; // the locale reports nothing: the library's fallback
     assert.equal(a.decimal, undefined);
     assert.equal(typeof a.toText(1.5), 'string');
