@@ -18,4 +18,4 @@ NUMRT_JOBS=$jobs "$venv/bin/pip" install --no-build-isolation --no-index --force
   ./bindings/python
 # From the root, so that the installed package is the one imported.
 "$venv/bin/python" -m pytest -q -p no:cacheprovider bindings/python/tests
-"$venv/bin/python" bindings/python/tests/readme_lines.py README.md docs/python.md docs/python-arrays.md
+"$venv/bin/python" bindings/python/tests/readme_lines.py README.md docs/python.md

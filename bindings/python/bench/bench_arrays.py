@@ -152,19 +152,39 @@ def memory_rows(rt, n):
 
 
 def thread_speedup(n=1_000_000, repeats=5):
+    """One thread's two calls against two threads' one each (wall time); how
+    far the two threads' loops overlapped (the sum of their processor times
+    over the wall time: 2.0 fully at once, 1.0 one after the other); and a
+    call's processor time beside another over alone (1.0: the two runtimes
+    share nothing that slows them)."""
     x = np.linspace(0.5, 700.0, n)
     runtimes = [numrt.Runtime(), numrt.Runtime()]
     best_one = best_two = float("inf")
+    overlap = 0.0
+    alone = beside = float("inf")
     for _ in range(repeats):
-        best_one = min(best_one, timed(lambda: [runtimes[0].sqrt(x), runtimes[0].sqrt(x)]))
-        threads = [threading.Thread(target=rt.sqrt, args=(x,)) for rt in runtimes]
+        start = time.perf_counter()
+        alone = min(alone, timed(lambda: runtimes[0].sqrt(x)))
+        runtimes[0].sqrt(x)
+        best_one = min(best_one, time.perf_counter() - start)
+        spent = [0.0, 0.0]
+
+        def work(k):
+            begin = time.thread_time()
+            runtimes[k].sqrt(x)
+            spent[k] = time.thread_time() - begin
+
+        threads = [threading.Thread(target=work, args=(k,)) for k in range(2)]
         start = time.perf_counter()
         for t in threads:
             t.start()
         for t in threads:
             t.join()
-        best_two = min(best_two, time.perf_counter() - start)
-    return best_one / best_two
+        wall = time.perf_counter() - start
+        beside = min(beside, max(spent))
+        if wall < best_two:
+            best_two, overlap = wall, sum(spent) / wall
+    return best_one / best_two, overlap, beside / alone
 
 
 def main(quick: bool) -> None:
@@ -185,7 +205,9 @@ def main(quick: bool) -> None:
     n = sizes[-1]
     for label, ratio in memory_rows(rt, n):
         print(f"peak extra memory at {n:.0e}, {label}: {ratio:.2f}x the output buffer")
-    print(f"two runtimes on two threads, sqrt of 1e6: {thread_speedup():.2f}x one thread")
+    speedup, overlap, slowdown = thread_speedup()
+    print(f"two runtimes on two threads, sqrt of 1e6: {speedup:.2f}x one thread (wall); the loops overlapped "
+          f"{overlap:.2f}x; a call's processor time beside the other {slowdown:.2f}x alone")
 
 
 if __name__ == "__main__":
