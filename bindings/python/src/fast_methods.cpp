@@ -56,16 +56,6 @@ bool TakeArguments(const char* method, const std::array<const char*, N>& names, 
   return true;
 }
 
-template <typename F>
-PyObject* Guarded(F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    SetPythonError();
-    return nullptr;
-  }
-}
-
 PyObject* NewNumber(const Number& n) { return FromNumber(n).release().ptr(); }
 
 bool IsOne(PyObject* o) {

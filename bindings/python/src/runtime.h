@@ -279,6 +279,16 @@ Runtime& DefaultRuntime();
 // A C++ exception of a call made from a CPython slot becomes its Python
 // exception: the slot returns null (or -1) with it set.
 void SetPythonError();
+// The body of a CPython slot or METH_FASTCALL function, its exceptions set.
+template <typename F>
+PyObject* Guarded(F&& body) {
+  try {
+    return body();
+  } catch (...) {
+    SetPythonError();
+    return nullptr;
+  }
+}
 
 void ImportDateTime();  // before the first date conversion
 void DefineRuntime(py::module_& m);
