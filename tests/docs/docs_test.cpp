@@ -131,7 +131,8 @@ struct Room {
   std::vector<std::string> mayInclude;
 };
 
-const std::vector<std::string> kVocabulary = {"frame/type_word.h", "frame/error_numbers.h"};
+const std::vector<std::string> kVocabulary = {"frame/type_word.h", "frame/error_numbers.h",
+                                              "frame/slot_names.h"};
 
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -149,8 +150,8 @@ const std::vector<Room>& Rooms() {
       {"src/finance", {"frame", "math", "finance"}},
       {"host", {"numrt"}},
       {"expression", With({"expression", "numrt"}, kVocabulary)},
-      {"tools", {"expression", "numrt"}},
-      {"web", {"expression", "numrt"}},
+      {"tools", With({"expression", "numrt"}, kVocabulary)},
+      {"web", With({"expression", "numrt"}, kVocabulary)},
       {"bindings/python/src", With({"expression", "numrt"}, kVocabulary)},
       {"bindings/js/src", With({"expression", "numrt"}, kVocabulary)},
   };

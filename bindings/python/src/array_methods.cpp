@@ -99,11 +99,11 @@ int32_t Int(const py::dict& o, const char* key, int32_t otherwise) {
   return o.contains(key) && !o[key].is_none() ? o[key].cast<int32_t>() : otherwise;
 }
 
-// The renderers' flags: None the default (-2), a bool off or on, an int as it is.
+// The renderers' flags: None the slot's default, a bool off or on, an int as it is.
 int32_t Flag(const py::dict& o, const char* key) {
-  if (!o.contains(key)) return -2;
+  if (!o.contains(key)) return NUMRT_FLAG_DEFAULT;
   const py::handle v = o[key];
-  if (v.is_none()) return -2;
+  if (v.is_none()) return NUMRT_FLAG_DEFAULT;
   if (PyBool_Check(v.ptr())) return v.ptr() == Py_True ? -1 : 0;
   return v.cast<int32_t>();
 }

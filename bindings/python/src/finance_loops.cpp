@@ -13,8 +13,8 @@
 #include <pybind11/numpy.h>
 
 #include <cfenv>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "array_engine.h"
@@ -66,7 +66,7 @@ void ElementwiseLoop(char** args, const Index* dims, const Index* steps, void*) 
   const Plan& p = c->plan;
   const int nin = static_cast<int>(std::strlen(kShapeInfo[p.finance].types)) - 1;
   const int count = nin + 1 + (c->policy == ErrorPolicy::kMask ? 1 : 0);
-  char* at[8];
+  char* at[8] = {};
   for (int k = 0; k < count; ++k) at[k] = args[k];
   NumrtLibInstance* self = c->instance;
   const std::vector<int32_t>& errors = c->host->errors;
@@ -75,21 +75,24 @@ void ElementwiseLoop(char** args, const Index* dims, const Index* steps, void*) 
     switch (p.finance) {
       case kAnnuity: {
         int32_t type;
-        std::memcpy(&type, at[4], 4);
+        // at[4] is set: count covers every argument of the signature.
+        std::memcpy(&type, at[4], 4);  // NOLINT(clang-analyzer-core.NonNullParamChecker)
         NUMRT_SLOT(self, p.slot, NumrtAnnuityFn)
         (self, D(at[0]), D(at[1]), D(at[2]), D(at[3]), type, out);
         break;
       }
       case kPeriod: {
         int32_t type;
-        std::memcpy(&type, at[5], 4);
+        // at[5] is set: count covers every argument of the signature.
+        std::memcpy(&type, at[5], 4);  // NOLINT(clang-analyzer-core.NonNullParamChecker)
         NUMRT_SLOT(self, p.slot, NumrtAnnuityPeriodFn)
         (self, D(at[0]), D(at[1]), D(at[2]), D(at[3]), D(at[4]), type, out);
         break;
       }
       case kRate: {
         int32_t type;
-        std::memcpy(&type, at[4], 4);
+        // at[4] is set: count covers every argument of the signature.
+        std::memcpy(&type, at[4], 4);  // NOLINT(clang-analyzer-core.NonNullParamChecker)
         NUMRT_SLOT(self, p.slot, NumrtRatePerPeriodFn)
         (self, D(at[0]), D(at[1]), D(at[2]), D(at[3]), type, D(at[5]), out);
         break;
@@ -135,7 +138,7 @@ void FlowsLoop(char** args, const Index* dims, const Index* steps, void*) {
   const int count = nin + 1 + (c->policy == ErrorPolicy::kMask ? 1 : 0);
   const Index n = dims[1];
   const Index flowStep = steps[count];  // the core dimension's step
-  char* at[6];
+  char* at[6] = {};
   for (int k = 0; k < count; ++k) at[k] = args[k];
   NumrtLibInstance* self = c->instance;
   for (Index i = 0; i < dims[0]; ++i) {

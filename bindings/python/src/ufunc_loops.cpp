@@ -21,16 +21,17 @@ LoopContext*& CurrentLoop() {
 
 namespace {
 
+// T may be a pointer: an object array's element is the object's address.
 template <typename T>
 T Load(const char* p) {
   T v;
-  std::memcpy(&v, p, sizeof v);
+  std::memcpy(&v, p, sizeof v);  // NOLINT(bugprone-sizeof-expression): the pointer itself
   return v;
 }
 
 template <typename T>
 void Store(char* p, T v) {
-  std::memcpy(p, &v, sizeof v);
+  std::memcpy(p, &v, sizeof v);  // NOLINT(bugprone-sizeof-expression): the pointer itself
 }
 
 // One element as a library operand; false when it is none (an int64 beyond
@@ -366,8 +367,8 @@ PyObject* TakeStr(NumrtHostString* s) {
   }
   if (str == nullptr && !PyErr_Occurred()) {
     int littleEndian = -1;
-    str = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(chars), length * 2, "surrogatepass",
-                                &littleEndian);
+    str = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(chars), Py_ssize_t{length} * 2,
+                                "surrogatepass", &littleEndian);
   }
   s->methods->Release(s);
   return str;
@@ -439,7 +440,8 @@ bool Settle(LoopContext& c, char* out, char* mask) {
 }
 
 int64_t SecondsOfParts(const DateParts& p) {
-  return DaysFromCivil(p.year, p.month, p.day) * 86400 + p.hour * 3600 + p.minute * 60 + p.second;
+  return DaysFromCivil(p.year, p.month, p.day) * 86400 + int64_t{p.hour} * 3600 +
+         int64_t{p.minute} * 60 + p.second;
 }
 
 DateParts PartsOfSeconds(int64_t seconds) {
