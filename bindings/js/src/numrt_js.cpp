@@ -318,14 +318,9 @@ EMSCRIPTEN_KEEPALIVE char16_t* numrt_js_text_input(Runtime* rt, uint32_t length)
   return rt->textIn.data();
 }
 
-// Room for a cash-flow array of n Doubles; the three header words stand
-// before the first one (12 bytes: one and a half Doubles, so two are kept).
-EMSCRIPTEN_KEEPALIVE double* numrt_js_flows(Runtime* rt, uint32_t n) {
-  rt->flows.assign(static_cast<size_t>(n) + 2, 0.0);
-  const NumrtHostArrayHeader h{static_cast<int32_t>(n) - 1, 0, 1};
-  std::memcpy(reinterpret_cast<char*>(rt->flows.data() + 2) - sizeof h, &h, sizeof h);
-  return rt->flows.data() + 2;
-}
+// Room for a cash-flow array of n Doubles, which JavaScript writes in
+// place; the three header words stand before the first one.
+EMSCRIPTEN_KEEPALIVE double* numrt_js_flows(Runtime* rt, uint32_t n) { return rt->flows.Reset(n); }
 
 // Room for the typed arrays of one call (8-byte aligned, kept for the next).
 EMSCRIPTEN_KEEPALIVE void* numrt_js_arena(Runtime* rt, uint32_t bytes) {
@@ -571,7 +566,7 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_finance(Runtime* rt, int32_t slot, int32_t
   Begin(rt);
   double a[6];
   for (int i = 0; i < 6; ++i) a[i] = OperandDouble(rt, i);
-  const double* flows = rt->flows.empty() ? nullptr : rt->flows.data() + 2;
+  const double* flows = rt->flows.data();  // null before the first numrt_js_flows
   double out = 0;
   NumrtLibInstance* in = Instance(rt);
   switch (slot) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "numrt/host_array.h"
 #include "runtime.h"
 
 namespace numrt::python::arrays {
@@ -107,7 +108,7 @@ struct LoopContext {
   std::string faultMessage;
   std::optional<py::error_already_set> pending;  // a Python error of an object loop
   std::u16string scratch;                        // text of the current element (reused)
-  std::vector<double> flows;  // the cash flows of one row as a host array (reused)
+  refhost::HostArray flows;  // the cash flows of one row as a host array (reused)
 };
 
 // The calling thread's current loop (null outside a call of the engine).

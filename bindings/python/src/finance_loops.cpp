@@ -119,14 +119,11 @@ void ElementwiseLoop(char** args, const Index* dims, const Index* steps, void*) 
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-// The cash flows of one row as a host array: three words before the first
-// Double (upper bound, lower bound 0, one dimension).
+// The cash flows of one row as a host array (upper bound n - 1, lower bound
+// 0, one dimension), in the loop's block, which the next row reuses.
 const double* HostArrayOf(LoopContext& c, const char* first, Index n, Index step) {
-  c.flows.resize(static_cast<size_t>(n) + 2);
-  double* values = c.flows.data() + 2;
+  double* values = c.flows.Reset(static_cast<size_t>(n));
   for (Index j = 0; j < n; ++j) std::memcpy(values + j, first + j * step, 8);
-  const NumrtHostArrayHeader h{static_cast<int32_t>(n) - 1, 0, 1};
-  std::memcpy(reinterpret_cast<char*>(values) - sizeof h, &h, sizeof h);
   return values;
 }
 
