@@ -224,10 +224,10 @@ void BM_FixedDigits_numrt(benchmark::State& state) {
   auto* hostText = reinterpret_cast<numrt::HostString*>(text);
   // As the formatting entries call it: with the instance's choice of digit
   // step, which is the processor's.
-  const bool rounding = numrt::ProcessorRounds();
+  const bool digitRounding = numrt::ProcessorHasDigitRounding();
   size_t i = 0;
   for (auto _ : state) {
-    numrt::AppendFixed(values[i++ & 1023], decimals, 15, 1, '.', hostText, rounding);
+    numrt::AppendFixed(values[i++ & 1023], decimals, 15, 1, '.', hostText, digitRounding);
     benchmark::DoNotOptimize(text);
   }
   text->methods->Release(text);

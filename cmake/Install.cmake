@@ -3,7 +3,7 @@
 #   lib/libnumrt.so                            the link-time name (Development)
 #   include/numrt/numrt.h                      the binary interface, C11 and C++
 #   lib/libnumrt_reference_host.a              a ready host for tests (C++20)
-#   include/numrt/reference_host.h
+#   include/numrt/reference_host.h, host_array.h
 #   lib/cmake/numrt/                           find_package(numrt CONFIG)
 #   lib/pkgconfig/numrt.pc                     pkg-config
 #
@@ -45,6 +45,7 @@ install(TARGETS numrt_headers numrt_host EXPORT numrtTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/numrt/numrt.h
               ${PROJECT_SOURCE_DIR}/host/numrt/reference_host.h
+              ${PROJECT_SOURCE_DIR}/host/numrt/host_array.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/numrt COMPONENT Development)
 
 install(EXPORT numrtTargets NAMESPACE numrt:: DESTINATION ${NUMRT_INSTALL_CMAKEDIR}

@@ -11,6 +11,8 @@
 
 #include "expression/operations.h"
 #include "expression/suggestions.h"
+#include "frame/error_numbers.h"
+#include "frame/slot_names.h"
 #include "frame/type_word.h"
 
 namespace numrt::cli {
@@ -39,48 +41,37 @@ Value FromNarrow(Kind k, int32_t r) {
   return k == Kind::kSingle ? Value::Single(static_cast<uint32_t>(r)) : Value::Long(r);
 }
 
-// Working types of the operators for the four numeric types (rows: left,
-// columns: right), as the library's promotion tables give them.
+// The working type of an operator for two numeric operands: the type its
+// promotion mask gives the pair.
 uint32_t WorkingType(uint32_t mask, Kind l, Kind r) {
   return numrt::WorkingType(mask, TypeCodeOf(l), TypeCodeOf(r));
 }
 
 struct Operator {
   int wideSlot;
-  const char* name;
   uint32_t mask;  // the result type the host asks for by default
 };
 
 const std::map<std::string, Operator>& Operators() {
   static const std::map<std::string, Operator> ops = {
-      {"+", {NUMRT_SLOT_ADD_WIDE, "Add", numrt::kAddSubtractMask}},
-      {"-", {NUMRT_SLOT_SUBTRACT_WIDE, "Subtract", numrt::kAddSubtractMask}},
-      {"*", {NUMRT_SLOT_MULTIPLY_WIDE, "Multiply", numrt::kMultiplyMask}},
-      {"/", {NUMRT_SLOT_DIVIDE_WIDE, "Divide", numrt::kDivideMask}},
-      {"\\", {NUMRT_SLOT_INT_DIVIDE_WIDE, "IntDivide", numrt::kIntegerDivideMask}},
-      {"mod", {NUMRT_SLOT_MODULO_WIDE, "Modulo", numrt::kIntegerDivideMask}},
-      {"^", {NUMRT_SLOT_POWER_WIDE, "Power", numrt::kPowerMask}},
+      {"+", {NUMRT_SLOT_ADD_WIDE, numrt::kAddSubtractMask}},
+      {"-", {NUMRT_SLOT_SUBTRACT_WIDE, numrt::kAddSubtractMask}},
+      {"*", {NUMRT_SLOT_MULTIPLY_WIDE, numrt::kMultiplyMask}},
+      {"/", {NUMRT_SLOT_DIVIDE_WIDE, numrt::kDivideMask}},
+      {"\\", {NUMRT_SLOT_INT_DIVIDE_WIDE, numrt::kIntegerDivideMask}},
+      {"mod", {NUMRT_SLOT_MODULO_WIDE, numrt::kIntegerDivideMask}},
+      {"^", {NUMRT_SLOT_POWER_WIDE, numrt::kPowerMask}},
   };
   return ops;
 }
 
-const std::map<std::string, std::pair<int, const char*>>& Comparisons() {
-  static const std::map<std::string, std::pair<int, const char*>> ops = {
-      {"=", {NUMRT_SLOT_EQUAL, "Equal"}},
-      {"<>", {NUMRT_SLOT_NOT_EQUAL, "NotEqual"}},
-      {"<", {NUMRT_SLOT_LESS_THAN, "LessThan"}},
-      {"<=", {NUMRT_SLOT_LESS_OR_EQUAL, "LessOrEqual"}},
-      {">", {NUMRT_SLOT_GREATER_THAN, "GreaterThan"}},
-      {">=", {NUMRT_SLOT_GREATER_OR_EQUAL, "GreaterOrEqual"}},
+const std::map<std::string, int>& Comparisons() {
+  static const std::map<std::string, int> ops = {
+      {"=", NUMRT_SLOT_EQUAL},        {"<>", NUMRT_SLOT_NOT_EQUAL},
+      {"<", NUMRT_SLOT_LESS_THAN},    {"<=", NUMRT_SLOT_LESS_OR_EQUAL},
+      {">", NUMRT_SLOT_GREATER_THAN}, {">=", NUMRT_SLOT_GREATER_OR_EQUAL},
   };
   return ops;
-}
-
-std::u16string TakeText(NumrtHostString* s) {
-  if (s == nullptr) return u"";
-  std::u16string t = ReferenceHost::Text(s);
-  s->methods->Release(s);
-  return t;
 }
 
 }  // namespace
@@ -128,7 +119,7 @@ Value Evaluator::Eval(const Node& n, std::optional<Kind> wanted, bool* usedWante
       x = Numeric(x, operand.column, "'-'");
       const Kind result = wanted && IsNumericKind(*wanted) ? *wanted : x.kind;
       *usedWanted = wanted && IsNumericKind(*wanted);
-      return UnaryNumeric(NUMRT_SLOT_NEGATE_WIDE, "Negate", x, result, n.column);
+      return UnaryNumeric(NUMRT_SLOT_NEGATE_WIDE, x, result, n.column);
     }
     case Node::Type::kBinary: return EvalChain(n, wanted, usedWanted);
     case Node::Type::kCall:
@@ -191,12 +182,10 @@ Value Evaluator::Operate(const Node& n, size_t i, const Value& l, const Value& r
 }
 
 template <typename WideFn, typename NarrowFn, typename... Operands>
-Value Evaluator::WideOrNarrow(int wideSlot, const std::string& name,
-                              std::vector<std::string> described, uint32_t typeWord, Kind result,
-                              int column, Operands... operands) {
+Value Evaluator::WideOrNarrow(int wideSlot, std::vector<std::string> described, uint32_t typeWord,
+                              Kind result, int column, Operands... operands) {
   const bool wide = IsWide(result);
-  Session::Call c = s_.Begin(wideSlot + (wide ? 0 : 1), name + (wide ? "Wide" : "Narrow"),
-                             std::move(described), typeWord);
+  Session::Call c = s_.Begin(wideSlot + (wide ? 0 : 1), std::move(described), typeWord);
   Value v;
   if (wide) {
     uint64_t out = 0;
@@ -216,17 +205,17 @@ Value Evaluator::Arithmetic(const std::string& op, const Value& l, const Value& 
   *usedWanted = wantNumber;
   const Kind result = wantNumber ? *wanted : KindOfTypeCode(WorkingType(o.mask, l.kind, r.kind));
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), TypeCodeOf(result));
-  return WideOrNarrow<NumrtBinaryWideFn, NumrtBinaryNarrowFn>(
-      o.wideSlot, o.name, s_.Described({&l, &r}), tw, result, column, Word(l), Word(r));
+  return WideOrNarrow<NumrtBinaryWideFn, NumrtBinaryNarrowFn>(o.wideSlot, s_.Described({&l, &r}),
+                                                              tw, result, column, Word(l), Word(r));
 }
 
 Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value& rIn, int column) {
   const Value l = lIn.IsNumber() ? lIn : Numeric(lIn, column, "'" + op + "'");
   const Value r = rIn.IsNumber() ? rIn : Numeric(rIn, column, "'" + op + "'");
-  const auto& [slot, name] = Comparisons().at(op);
+  const int slot = Comparisons().at(op);
   // The result field is not read by the comparisons; the host names Boolean.
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), NUMRT_TYPE_BOOLEAN);
-  Session::Call c = s_.Begin(slot, name, s_.Described({&l, &r}), tw);
+  Session::Call c = s_.Begin(slot, s_.Described({&l, &r}), tw);
   const int32_t b = s_.Slot<NumrtCompareFn>(slot)(s_.instance(), Word(l), Word(r), tw);
   Value v = Value::Boolean(b != 0);
   v.i32 = b;  // keep the word the library returned (-1 or 0)
@@ -234,15 +223,14 @@ Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value
   return v;
 }
 
-Value Evaluator::UnaryNumeric(int wideSlot, const std::string& name, const Value& x, Kind result,
-                              int column) {
+Value Evaluator::UnaryNumeric(int wideSlot, const Value& x, Kind result, int column) {
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, TypeCodeOf(result));
-  return WideOrNarrow<NumrtUnaryWideFn, NumrtUnaryNarrowFn>(wideSlot, name, s_.Described({&x}), tw,
+  return WideOrNarrow<NumrtUnaryWideFn, NumrtUnaryNarrowFn>(wideSlot, s_.Described({&x}), tw,
                                                             result, column, Word(x));
 }
 
 Value Evaluator::Convert(const Value& v, Kind kind, int column) {
-  return UnaryNumeric(NUMRT_SLOT_CONVERT_WIDE, "Convert", v, kind, column);
+  return UnaryNumeric(NUMRT_SLOT_CONVERT_WIDE, v, kind, column);
 }
 
 Value Evaluator::Numeric(const Value& v, int column, const std::string& what) {
@@ -347,10 +335,8 @@ Value Evaluator::ConvertTo(const Value& v, Kind kind, int column) {
       if (v.kind == Kind::kDate) return DateToNumber(v, kind, column);
       if (v.kind == Kind::kBoolean) {
         if (kind == Kind::kLong) return Value::Long(v.i32);
-        Session::Call c =
-            s_.Begin(kind == Kind::kSingle ? NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW
-                                           : NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE,
-                     kind == Kind::kSingle ? "BooleanToNumberNarrow" : "BooleanToNumberWide");
+        Session::Call c = s_.Begin(kind == Kind::kSingle ? NUMRT_SLOT_BOOLEAN_TO_NUMBER_NARROW
+                                                         : NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE);
         c.args = {Describe(v)};
         Value r;
         if (kind == Kind::kSingle) {
@@ -401,10 +387,10 @@ Value Evaluator::ConvertTo(const Value& v, Kind kind, int column) {
 
 Value Evaluator::NumberToText(const Value& v, bool padded, int column) {
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(v.kind), 0, padded ? 1 : 0);
-  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_TEXT, "NumberToText", s_.Described({&v}), tw);
+  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_TEXT, s_.Described({&v}), tw);
   NumrtHostString* out = nullptr;
   s_.Slot<NumrtNumberToTextFn>(c.slot)(s_.instance(), Word(v), tw, &out);
-  Value r = Value::Text(TakeText(out));
+  Value r = Value::Text(ReferenceHost::TakeText(out));
   s_.End(c, r, column);
   return r;
 }
@@ -419,20 +405,20 @@ Value Evaluator::TextToNumber(const Value& v, Kind kind, int column) {
     ~Release() { s->methods->Release(s); }
   } release{text};
   return WideOrNarrow<NumrtTextToNumberWideFn, NumrtTextToNumberNarrowFn>(
-      NUMRT_SLOT_TEXT_TO_NUMBER_WIDE, "TextToNumber", s_.Described({&v}), tw, kind, column, text);
+      NUMRT_SLOT_TEXT_TO_NUMBER_WIDE, s_.Described({&v}), tw, kind, column, text);
 }
 
 Value Evaluator::DateToNumber(const Value& v, Kind kind, int column) {
   if (v.kind != Kind::kDate) throw ExpressionError{column, "DateToNumber takes a date"};
   const uint32_t tw = NUMRT_TYPEWORD(NUMRT_TYPE_DATE, 0, TypeCodeOf(kind));
   return WideOrNarrow<NumrtDateToNumberWideFn, NumrtDateToNumberNarrowFn>(
-      NUMRT_SLOT_DATE_TO_NUMBER_WIDE, "DateToNumber", s_.Described({&v}), tw, kind, column, v.date);
+      NUMRT_SLOT_DATE_TO_NUMBER_WIDE, s_.Described({&v}), tw, kind, column, v.date);
 }
 
 Value Evaluator::NumberToDate(const Value& v, int column) {
   const Value x = Numeric(v, column, "NumberToDate");
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, NUMRT_TYPE_DATE);
-  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_DATE, "NumberToDate", s_.Described({&x}), tw);
+  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_DATE, s_.Described({&x}), tw);
   NumrtHostDate* out = nullptr;
   const int32_t status = s_.Slot<NumrtNumberToDateFn>(c.slot)(s_.instance(), Word(x), tw, &out);
   Value r = Value::Date(KeepDate(out));
@@ -450,7 +436,7 @@ Value Evaluator::AddToDate(const Value& lIn, const Value& rIn, int column) {
   const Value l = DateOperand(*this, lIn, column, "AddToDate");
   const Value r = DateOperand(*this, rIn, column, "AddToDate");
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), NUMRT_TYPE_DATE);
-  Session::Call c = s_.Begin(NUMRT_SLOT_ADD_TO_DATE, "AddToDate", s_.Described({&l, &r}), tw);
+  Session::Call c = s_.Begin(NUMRT_SLOT_ADD_TO_DATE, s_.Described({&l, &r}), tw);
   NumrtHostDate* out = nullptr;
   const int32_t status =
       s_.Slot<NumrtAddToDateFn>(c.slot)(s_.instance(), Word(l), Word(r), tw, &out);
@@ -466,8 +452,7 @@ Value Evaluator::SubtractFromDate(const Value& l, const Value& rIn, int column) 
   const bool difference = r.kind == Kind::kDate;
   const uint32_t tw = NUMRT_TYPEWORD(NUMRT_TYPE_DATE, TypeCodeOf(r.kind),
                                      difference ? NUMRT_TYPE_DOUBLE : NUMRT_TYPE_DATE);
-  Session::Call c =
-      s_.Begin(NUMRT_SLOT_SUBTRACT_FROM_DATE, "SubtractFromDate", s_.Described({&l, &r}), tw);
+  Session::Call c = s_.Begin(NUMRT_SLOT_SUBTRACT_FROM_DATE, s_.Described({&l, &r}), tw);
   NumrtDateOrDouble out;
   out.bits = 0;
   s_.Slot<NumrtSubtractFromDateFn>(c.slot)(s_.instance(), l.date, Word(r), tw, &out);
@@ -479,8 +464,7 @@ Value Evaluator::SubtractFromDate(const Value& l, const Value& rIn, int column) 
 Value Evaluator::NumberToBoolean(const Value& v, int column) {
   const Value x = Numeric(v, column, "NumberToBoolean");
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, NUMRT_TYPE_BOOLEAN);
-  Session::Call c =
-      s_.Begin(NUMRT_SLOT_NUMBER_TO_BOOLEAN, "NumberToBoolean", s_.Described({&x}), tw);
+  Session::Call c = s_.Begin(NUMRT_SLOT_NUMBER_TO_BOOLEAN, s_.Described({&x}), tw);
   const int32_t b = s_.Slot<NumrtNumberToBooleanFn>(c.slot)(s_.instance(), Word(x), tw);
   Value r = Value::Boolean(b != 0);
   r.i32 = b;
@@ -493,23 +477,22 @@ Value Evaluator::Round(const Value& v, int32_t digits, Kind result, int column) 
   std::vector<std::string> described = s_.Described({&v});
   if (s_.tracing()) described.push_back("digits " + std::to_string(digits));
   return WideOrNarrow<NumrtRoundWideFn, NumrtRoundNarrowFn>(
-      NUMRT_SLOT_ROUND_WIDE, "Round", std::move(described), tw, result, column, Word(v), digits);
+      NUMRT_SLOT_ROUND_WIDE, std::move(described), tw, result, column, Word(v), digits);
 }
 
-Value Evaluator::Render(int slot, const std::string& name, const Value& v, const int32_t flags[4],
-                        int column) {
-  const Value x = Numeric(v, column, name);
+Value Evaluator::Render(int slot, const Value& v, const int32_t flags[4], int column) {
+  const Value x = Numeric(v, column, std::string(SlotOperation(slot)));
   // The result field is not read by the renderers.
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, 0);
   Session::Call c = s_.Begin(
-      slot, name,
+      slot,
       {Describe(x), "digits " + std::to_string(flags[0]), "leadingZero " + std::to_string(flags[1]),
        "parentheses " + std::to_string(flags[2]), "grouping " + std::to_string(flags[3])},
       tw);
   NumrtHostString* out = nullptr;
   s_.Slot<NumrtRenderFn>(slot)(s_.instance(), Word(x), flags[0], flags[1], flags[2], flags[3], tw,
                                &out);
-  Value r = out == nullptr ? Value() : Value::Text(TakeText(out));
+  Value r = out == nullptr ? Value() : Value::Text(ReferenceHost::TakeText(out));
   s_.End(c, out == nullptr ? "no text" : Describe(r), column);
   return r;
 }

@@ -50,16 +50,15 @@ class Evaluator {
   // type picks it (Double and Currency through the out pointer, Long and
   // Single returned).
   template <typename WideFn, typename NarrowFn, typename... Operands>
-  Value WideOrNarrow(int wideSlot, const std::string& name, std::vector<std::string> described,
-                     uint32_t typeWord, Kind result, int column, Operands... operands);
+  Value WideOrNarrow(int wideSlot, std::vector<std::string> described, uint32_t typeWord,
+                     Kind result, int column, Operands... operands);
 
  public:
   // Operations, also used by the call table.
   Value Arithmetic(const std::string& op, const Value& l, const Value& r,
                    std::optional<Kind> wanted, bool* usedWanted, int column);
   Value Comparison(const std::string& op, const Value& l, const Value& r, int column);
-  Value UnaryNumeric(int wideSlot, const std::string& name, const Value& x, Kind result,
-                     int column);
+  Value UnaryNumeric(int wideSlot, const Value& x, Kind result, int column);
   Value ConvertTo(const Value& v, Kind kind, int column);
   Value Convert(const Value& v, Kind kind, int column);  // slots 21/22
   Value NumberToText(const Value& v, bool padded, int column);
@@ -70,8 +69,7 @@ class Evaluator {
   Value SubtractFromDate(const Value& l, const Value& r, int column);
   Value NumberToBoolean(const Value& v, int column);
   Value Round(const Value& v, int32_t digits, Kind result, int column);
-  Value Render(int slot, const std::string& name, const Value& v, const int32_t flags[4],
-               int column);
+  Value Render(int slot, const Value& v, const int32_t flags[4], int column);
   Value Numeric(const Value& v, int column, const std::string& what);
   Value ToDouble(const Value& v, int column, const std::string& what);
   int32_t ToLong(const Value& v, int column, const std::string& what);

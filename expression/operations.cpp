@@ -1,27 +1,14 @@
 #include "expression/operations.h"
 
-#include <cstring>
-
 #include "expression/host_clock.h"
+#include "frame/slot_names.h"
 #include "frame/type_word.h"
+#include "numrt/host_array.h"
 
 namespace numrt::cli {
 namespace {
 
-// A host cash-flow array: three words before the first Double.
-class HostArray {
- public:
-  explicit HostArray(const std::vector<double>& values) : block_(values.size() + 2) {
-    if (!values.empty())
-      std::memcpy(block_.data() + 2, values.data(), values.size() * sizeof(double));
-    NumrtHostArrayHeader h{static_cast<int32_t>(values.size()) - 1, 0, 1};
-    std::memcpy(reinterpret_cast<char*>(block_.data() + 2) - sizeof h, &h, sizeof h);
-  }
-  const double* first() const { return block_.data() + 2; }
-
- private:
-  std::vector<double> block_;
-};
+using refhost::HostArray;
 
 // Operand of the functions that compute in the operand's own type: a Long
 // becomes a Double first, as the library takes no Long there.
@@ -31,19 +18,18 @@ Value OwnType(Args& a, size_t i) {
   return x;
 }
 
-Operation UnaryOp(int wideSlot, const char* name, bool ownType, const char* usage) {
+Operation UnaryOp(int wideSlot, bool ownType, const char* usage) {
   return {1, 1, usage, [=](Args& a) {
             Value x = OwnType(a, 0);
             const Kind result = a.Result(ownType ? x.kind : Kind::kDouble);
-            return a.e.UnaryNumeric(wideSlot, name, x, result, a.call.column);
+            return a.e.UnaryNumeric(wideSlot, x, result, a.call.column);
           }};
 }
 
 // The math functions take any numeric operand as it is and give a Double.
-Operation MathOp(int wideSlot, const char* name) {
-  return {1, 1, std::string(name) + "(x)", [=](Args& a) {
-            return a.e.UnaryNumeric(wideSlot, name, a.Num(0), a.Result(Kind::kDouble),
-                                    a.call.column);
+Operation MathOp(int wideSlot) {
+  return {1, 1, std::string(SlotOperation(wideSlot)) + "(x)", [=](Args& a) {
+            return a.e.UnaryNumeric(wideSlot, a.Num(0), a.Result(Kind::kDouble), a.call.column);
           }};
 }
 
@@ -86,7 +72,7 @@ Operation ClockOp(bool dateOnly, const char* usage) {
 
 using Annuity = NumrtAnnuityFn;
 
-Operation AnnuityOp(int slot, const char* name, const char* usage) {
+Operation AnnuityOp(int slot, const char* usage) {
   return {3, 5, usage, [=](Args& a) {
             std::vector<std::unique_ptr<double>> keep;
             const double* p[4];
@@ -96,7 +82,7 @@ Operation AnnuityOp(int slot, const char* name, const char* usage) {
             p[3] = a.DoubleArg(3, keep);
             const int32_t type = a.v.size() > 4 ? a.LongArg(4) : 0;
             Session& s = a.e.session();
-            Session::Call c = s.Begin(slot, name);
+            Session::Call c = s.Begin(slot);
             for (int i = 0; i < 4; ++i) c.args.push_back(Describe(Value::DoubleOf(*p[i])));
             c.args.push_back("type " + std::to_string(type));
             double out = 0;
@@ -107,7 +93,7 @@ Operation AnnuityOp(int slot, const char* name, const char* usage) {
           }};
 }
 
-Operation AnnuityPeriodOp(int slot, const char* name, const char* usage) {
+Operation AnnuityPeriodOp(int slot, const char* usage) {
   return {4, 6, usage, [=](Args& a) {
             std::vector<std::unique_ptr<double>> keep;
             if (a.v.size() < 5) a.v.push_back(Value::DoubleOf(0.0));
@@ -115,7 +101,7 @@ Operation AnnuityPeriodOp(int slot, const char* name, const char* usage) {
             for (size_t i = 0; i < 5; ++i) p[i] = a.DoubleArg(i, keep);
             const int32_t type = a.v.size() > 5 ? a.LongArg(5) : 0;
             Session& s = a.e.session();
-            Session::Call c = s.Begin(slot, name);
+            Session::Call c = s.Begin(slot);
             for (int i = 0; i < 5; ++i) c.args.push_back(Describe(Value::DoubleOf(*p[i])));
             c.args.push_back("type " + std::to_string(type));
             double out = 0;
@@ -142,7 +128,7 @@ std::string ArrayText(const std::vector<double>& values) {
   return Describe(v);
 }
 
-Operation DoublesOp(int slot, const char* name, int count, const char* usage,
+Operation DoublesOp(int slot, int count, const char* usage,
                     std::function<void(Session&, const double* const*, double*)> call,
                     int minArgs = -1, std::vector<double> defaults = {}) {
   return {minArgs < 0 ? count : minArgs, count, usage, [=](Args& a) {
@@ -153,7 +139,7 @@ Operation DoublesOp(int slot, const char* name, int count, const char* usage,
             const double* p[8];
             for (int i = 0; i < count; ++i) p[i] = a.DoubleArg(static_cast<size_t>(i), keep);
             Session& s = a.e.session();
-            Session::Call c = s.Begin(slot, name);
+            Session::Call c = s.Begin(slot);
             for (int i = 0; i < count; ++i) c.args.push_back(Describe(Value::DoubleOf(*p[i])));
             double out = 0;
             call(s, p, &out);
@@ -445,20 +431,20 @@ const std::map<std::string, Operation>& OperationTable() {
                          }};
     t["numbertodate"] = {1, 1, "NumberToDate(x)",
                          [](Args& a) { return a.e.NumberToDate(a.v[0], a.Column(0)); }};
-    t["absolute"] = UnaryOp(NUMRT_SLOT_ABSOLUTE_WIDE, "Absolute", true, "Absolute(x)");
-    t["negate"] = UnaryOp(NUMRT_SLOT_NEGATE_WIDE, "Negate", true, "Negate(x)");
+    t["absolute"] = UnaryOp(NUMRT_SLOT_ABSOLUTE_WIDE, true, "Absolute(x)");
+    t["negate"] = UnaryOp(NUMRT_SLOT_NEGATE_WIDE, true, "Negate(x)");
     t["sign"] = {1, 1, "Sign(x)", [](Args& a) {
                    const Value x = a.Num(0);
-                   return a.e.UnaryNumeric(NUMRT_SLOT_SIGN_WIDE, "Sign", x, a.Result(Kind::kLong),
+                   return a.e.UnaryNumeric(NUMRT_SLOT_SIGN_WIDE, x, a.Result(Kind::kLong),
                                            a.call.column);
                  }};
-    t["sine"] = MathOp(NUMRT_SLOT_SINE_WIDE, "Sine");
-    t["cosine"] = MathOp(NUMRT_SLOT_COSINE_WIDE, "Cosine");
-    t["tangent"] = MathOp(NUMRT_SLOT_TANGENT_WIDE, "Tangent");
-    t["arctangent"] = MathOp(NUMRT_SLOT_ARC_TANGENT_WIDE, "ArcTangent");
-    t["naturallog"] = MathOp(NUMRT_SLOT_NATURAL_LOG_WIDE, "NaturalLog");
-    t["exponential"] = MathOp(NUMRT_SLOT_EXPONENTIAL_WIDE, "Exponential");
-    t["squareroot"] = MathOp(NUMRT_SLOT_SQUARE_ROOT_WIDE, "SquareRoot");
+    t["sine"] = MathOp(NUMRT_SLOT_SINE_WIDE);
+    t["cosine"] = MathOp(NUMRT_SLOT_COSINE_WIDE);
+    t["tangent"] = MathOp(NUMRT_SLOT_TANGENT_WIDE);
+    t["arctangent"] = MathOp(NUMRT_SLOT_ARC_TANGENT_WIDE);
+    t["naturallog"] = MathOp(NUMRT_SLOT_NATURAL_LOG_WIDE);
+    t["exponential"] = MathOp(NUMRT_SLOT_EXPONENTIAL_WIDE);
+    t["squareroot"] = MathOp(NUMRT_SLOT_SQUARE_ROOT_WIDE);
     t["truncate"] = {1, 1, "Truncate(x)", [](Args& a) {
                        Value x = OwnType(a, 0);
                        const Kind k = a.Result(x.kind);
@@ -467,10 +453,9 @@ const std::map<std::string, Operation>& OperationTable() {
                              a.call.column,
                              "Truncate delivers Single, Double or Currency; use Long(Truncate(x))"};
                        }
-                       return a.e.UnaryNumeric(NUMRT_SLOT_TRUNCATE_WIDE, "Truncate", x, k,
-                                               a.call.column);
+                       return a.e.UnaryNumeric(NUMRT_SLOT_TRUNCATE_WIDE, x, k, a.call.column);
                      }};
-    t["floor"] = UnaryOp(NUMRT_SLOT_FLOOR_WIDE, "Floor", true, "Floor(x)");
+    t["floor"] = UnaryOp(NUMRT_SLOT_FLOOR_WIDE, true, "Floor(x)");
     t["round"] = {1, 2, "Round(x[, digits])", [](Args& a) {
                     Value x = a.Num(0);
                     const int32_t digits = a.v.size() > 1 ? a.LongArg(1) : 0;
@@ -482,52 +467,54 @@ const std::map<std::string, Operation>& OperationTable() {
     t["nextrandom"] = {
         0, 0, "NextRandom()", [](Args& a) {
           Session& s = a.e.session();
-          Session::Call c = s.Begin(NUMRT_SLOT_NEXT_RANDOM, "NextRandom");
+          Session::Call c = s.Begin(NUMRT_SLOT_NEXT_RANDOM);
           Value r =
               Value::Single(static_cast<uint32_t>(s.Slot<NumrtNextRandomFn>(c.slot)(s.instance())));
           s.End(c, r, a.call.column);
           return r;
         }};
-    t["seedrandomfromclock"] = {
-        0, 0, "SeedRandomFromClock()", [](Args& a) {
-          Session& s = a.e.session();
-          Session::Call c = s.Begin(NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK, "SeedRandomFromClock");
-          const uint32_t tick = s.Slot<NumrtSeedRandomFromClockFn>(c.slot)(s.instance());
-          // The unsigned tick count, exactly, as a Double.
-          Value r = Value::DoubleOf(static_cast<double>(tick));
-          s.End(c, "tick " + std::to_string(tick), a.call.column);
-          return r;
-        }};
+    t["seedrandomfromclock"] = {0, 0, "SeedRandomFromClock()", [](Args& a) {
+                                  Session& s = a.e.session();
+                                  Session::Call c = s.Begin(NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK);
+                                  const uint32_t tick =
+                                      s.Slot<NumrtSeedRandomFromClockFn>(c.slot)(s.instance());
+                                  // The unsigned tick count, exactly, as a Double.
+                                  Value r = Value::DoubleOf(static_cast<double>(tick));
+                                  s.End(c, "tick " + std::to_string(tick), a.call.column);
+                                  return r;
+                                }};
     t["seedrandom"] = {1, 1, "SeedRandom(seed)", [](Args& a) {
                          const int32_t seed = a.LongArg(0);
                          Session& s = a.e.session();
-                         Session::Call c = s.Begin(NUMRT_SLOT_SEED_RANDOM, "SeedRandom");
+                         Session::Call c = s.Begin(NUMRT_SLOT_SEED_RANDOM);
                          c.args = {"Long " + std::to_string(seed)};
                          s.Slot<NumrtSeedRandomFn>(c.slot)(s.instance(), seed);
                          s.End(c, "", a.call.column);
                          return Value();
                        }};
-    const auto render = [](int slot, const char* name, const char* usage) {
-      return Operation{1, 5, usage, [=](Args& a) {
-                         const int32_t flags[4] = {FlagArg(a, 1, -1), FlagArg(a, 2, -2),
-                                                   FlagArg(a, 3, -2), FlagArg(a, 4, -2)};
-                         if (flags[0] > kMaxRenderDecimals) {
-                           throw ExpressionError{
-                               a.Column(1), std::string(name) + ": " + std::to_string(flags[0]) +
-                                                " decimals is more than the command renders (" +
-                                                std::to_string(kMaxRenderDecimals) + ")"};
-                         }
-                         return a.e.Render(slot, name, a.v[0], flags, a.call.column);
-                       }};
+    const auto render = [](int slot, const char* usage) {
+      return Operation{
+          1, 5, usage, [=](Args& a) {
+            const int32_t flags[4] = {FlagArg(a, 1, -1), FlagArg(a, 2, NUMRT_FLAG_DEFAULT),
+                                      FlagArg(a, 3, NUMRT_FLAG_DEFAULT),
+                                      FlagArg(a, 4, NUMRT_FLAG_DEFAULT)};
+            if (flags[0] > kMaxRenderDecimals) {
+              throw ExpressionError{
+                  a.Column(1), std::string(SlotOperation(slot)) + ": " + std::to_string(flags[0]) +
+                                   " decimals is more than the command renders (" +
+                                   std::to_string(kMaxRenderDecimals) + ")"};
+            }
+            return a.e.Render(slot, a.v[0], flags, a.call.column);
+          }};
     };
     t["rendernumber"] =
-        render(NUMRT_SLOT_RENDER_NUMBER, "RenderNumber",
+        render(NUMRT_SLOT_RENDER_NUMBER,
                "RenderNumber(x[, digits[, leadingZero[, parentheses[, grouping]]]])");
     t["rendercurrency"] =
-        render(NUMRT_SLOT_RENDER_CURRENCY, "RenderCurrency",
+        render(NUMRT_SLOT_RENDER_CURRENCY,
                "RenderCurrency(x[, digits[, leadingZero[, parentheses[, grouping]]]])");
     t["renderpercent"] =
-        render(NUMRT_SLOT_RENDER_PERCENT, "RenderPercent",
+        render(NUMRT_SLOT_RENDER_PERCENT,
                "RenderPercent(x[, digits[, leadingZero[, parentheses[, grouping]]]])");
     t["numbertoboolean"] = {1, 1, "NumberToBoolean(x)",
                             [](Args& a) { return a.e.NumberToBoolean(a.v[0], a.Column(0)); }};
@@ -536,7 +523,7 @@ const std::map<std::string, Operation>& OperationTable() {
           if (a.v[0].kind != Kind::kText)
             throw ExpressionError{a.Column(0), "TextIsNumber takes a text"};
           Session& s = a.e.session();
-          Session::Call c = s.Begin(NUMRT_SLOT_TEXT_IS_NUMBER, "TextIsNumber");
+          Session::Call c = s.Begin(NUMRT_SLOT_TEXT_IS_NUMBER);
           c.args = {Describe(a.v[0])};
           NumrtHostString* text = s.host().NewString(std::u16string_view(a.v[0].text));
           const int32_t b = s.Slot<NumrtTextIsNumberFn>(c.slot)(s.instance(), text);
@@ -551,17 +538,16 @@ const std::map<std::string, Operation>& OperationTable() {
     t["subtractfromdate"] = {2, 2, "SubtractFromDate(date, x)", [](Args& a) {
                                return a.e.SubtractFromDate(a.v[0], a.v[1], a.call.column);
                              }};
-    t["futurevalue"] = AnnuityOp(NUMRT_SLOT_FUTURE_VALUE, "FutureValue",
-                                 "FutureValue(rate, nper, pmt[, pv[, type]])");
-    t["presentvalue"] = AnnuityOp(NUMRT_SLOT_PRESENT_VALUE, "PresentValue",
-                                  "PresentValue(rate, nper, pmt[, fv[, type]])");
-    t["payment"] =
-        AnnuityOp(NUMRT_SLOT_PAYMENT, "Payment", "Payment(rate, nper, pv[, fv[, type]])");
-    t["periodcount"] = AnnuityOp(NUMRT_SLOT_PERIOD_COUNT, "PeriodCount",
-                                 "PeriodCount(rate, pmt, pv[, fv[, type]])");
-    t["interestpayment"] = AnnuityPeriodOp(NUMRT_SLOT_INTEREST_PAYMENT, "InterestPayment",
+    t["futurevalue"] =
+        AnnuityOp(NUMRT_SLOT_FUTURE_VALUE, "FutureValue(rate, nper, pmt[, pv[, type]])");
+    t["presentvalue"] =
+        AnnuityOp(NUMRT_SLOT_PRESENT_VALUE, "PresentValue(rate, nper, pmt[, fv[, type]])");
+    t["payment"] = AnnuityOp(NUMRT_SLOT_PAYMENT, "Payment(rate, nper, pv[, fv[, type]])");
+    t["periodcount"] =
+        AnnuityOp(NUMRT_SLOT_PERIOD_COUNT, "PeriodCount(rate, pmt, pv[, fv[, type]])");
+    t["interestpayment"] = AnnuityPeriodOp(NUMRT_SLOT_INTEREST_PAYMENT,
                                            "InterestPayment(rate, per, nper, pv[, fv[, type]])");
-    t["principalpayment"] = AnnuityPeriodOp(NUMRT_SLOT_PRINCIPAL_PAYMENT, "PrincipalPayment",
+    t["principalpayment"] = AnnuityPeriodOp(NUMRT_SLOT_PRINCIPAL_PAYMENT,
                                             "PrincipalPayment(rate, per, nper, pv[, fv[, type]])");
     t["rateperperiod"] = {3, 6, "RatePerPeriod(nper, pmt, pv[, fv[, type[, estimate]]])",
                           [](Args& a) {
@@ -576,7 +562,7 @@ const std::map<std::string, Operation>& OperationTable() {
                             }
                             const double* estimate = a.DoubleArg(5, keep);
                             Session& s = a.e.session();
-                            Session::Call c = s.Begin(NUMRT_SLOT_RATE_PER_PERIOD, "RatePerPeriod");
+                            Session::Call c = s.Begin(NUMRT_SLOT_RATE_PER_PERIOD);
                             for (int i = 0; i < 4; ++i)
                               c.args.push_back(Describe(Value::DoubleOf(*p[i])));
                             c.args.push_back("type " + std::to_string(type));
@@ -588,20 +574,20 @@ const std::map<std::string, Operation>& OperationTable() {
                             s.End(c, r, a.call.column);
                             return r;
                           }};
-    t["netpresentvalue"] = {
-        2, 2, "NetPresentValue(rate, [flows])", [](Args& a) {
-          std::vector<std::unique_ptr<double>> keep;
-          const double* rate = a.DoubleArg(0, keep);
-          const HostArray values(ArrayArg(a, 1));
-          Session& s = a.e.session();
-          Session::Call c = s.Begin(NUMRT_SLOT_NET_PRESENT_VALUE, "NetPresentValue");
-          c.args = {Describe(Value::DoubleOf(*rate)), ArrayText(a.v[1].array)};
-          double out = 0;
-          s.Slot<NumrtNetPresentValueFn>(c.slot)(s.instance(), rate, values.first(), &out);
-          Value r = Value::DoubleOf(out);
-          s.End(c, r, a.call.column);
-          return r;
-        }};
+    t["netpresentvalue"] = {2, 2, "NetPresentValue(rate, [flows])", [](Args& a) {
+                              std::vector<std::unique_ptr<double>> keep;
+                              const double* rate = a.DoubleArg(0, keep);
+                              const HostArray values(ArrayArg(a, 1));
+                              Session& s = a.e.session();
+                              Session::Call c = s.Begin(NUMRT_SLOT_NET_PRESENT_VALUE);
+                              c.args = {Describe(Value::DoubleOf(*rate)), ArrayText(a.v[1].array)};
+                              double out = 0;
+                              s.Slot<NumrtNetPresentValueFn>(c.slot)(s.instance(), rate,
+                                                                     values.data(), &out);
+                              Value r = Value::DoubleOf(out);
+                              s.End(c, r, a.call.column);
+                              return r;
+                            }};
     t["internalrateofreturn"] = {
         1, 2, "InternalRateOfReturn([flows][, estimate])", [](Args& a) {
           std::vector<std::unique_ptr<double>> keep;
@@ -609,10 +595,10 @@ const std::map<std::string, Operation>& OperationTable() {
           if (a.v.size() < 2) a.v.push_back(Value::DoubleOf(0.1));
           const double* estimate = a.DoubleArg(1, keep);
           Session& s = a.e.session();
-          Session::Call c = s.Begin(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN, "InternalRateOfReturn");
+          Session::Call c = s.Begin(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN);
           c.args = {ArrayText(a.v[0].array), Describe(Value::DoubleOf(*estimate))};
           double out = 0;
-          s.Slot<NumrtInternalRateOfReturnFn>(c.slot)(s.instance(), values.first(), estimate, &out);
+          s.Slot<NumrtInternalRateOfReturnFn>(c.slot)(s.instance(), values.data(), estimate, &out);
           Value r = Value::DoubleOf(out);
           s.End(c, r, a.call.column);
           return r;
@@ -624,34 +610,32 @@ const std::map<std::string, Operation>& OperationTable() {
           const double* finance = a.DoubleArg(1, keep);
           const double* reinvest = a.DoubleArg(2, keep);
           Session& s = a.e.session();
-          Session::Call c =
-              s.Begin(NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN, "ModifiedInternalRateOfReturn");
+          Session::Call c = s.Begin(NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN);
           c.args = {ArrayText(a.v[0].array), Describe(Value::DoubleOf(*finance)),
                     Describe(Value::DoubleOf(*reinvest))};
           double out = 0;
-          s.Slot<NumrtModifiedInternalRateOfReturnFn>(c.slot)(s.instance(), values.first(), finance,
+          s.Slot<NumrtModifiedInternalRateOfReturnFn>(c.slot)(s.instance(), values.data(), finance,
                                                               reinvest, &out);
           Value r = Value::DoubleOf(out);
           s.End(c, r, a.call.column);
           return r;
         }};
     t["doubledecliningbalance"] =
-        DoublesOp(NUMRT_SLOT_DOUBLE_DECLINING_BALANCE, "DoubleDecliningBalance", 5,
+        DoublesOp(NUMRT_SLOT_DOUBLE_DECLINING_BALANCE, 5,
                   "DoubleDecliningBalance(cost, salvage, life, period[, factor])",
                   [](Session& s, const double* const* p, double* out) {
                     s.Slot<NumrtDoubleDecliningBalanceFn>(NUMRT_SLOT_DOUBLE_DECLINING_BALANCE)(
                         s.instance(), p[0], p[1], p[2], p[3], p[4], out);
                   },
                   4, {2.0});
-    t["straightlinedepreciation"] =
-        DoublesOp(NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION, "StraightLineDepreciation", 3,
-                  "StraightLineDepreciation(cost, salvage, life)",
-                  [](Session& s, const double* const* p, double* out) {
-                    s.Slot<NumrtStraightLineDepreciationFn>(NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION)(
-                        s.instance(), p[0], p[1], p[2], out);
-                  });
+    t["straightlinedepreciation"] = DoublesOp(
+        NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION, 3, "StraightLineDepreciation(cost, salvage, life)",
+        [](Session& s, const double* const* p, double* out) {
+          s.Slot<NumrtStraightLineDepreciationFn>(NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION)(
+              s.instance(), p[0], p[1], p[2], out);
+        });
     t["sumofyearsdepreciation"] =
-        DoublesOp(NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION, "SumOfYearsDepreciation", 4,
+        DoublesOp(NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION, 4,
                   "SumOfYearsDepreciation(cost, salvage, life, period)",
                   [](Session& s, const double* const* p, double* out) {
                     s.Slot<NumrtSumOfYearsDepreciationFn>(NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION)(
@@ -667,7 +651,7 @@ const std::map<std::string, Operation>& OperationTable() {
           }
           const int32_t base = a.LongArg(1);
           Session& s = a.e.session();
-          Session::Call c = s.Begin(NUMRT_SLOT_IS_DIGIT_OF_BASE, "IsDigitOfBase");
+          Session::Call c = s.Begin(NUMRT_SLOT_IS_DIGIT_OF_BASE);
           c.args = {"character " + Hex32(ch), "base " + std::to_string(base)};
           Value r = Value::Long(s.Slot<NumrtIsDigitOfBaseFn>(c.slot)(s.instance(), ch, base));
           s.End(c, r, a.call.column);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frame/error_numbers.h"
+#include "frame/slot_names.h"
 
 namespace numrt::cli {
 
@@ -69,16 +70,6 @@ void Library::Adopt(NumrtConstructorFn constructor, std::string name) {
   path_ = std::move(name);
 }
 
-const char* ErrorDescription(int32_t number) {
-  switch (static_cast<ErrorNumber>(number)) {
-    case ErrorNumber::kInvalidArgument: return "invalid argument";
-    case ErrorNumber::kOverflow: return "overflow";
-    case ErrorNumber::kDivisionByZero: return "division by zero";
-    case ErrorNumber::kTypeMismatch: return "type mismatch (text that is not a number)";
-  }
-  return "runtime error";
-}
-
 std::string Hex32(uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v);
@@ -95,20 +86,29 @@ Session::~Session() {
   if (instance_ != nullptr) Slot<NumrtDestroyFn>(NUMRT_SLOT_DESTROY)(instance_);
 }
 
-Session::Call Session::Begin(int slot, const std::string& name) {
+namespace {
+
+// "AddWide", "Equal"; "slot 81" for a number that is no slot.
+std::string SlotName(int slot) {
+  if (!IsSlot(slot)) return "slot " + std::to_string(slot);
+  return std::string(SlotOperation(slot)) + std::string(SlotFormSuffix(slot));
+}
+
+}  // namespace
+
+Session::Call Session::Begin(int slot) {
   // Between two slot calls is where an evaluation can stop cleanly: every
   // host object of the line is held by the evaluator and goes back.
   if (interrupt != nullptr && *interrupt != 0) throw Interrupted{};
   Call c;
   c.slot = slot;
-  c.name = name;
+  c.name = SlotName(slot);
   c.errorMark = host_.errors.size();
   return c;
 }
 
-Session::Call Session::Begin(int slot, const std::string& name, std::vector<std::string> args,
-                             uint32_t typeWord) {
-  Call c = Begin(slot, name);
+Session::Call Session::Begin(int slot, std::vector<std::string> args, uint32_t typeWord) {
+  Call c = Begin(slot);
   c.args = std::move(args);
   c.hasTypeWord = true;
   c.typeWord = typeWord;

@@ -50,9 +50,6 @@ struct RuntimeError {
 // Thrown at the next slot call once the session's interrupt flag is set.
 struct Interrupted {};
 
-// The one wording of each runtime error number.
-const char* ErrorDescription(int32_t number);
-
 // A variable of the command's session.  A date is kept by its components:
 // each use gets a fresh host date, so no host object outlives its line.
 struct Variable {
@@ -83,15 +80,15 @@ class Session {
   // first error the call raised.
   struct Call {
     int slot;
-    std::string name;
+    std::string name;  // the slot's name, from frame/slot_names.h
     std::vector<std::string> args;
     bool hasTypeWord = false;
     uint32_t typeWord = 0;
     size_t errorMark = 0;
   };
-  Call Begin(int slot, const std::string& name);
+  Call Begin(int slot);
   // A call that takes a TypeWord, with its operands described.
-  Call Begin(int slot, const std::string& name, std::vector<std::string> args, uint32_t typeWord);
+  Call Begin(int slot, std::vector<std::string> args, uint32_t typeWord);
   void End(const Call& call, const std::string& result, int column);
   void End(const Call& call, const Value& result, int column);
   // Operand descriptions for the trace, made only while explaining.

@@ -150,7 +150,8 @@ void SerialRoundTrip(Harness& h, FuzzedDataProvider& in) {
 
   NumrtHostDate* date = nullptr;
   h.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(
-      self, reinterpret_cast<NumrtOperandWord>(&serial), NUMRT_TYPEWORD(kDouble, 0, kDate), &date);
+      self, reinterpret_cast<NumrtOperandWord>(&serial), NUMRT_TYPEWORD(kDouble, 0, kDateObject),
+      &date);
   if (!h.HostSucceeded()) {
     // A failure path: whatever date came back is ours.
     if (date != nullptr) {
@@ -171,7 +172,7 @@ void SerialRoundTrip(Harness& h, FuzzedDataProvider& in) {
 
   uint64_t back = 0;
   h.Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(
-      self, date, NUMRT_TYPEWORD(kDate, 0, kDouble), &back);
+      self, date, NUMRT_TYPEWORD(kDateObject, 0, kDouble), &back);
   h.AfterCall("DateToNumber", kAllowed);
   double t = static_cast<double>(seconds) * std::bit_cast<double>(0x3EE845C8A0CE5129u);
   if (days < 0) t = -t;
@@ -201,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0: {  // DateToNumber
         NumrtHostDate* d = TakeDate(h, in);
         const uint32_t result = (pick >> 2) % 4;
-        const uint32_t tw = NUMRT_TYPEWORD(kDate, 0, result);
+        const uint32_t tw = NUMRT_TYPEWORD(kDateObject, 0, result);
         if (result >= kDouble) {
           uint64_t out = 0;
           h.Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(self, d, tw, &out);
@@ -217,25 +218,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Operand a = TakeNumber(in, type);
         NumrtHostDate* out = nullptr;
         h.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(
-            self, a.Word(), NUMRT_TYPEWORD(type, 0, kDate), &out);
+            self, a.Word(), NUMRT_TYPEWORD(type, 0, kDateObject), &out);
         AfterDateCall(h, out, "NumberToDate");
         break;
       }
       case 2: {  // AddToDate: either side a date or a number
         const uint32_t left = (pick >> 2) % 5, right = (pick >> 5) % 5;
-        const uint32_t types[] = {kLong, kSingle, kDouble, kCurrency, kDate};
+        const uint32_t types[] = {kLong, kSingle, kDouble, kCurrency, kDateObject};
         Operand a, b;
         NumrtHostDate* da = nullptr;
         NumrtHostDate* db = nullptr;
         NumrtOperandWord wa, wb;
-        if (types[left] == kDate) {
+        if (types[left] == kDateObject) {
           da = TakeDate(h, in);
           wa = reinterpret_cast<NumrtOperandWord>(da);
         } else {
           a = TakeNumber(in, types[left]);
           wa = a.Word();
         }
-        if (types[right] == kDate) {
+        if (types[right] == kDateObject) {
           db = TakeDate(h, in);
           wb = reinterpret_cast<NumrtOperandWord>(db);
         } else {
@@ -246,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NumrtHostDate* out = in.ConsumeBool() ? Prefill(h, in) : nullptr;
         NumrtHostDate* previous = out;
         h.Slot<NumrtAddToDateFn>(NUMRT_SLOT_ADD_TO_DATE)(
-            self, wa, wb, NUMRT_TYPEWORD(types[left], types[right], kDate), &out);
+            self, wa, wb, NUMRT_TYPEWORD(types[left], types[right], kDateObject), &out);
         CheckReleased(h, previous, "AddToDate");
         if (out == previous) out = nullptr;
         AfterDateCall(h, out, "AddToDate");
@@ -256,13 +257,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 4: SerialRoundTrip(h, in); break;
       default: {  // SubtractFromDate: a date minus a number or a date
-        const uint32_t types[] = {kLong, kSingle, kDouble, kCurrency, kDate};
+        const uint32_t types[] = {kLong, kSingle, kDouble, kCurrency, kDateObject};
         const uint32_t right = types[(pick >> 2) % 5];
         NumrtHostDate* left = TakeDate(h, in);
         Operand b;
         NumrtHostDate* db = nullptr;
         NumrtOperandWord wb;
-        if (right == kDate) {
+        if (right == kDateObject) {
           db = TakeDate(h, in);
           wb = reinterpret_cast<NumrtOperandWord>(db);
         } else {
@@ -271,13 +272,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         NumrtDateOrDouble out;
         out.bits = 0;
-        const bool prefilled = right != kDate && in.ConsumeBool();
+        const bool prefilled = right != kDateObject && in.ConsumeBool();
         NumrtHostDate* previous = nullptr;
         if (prefilled) previous = out.date = Prefill(h, in);
         h.Slot<NumrtSubtractFromDateFn>(NUMRT_SLOT_SUBTRACT_FROM_DATE)(
-            self, left, wb, NUMRT_TYPEWORD(kDate, right, kDate), &out);
+            self, left, wb, NUMRT_TYPEWORD(kDateObject, right, kDateObject), &out);
         CheckReleased(h, previous, "SubtractFromDate");
-        if (right != kDate) {
+        if (right != kDateObject) {
           AfterDateCall(h, out.date == previous ? nullptr : out.date, "SubtractFromDate");
         } else {
           h.AfterCall("SubtractFromDate", kAllowed);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/type_word.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
@@ -21,6 +22,9 @@ namespace numrt::fuzz {
 
 using refhost::ObjectKind;
 using refhost::ReferenceHost;
+// The operand type codes, for the targets that use this namespace.
+using numrt::kBoolean, numrt::kCurrency, numrt::kDateObject, numrt::kDouble, numrt::kLong,
+    numrt::kSingle;
 
 [[noreturn]] inline void Fail(const char* what, const std::string& detail = {}) {
   std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
@@ -30,15 +34,6 @@ using refhost::ReferenceHost;
 inline void Check(bool ok, const char* what, const std::string& detail = {}) {
   if (!ok) Fail(what, detail);
 }
-
-enum Type : uint32_t {
-  kLong = 0,
-  kSingle = 1,
-  kDouble = 2,
-  kCurrency = 3,
-  kBoolean = 6,
-  kDate = 7
-};
 
 // Locales a host may report: ordinary ones, one whose two separators are the
 // same character, blanks and non-ASCII separators, and missing settings.

@@ -36,10 +36,9 @@ inline std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
 
 namespace {
 
-constexpr int32_t kOk = 0;
-constexpr int32_t kPositive = 1;  // S_FALSE: a success that is not plain
-constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);
-constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);
+// Statuses only this host gives; the others are the public header's
+// NUMRT_S_OK, NUMRT_S_FALSE (a success that is not plain), NUMRT_E_INVALIDARG
+// and NUMRT_E_FAIL.
 constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);
 constexpr int32_t kClassNotRegistered = static_cast<int32_t>(0x80040154u);
 
@@ -136,20 +135,20 @@ struct Methods {
   template <typename T>
   static int32_t FailPointer(FailureStyle style, T** out, int32_t failure) {
     if (style != FailureStyle::kStatusOutKept) *out = nullptr;
-    return style == FailureStyle::kSuccessNullOut ? kOk : failure;
+    return style == FailureStyle::kSuccessNullOut ? NUMRT_S_OK : failure;
   }
   // A value out (digits, a date's fields, an index) is never written.
   static int32_t FailValue(FailureStyle style, int32_t failure) {
-    return style == FailureStyle::kSuccessNullOut ? kOk : failure;
+    return style == FailureStyle::kSuccessNullOut ? NUMRT_S_OK : failure;
   }
 
   // Every text edit passes here first: a guarded text records the write,
   // and the schedule may refuse the edit (failure status, text untouched)
   // or let it through with the positive status 1.
   static bool EditAllowed(Object* o, const char* method, int32_t* status) {
-    *status = kOk;
+    *status = NUMRT_S_OK;
     if (!Usable(o, method)) {
-      *status = kFail;
+      *status = NUMRT_E_FAIL;
       return false;
     }
     if (o->guardRefs > 0) RecordGuarded(o, method);
@@ -158,7 +157,7 @@ struct Methods {
         *status = kOutOfMemory;
         return false;
       }
-      *status = kPositive;
+      *status = NUMRT_S_FALSE;
     }
     return true;
   }
@@ -231,9 +230,9 @@ struct Methods {
     const int32_t length = static_cast<int32_t>(o->text().size());
     if (index < 0 || index > length) {
       RecordBadIndex(o, "Delete", index);
-      return kInvalidArg;
+      return NUMRT_E_INVALIDARG;
     }
-    if (count < 0) return kInvalidArg;
+    if (count < 0) return NUMRT_E_INVALIDARG;
     o->text().erase(static_cast<size_t>(index),
                     static_cast<size_t>(std::min(count, length - index)));
     return status;
@@ -244,7 +243,7 @@ struct Methods {
     int32_t status;
     if (!EditAllowed(o, "Assign", &status)) return status;
     std::u16string& t = o->host->scratch_;
-    if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
+    if (!Decode(p, start, count, wide, &t)) return NUMRT_E_INVALIDARG;
     o->text() = t;
     return status;
   }
@@ -254,7 +253,7 @@ struct Methods {
     int32_t status;
     if (!EditAllowed(o, "Prepend", &status)) return status;
     std::u16string& t = o->host->scratch_;
-    if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
+    if (!Decode(p, start, count, wide, &t)) return NUMRT_E_INVALIDARG;
     o->text().insert(0, t);
     return status;
   }
@@ -264,7 +263,7 @@ struct Methods {
     int32_t status;
     if (!EditAllowed(o, "Append", &status)) return status;
     std::u16string& t = o->host->scratch_;
-    if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
+    if (!Decode(p, start, count, wide, &t)) return NUMRT_E_INVALIDARG;
     o->text().append(t);
     return status;
   }
@@ -275,25 +274,26 @@ struct Methods {
     if (!EditAllowed(o, "Insert", &status)) return status;
     if (index < 0 || index > static_cast<int32_t>(o->text().size())) {
       RecordBadIndex(o, "Insert", index);
-      return kInvalidArg;
+      return NUMRT_E_INVALIDARG;
     }
     std::u16string& t = o->host->scratch_;
-    if (!Decode(p, start, count, wide, &t)) return kInvalidArg;
+    if (!Decode(p, start, count, wide, &t)) return NUMRT_E_INVALIDARG;
     o->text().insert(static_cast<size_t>(index), t);
     return status;
   }
   static int32_t GetChars(NumrtHostString* self, const uint16_t** out, int32_t) {
     Object* o = Of(self);
-    if (!Usable(o, "GetChars")) return kFail;
-    if (auto style = o->host->Inject(HostCall::kGetChars)) return FailPointer(*style, out, kFail);
+    if (!Usable(o, "GetChars")) return NUMRT_E_FAIL;
+    if (auto style = o->host->Inject(HostCall::kGetChars))
+      return FailPointer(*style, out, NUMRT_E_FAIL);
     *out = reinterpret_cast<const uint16_t*>(o->text().c_str());
-    return kOk;
+    return NUMRT_S_OK;
   }
   static int32_t Find(NumrtHostString* self, const uint16_t* needle, int32_t, int32_t,
                       int32_t* outIndex) {
     Object* o = Of(self);
     if (!Usable(o, "Find") || needle == nullptr) return 1;
-    if (auto style = o->host->Inject(HostCall::kFind)) return FailValue(*style, kFail);
+    if (auto style = o->host->Inject(HostCall::kFind)) return FailValue(*style, NUMRT_E_FAIL);
     std::u16string n;
     for (const uint16_t* p = needle; *p != 0; ++p) n.push_back(*p);
     const size_t at = o->text().find(n);
@@ -307,7 +307,7 @@ struct Methods {
     if (!EditAllowed(o, "SetCharAt", &status)) return status;
     if (index < 0 || index >= static_cast<int32_t>(o->text().size())) {
       RecordBadIndex(o, "SetCharAt", index);
-      return kInvalidArg;
+      return NUMRT_E_INVALIDARG;
     }
     o->text()[static_cast<size_t>(index)] = static_cast<char16_t>(codeUnit & 0xFFFFu);
     return status;
@@ -322,61 +322,62 @@ struct Methods {
   }
   static int32_t Substring(NumrtHostString* self, int32_t start, int32_t, NumrtHostString** out) {
     Object* o = Of(self);
-    if (!Usable(o, "Substring")) return kFail;
+    if (!Usable(o, "Substring")) return NUMRT_E_FAIL;
     if (auto style = o->host->Inject(HostCall::kSubstring)) {
       return FailPointer(*style, out, kOutOfMemory);
     }
     const int32_t length = static_cast<int32_t>(o->text().size());
     const int32_t from = std::clamp(start, 0, length);
     *out = o->host->NewString(std::u16string_view(o->text()).substr(static_cast<size_t>(from)));
-    return kOk;
+    return NUMRT_S_OK;
   }
 
   // HostDate -----------------------------------------------------------------
   static int32_t GetDate(NumrtHostDate* self, int32_t* y, int32_t* m, int32_t* d) {
     Object* o = Of(self);
-    if (!Usable(o, "GetDate")) return kFail;
-    if (auto style = o->host->Inject(HostCall::kGetDate)) return FailValue(*style, kFail);
+    if (!Usable(o, "GetDate")) return NUMRT_E_FAIL;
+    if (auto style = o->host->Inject(HostCall::kGetDate)) return FailValue(*style, NUMRT_E_FAIL);
     *y = o->date.year;
     *m = o->date.month;
     *d = o->date.day;
-    return kOk;
+    return NUMRT_S_OK;
   }
   static int32_t GetTime(NumrtHostDate* self, int32_t* h, int32_t* mi, int32_t* s,
                          int32_t* unused) {
     Object* o = Of(self);
-    if (!Usable(o, "GetTime")) return kFail;
-    if (auto style = o->host->Inject(HostCall::kGetTime)) return FailValue(*style, kFail);
+    if (!Usable(o, "GetTime")) return NUMRT_E_FAIL;
+    if (auto style = o->host->Inject(HostCall::kGetTime)) return FailValue(*style, NUMRT_E_FAIL);
     *h = o->date.hour;
     *mi = o->date.minute;
     *s = o->date.second;
     if (unused != nullptr) *unused = 0;
-    return kOk;
+    return NUMRT_S_OK;
   }
 
   // LocaleService and LocaleInfo ---------------------------------------------
   static int32_t GetLocaleInfo(NumrtLocaleService* self, NumrtLocaleInfo** out) {
     Object* o = Of(self);
-    if (!Usable(o, "GetLocaleInfo")) return kFail;
+    if (!Usable(o, "GetLocaleInfo")) return NUMRT_E_FAIL;
     ReferenceHost* h = o->host;
     ++h->getLocaleInfoCalls;
-    if (auto style = h->Inject(HostCall::kGetLocaleInfo)) return FailPointer(*style, out, kFail);
-    if (h->fail.getLocaleInfo) return kFail;
+    if (auto style = h->Inject(HostCall::kGetLocaleInfo))
+      return FailPointer(*style, out, NUMRT_E_FAIL);
+    if (h->fail.getLocaleInfo) return NUMRT_E_FAIL;
     *out = reinterpret_cast<NumrtLocaleInfo*>(h->NewObject(ObjectKind::kLocaleInfo));
-    return kOk;
+    return NUMRT_S_OK;
   }
   static int32_t TextSetting(NumrtLocaleInfo* self, const char* method,
                              std::optional<std::u16string> LocaleSettings::*field,
                              NumrtHostString** out) {
     Object* o = Of(self);
-    if (!Usable(o, method)) return kFail;
+    if (!Usable(o, method)) return NUMRT_E_FAIL;
     if (auto style = o->host->Inject(HostCall::kLocaleGetter)) {
-      return FailPointer(*style, out, kFail);
+      return FailPointer(*style, out, NUMRT_E_FAIL);
     }
     const auto& value = o->host->locale.*field;
-    if (!value) return kFail;
+    if (!value) return NUMRT_E_FAIL;
     *out = o->host->NewString(std::u16string_view(*value));
-    return kOk;
+    return NUMRT_S_OK;
   }
   static int32_t GetDecimalSeparator(NumrtLocaleInfo* self, NumrtHostString** out) {
     return TextSetting(self, "GetDecimalSeparator", &LocaleSettings::decimalSeparator, out);
@@ -389,11 +390,12 @@ struct Methods {
   }
   static int32_t GetCurrencyDigits(NumrtLocaleInfo* self, int32_t* out) {
     Object* o = Of(self);
-    if (!Usable(o, "GetCurrencyDigits")) return kFail;
-    if (auto style = o->host->Inject(HostCall::kLocaleGetter)) return FailValue(*style, kFail);
-    if (!o->host->locale.currencyDigits) return kFail;
+    if (!Usable(o, "GetCurrencyDigits")) return NUMRT_E_FAIL;
+    if (auto style = o->host->Inject(HostCall::kLocaleGetter))
+      return FailValue(*style, NUMRT_E_FAIL);
+    if (!o->host->locale.currencyDigits) return NUMRT_E_FAIL;
     *out = *o->host->locale.currencyDigits;
-    return kOk;
+    return NUMRT_S_OK;
   }
 
   // HostServices -------------------------------------------------------------
@@ -407,19 +409,19 @@ struct Methods {
       return FailPointer(*style, out, kClassNotRegistered);
     }
     *out = nullptr;
-    if (h->fail.createObject) return kFail;
+    if (h->fail.createObject) return NUMRT_E_FAIL;
     if (!SameGuid(classId, kLocaleClassId) || !SameGuid(interfaceId, kLocaleInterfaceId)) {
       return kClassNotRegistered;
     }
     *out = h->NewObject(ObjectKind::kLocaleService);
-    return kOk;
+    return NUMRT_S_OK;
   }
   static int32_t CreateString(NumrtHostServices* self, const char* text8, NumrtHostString** out) {
     if (auto style = HostOf(self)->Inject(HostCall::kCreateString)) {
       return FailPointer(*style, out, kOutOfMemory);
     }
     *out = HostOf(self)->NewString(std::string_view(text8 == nullptr ? "" : text8));
-    return kOk;
+    return NUMRT_S_OK;
   }
   static int32_t Allocate(NumrtHostServices* self, void** outBlock, uint32_t size) {
     ReferenceHost* h = HostOf(self);
@@ -430,7 +432,7 @@ struct Methods {
     if (h->fail.allocate) return kOutOfMemory;
     if (h->fail.allocateNull) {
       *outBlock = nullptr;
-      return kOk;
+      return NUMRT_S_OK;
     }
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) return kOutOfMemory;
@@ -441,7 +443,7 @@ struct Methods {
     *outBlock = block;
     // The failure status comes with the block written: it is still a live
     // block of this host, which the library must neither use nor free.
-    return h->fail.allocateFailWithBlock ? kOutOfMemory : kOk;
+    return h->fail.allocateFailWithBlock ? kOutOfMemory : NUMRT_S_OK;
   }
   static int32_t Free(NumrtHostServices* self, void** addressOfVariable) {
     ReferenceHost* h = HostOf(self);
@@ -450,21 +452,22 @@ struct Methods {
     auto it = std::find(h->blocks_.begin(), h->blocks_.end(), block);
     if (it == h->blocks_.end()) {
       h->faults.push_back("Free of a block this host did not allocate");
-      return kInvalidArg;
+      return NUMRT_E_INVALIDARG;
     }
     h->blocks_.erase(it);
     --h->liveBlocks_;
     std::free(block);
     *addressOfVariable = nullptr;
-    return kOk;
+    return NUMRT_S_OK;
   }
   static int32_t CreateDate(NumrtHostServices* self, int32_t y, int32_t m, int32_t d, int32_t hh,
                             int32_t mi, int32_t s, int32_t, NumrtHostDate** out) {
     ReferenceHost* h = HostOf(self);
-    if (auto style = h->Inject(HostCall::kCreateDate)) return FailPointer(*style, out, kFail);
-    if (h->fail.createDate) return kFail;
+    if (auto style = h->Inject(HostCall::kCreateDate))
+      return FailPointer(*style, out, NUMRT_E_FAIL);
+    if (h->fail.createDate) return NUMRT_E_FAIL;
     *out = h->NewDate(DateParts{y, m, d, hh, mi, s});
-    return kOk;
+    return NUMRT_S_OK;
   }
 
   static int32_t RaiseError(NumrtHostContext* context, int32_t zero, int32_t number,
@@ -659,6 +662,13 @@ NumrtHostDate* ReferenceHost::NewDate(const DateParts& parts) {
 
 std::u16string ReferenceHost::Text(NumrtHostString* s) {
   return reinterpret_cast<Object*>(s)->text();
+}
+
+std::u16string ReferenceHost::TakeText(NumrtHostString* s) {
+  if (s == nullptr) return u"";
+  std::u16string t = Text(s);
+  s->methods->Release(s);
+  return t;
 }
 
 std::string ReferenceHost::Utf8(NumrtHostString* s) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "expression/help.h"
+#include "frame/error_numbers.h"
 
 namespace numrt::cli {
 
@@ -84,13 +85,36 @@ inline constexpr char kHelpTail[] =
     "  Single 0x3DCCCCCD, Double 3.5, Double nan, Currency 1.5,\n"
     "  Currency raw 15000, Boolean True, Text \"a\", Date 2000-01-01 00:00:00,\n"
     "  Empty, error 6.  Comments and directives as above; = compares there.\n"
-    "\n"
-    "runtime errors: 5 invalid argument, 6 overflow, 11 division by zero,\n"
-    "  13 type mismatch (text that is not a number)\n"
+    "\n";
+
+// After the runtime errors, which ErrorNumbersHelp() lists from the one
+// table of their descriptions.
+inline constexpr char kHelpExitStatus[] =
     "exit status: 0 when every line or vector holds, 1 on an error or a\n"
     "  mismatch, 2 on a bad command line or a library that cannot be loaded\n";
 
+// "runtime errors: 5 invalid argument, 6 overflow, ..." wrapped within 80
+// columns, the continuation lines indented.
+inline std::string ErrorNumbersHelp() {
+  std::string text;
+  std::string line = "runtime errors:";
+  const char* separator = " ";
+  for (const ErrorDescriptionEntry& e : kErrorDescriptions) {
+    const std::string item = std::to_string(ToInt(e.number)) + " " + e.description;
+    if (line.size() + 2 + item.size() + 1 > 80) {
+      text += line + ",\n";
+      line = " ";
+      separator = " ";
+    }
+    line += separator + item;
+    separator = ", ";
+  }
+  return text + line + "\n";
+}
+
 // The whole of --help.
-inline std::string HelpText() { return kHelpHead + OperationList(80) + kHelpTail; }
+inline std::string HelpText() {
+  return kHelpHead + OperationList(80) + kHelpTail + ErrorNumbersHelp() + kHelpExitStatus;
+}
 
 }  // namespace numrt::cli

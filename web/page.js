@@ -1,10 +1,10 @@
-// The playground: each submitted line goes to the evaluator in the wasm
-// module (numrt_web_evaluate, see web/README.md), whose JSON answer fills
+// The playground: each submitted line goes to the npm package's
+// Runtime.evaluateLine (see web/README.md), whose answer fills
 // the result, its type, its bits and the slot trace, and joins the history
 // (newest first).  Up and Down in the input walk the lines entered; the
 // examples and the history entries put their line back in the input; the
 // locale form sends an @locale directive line.
-'use strict';
+import { Runtime } from './numrt/browser.js';
 
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -108,7 +108,7 @@
     if (line.trim() === '') return;
     let answer;
     try {
-      answer = JSON.parse(evaluate(line));
+      answer = evaluate(line);
     } catch (e) {
       status.textContent = 'The evaluator failed: ' + e;
       count();
@@ -157,14 +157,14 @@
     const line = '@locale decimal=' + quoted($('decimal').value) +
       ' grouping=' + quoted($('grouping').value) + ' symbol=' + quoted($('symbol').value) +
       ' digits=' + (digits === '' ? 'none' : quoted(digits));
-    const answer = JSON.parse(evaluate(line));
+    const answer = evaluate(line);
     $('locale-status').textContent = answer.status === 'nothing'
       ? 'Applied to the lines that follow.' : 'Not applied: ' + answer.message;
     count();
   });
 
-  createNumrt().then((module) => {
-    evaluate = module.cwrap('numrt_web_evaluate', 'string', ['string']);
+  Runtime.create().then((rt) => {
+    evaluate = (line) => rt.evaluateLine(line);
     input.disabled = false;
     button.disabled = false;
     $('apply-locale').disabled = false;

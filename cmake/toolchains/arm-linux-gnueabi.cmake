@@ -1,6 +1,7 @@
 # 32-bit ARM with software floating point (Debian armel): every float and
 # double operation is a call into the compiler's soft-float routines, as on
-# the device.  Tests run under qemu-arm.
+# the device the interface was made for (include/numrt/numrt.h says what it
+# is).  Tests run under qemu-arm.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(NUMRT_TRIPLET arm-linux-gnueabi)

@@ -161,6 +161,9 @@ class ReferenceHost {
 
   // Reading objects (no reference is taken).
   static std::u16string Text(NumrtHostString* s);
+  // The characters of a text a slot handed over, releasing its reference;
+  // empty for null.
+  static std::u16string TakeText(NumrtHostString* s);
   static std::string Utf8(NumrtHostString* s);
   static std::string Utf8(std::u16string_view text);  // lone surrogates kept as they are
   static DateParts Parts(NumrtHostDate* d);

@@ -2,6 +2,13 @@
  * numrt — the binary interface between a language host and the numeric
  * runtime library.
  *
+ * "The device", here and throughout the sources, is the machine this
+ * interface was first made for: a 32-bit little-endian ARM processor whose
+ * floating-point and 64-bit division operations are the operating system's
+ * software routines, and whose system keeps a 32-bit millisecond tick count.
+ * The arm-linux-gnueabi build (software floating point, under qemu-arm)
+ * comes closest to it; every other build gives the same bits.
+ *
  * A host loads libnumrt.so, calls the one exported entry `_libConstructor`
  * with its HostContext and receives a library instance.  The first word of
  * the instance points to an 81-entry table of self-relative 32-bit offsets;
@@ -82,6 +89,11 @@ enum {
   NUMRT_ERROR_DIVISION_BY_ZERO = 11,
   NUMRT_ERROR_TYPE_MISMATCH = 13
 };
+
+/* DefaultableFlag: the leadingZero, negativeParentheses and grouping
+ * arguments of the renderers (slots 60, 61, 63).  0 is off, NUMRT_FLAG_DEFAULT
+ * asks for the slot's own default, any other value is on. */
+enum { NUMRT_FLAG_DEFAULT = -2 };
 
 /* COM-style status values. */
 #define NUMRT_S_OK ((int32_t)0)
@@ -432,7 +444,7 @@ typedef int32_t (*NumrtRoundWideFn)(NumrtSelf_* self, NumrtOperandWord operand, 
                                     uint32_t typeWord, void* out);
 typedef int32_t (*NumrtRoundNarrowFn)(NumrtSelf_* self, NumrtOperandWord operand, int32_t digits,
                                       uint32_t typeWord);
-/* 60, 61, 63: flags are DefaultableFlag (0 off, -2 default, other on) */
+/* 60, 61, 63: flags are DefaultableFlag (see NUMRT_FLAG_DEFAULT above) */
 typedef int32_t (*NumrtRenderFn)(NumrtSelf_* self, NumrtOperandWord operand, int32_t decimalDigits,
                                  int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
                                  uint32_t typeWord, NumrtHostString** out);

@@ -220,7 +220,6 @@ def main(path):
             print(f"{label:<28} {'-':<12} {ours:>11.1f} {'':>11} {'':>8}  {per_unit:>8}"
                   f"  {bound_cells}  {marks}".rstrip())
 
-
     spread = noise(run)
     if spread is not None:
         median, (widest, name) = spread

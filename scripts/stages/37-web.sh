@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The browser page (web/): the command's evaluator and the library built for
-# the web with emscripten (in the wasm stage's build tree, so after that
-# stage only the page's module links), then its end-to-end test in Debian's
-# headless Chromium driven by playwright-core, served from 127.0.0.1.
+# The browser page (web/) over the npm package's browser entry and wasm
+# module (the expression engine and the library, built with emscripten in
+# the wasm stage's build tree, so after that stage nothing compiles), then
+# its end-to-end test in Debian's headless Chromium driven by
+# playwright-core, served from 127.0.0.1.
 set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
 stage_timer 37-web

@@ -12,6 +12,8 @@ set -euo pipefail
 stage_timer 38-npm
 ensure_build_packages
 ensure_packages emscripten nodejs node-acorn chromium
+# npm comes with some builds of node; Debian's own node needs its package.
+command -v npm >/dev/null || ensure_packages npm
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 build="$root/build/wasm32-emscripten"
@@ -41,6 +43,10 @@ npm install --offline --no-audit --no-fund --loglevel=error "$work/$tarball"
 cp "$root/bindings/js/test/scratch-check.mjs" "$root/bindings/js/examples/example.ts" \
    "$root/bindings/js/examples/tsconfig.json" "$root/bindings/js/test/browser/index.html" .
 node scratch-check.mjs
+# A bundler or browser resolver (the `browser` condition) gets the entry
+# that fetches the .wasm.
+node --conditions=browser --input-type=module \
+  -e "const u = import.meta.resolve('numrt'); if (!u.endsWith('/dist/browser.js')) throw new Error(u); console.log('browser condition:', u)"
 
 # The declarations under `tsc --strict`, then the compiled example.
 node "$root/node_modules/typescript/bin/tsc" -p tsconfig.json

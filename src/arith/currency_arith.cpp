@@ -1,4 +1,5 @@
-// Exact Currency arithmetic on Int128.
+// Exact Currency arithmetic: sums and differences on Int128, the product on
+// unsigned 64-bit magnitudes.
 //
 // CurrencyAdd / CurrencySubtract: the exact sum or difference of the
 // sign-extended raw values; outside the 64-bit range raises error 6 and

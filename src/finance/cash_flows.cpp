@@ -2,9 +2,10 @@
 //
 // The sums are defined with every discount factor computed afresh:
 //
-//   DiscountedSum = sum over i = 1..count of  v[i-1] / IntegerPower(rate + 1.0, i)
-//   slope         = sum over i = 1..count of  ((i * v[i-1]) * -1.0) / IntegerPower(rate + 1.0, i +
-//   1)
+//   DiscountedSum = sum over i = 1..count of
+//                     v[i-1] / IntegerPower(rate + 1.0, i)
+//   slope         = sum over i = 1..count of
+//                     ((i * v[i-1]) * -1.0) / IntegerPower(rate + 1.0, i + 1)
 //
 // each term added to the left of the running sum.  IntegerPower multiplies
 // 1.0 by its base n times, one rounded product after another, so the factor

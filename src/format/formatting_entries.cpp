@@ -6,8 +6,9 @@
 //     locale's currency decimals (2 when the locale gives none or a negative
 //     number); a count below -1 raises runtime error 5 and returns at once,
 //     creating no text and leaving the out location as it was;
-//  2. resolves negativeParentheses -2: on for currency, off otherwise (the
-//     engine resolves leadingZero and grouping, both on by default);
+//  2. resolves negativeParentheses NUMRT_FLAG_DEFAULT: on for currency, off
+//     otherwise (the engine resolves leadingZero and grouping, both on by
+//     default);
 //  3. renders through the engine and dresses the text:
 //       number    "-" becomes "(" with ")" appended when parentheses are on;
 //       currency  the same, then the symbol after a leading "(" or "-", else
@@ -124,7 +125,7 @@ int32_t RenderNumber(LibInstance* self, OperandWord operand, int32_t decimalDigi
                      int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
                      uint32_t typeWord, HostString** out) {
   if (!TakeDecimalCount(self, &decimalDigits)) return 0;
-  if (negativeParentheses == -2) negativeParentheses = 0;
+  if (negativeParentheses == NUMRT_FLAG_DEFAULT) negativeParentheses = 0;
   BuildSignedText(self, operand, decimalDigits, leadingZero, negativeParentheses, grouping,
                   typeWord, out);
   return 0;
@@ -143,7 +144,7 @@ int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDi
     RaiseError(self, ErrorNumber::kInvalidArgument);
     return 0;
   }
-  if (negativeParentheses == -2) negativeParentheses = -1;
+  if (negativeParentheses == NUMRT_FLAG_DEFAULT) negativeParentheses = -1;
   if (!BuildSignedText(self, operand, decimalDigits, leadingZero, negativeParentheses, grouping,
                        typeWord, out, kSymbolCharacters)) {
     return 0;
@@ -162,7 +163,7 @@ int32_t RenderPercent(LibInstance* self, OperandWord operand, int32_t decimalDig
                       int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
                       uint32_t typeWord, HostString** out) {
   if (!TakeDecimalCount(self, &decimalDigits)) return 0;
-  if (negativeParentheses == -2) negativeParentheses = 0;
+  if (negativeParentheses == NUMRT_FLAG_DEFAULT) negativeParentheses = 0;
   // "%", and with parentheses "(" and ")" in place of the minus sign.
   const Dressing dressing{kPercentCharacters, negativeParentheses != 0};
   if (!BuildNumberText(self, operand, decimalDigits, leadingZero, grouping, -1, typeWord, out,

@@ -21,7 +21,8 @@
 //  5. Grouping on: InsertGroupSeparators.
 //
 // Special cases:
-//  - The flags are DefaultableFlags: 0 off, -2 (the default) and every other
+//  - The flags are DefaultableFlags: 0 off, NUMRT_FLAG_DEFAULT (-2, the
+//    slot's default, which is on for both flags here) and every other
 //    value on.  A flag is tested as a whole word, so 256 is on.
 //  - Infinite and NaN values have no digits: they are refused with runtime
 //    error 6, the error the library raises for any non-finite number to
@@ -260,8 +261,8 @@ bool BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigi
     return false;
   }
 
-  if (leadingZero == -2) leadingZero = -1;
-  if (grouping == -2) grouping = -1;
+  if (leadingZero == NUMRT_FLAG_DEFAULT) leadingZero = -1;
+  if (grouping == NUMRT_FLAG_DEFAULT) grouping = -1;
   const uint8_t leadingZeroOn = leadingZero != 0 ? 1 : 0;
 
   // A rendering longer than any text can be is refused before the host is
@@ -285,11 +286,11 @@ bool BuildNumberText(LibInstance* self, OperandWord operand, int32_t decimalDigi
       break;
     case kSingle:
       edited = AppendFixed(x, decimalDigits, kSingleDigitLimit, leadingZeroOn, separator, text,
-                           self->roundingInstruction != 0);
+                           self->digitRounding != 0);
       break;
     case kDouble:
       edited = AppendFixed(x, decimalDigits, kDoubleDigitLimit, leadingZeroOn, separator, text,
-                           self->roundingInstruction != 0);
+                           self->digitRounding != 0);
       break;
     case kCurrency:
       edited = BuildCurrencyText(OperandCurrency(operand), percent, decimalDigits, leadingZero,

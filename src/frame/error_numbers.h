@@ -24,6 +24,29 @@ enum class ErrorNumber : int32_t {
 
 constexpr int32_t ToInt(ErrorNumber e) { return static_cast<int32_t>(e); }
 
+// The one wording of each error number, for the hosts that show errors
+// (the numrt command, the Python package, the browser page and the npm
+// package take it from here).  The library itself shows no text.
+struct ErrorDescriptionEntry {
+  ErrorNumber number;
+  const char* description;
+};
+inline constexpr ErrorDescriptionEntry kErrorDescriptions[] = {
+    {ErrorNumber::kInvalidArgument, "invalid argument"},
+    {ErrorNumber::kOverflow, "overflow"},
+    {ErrorNumber::kDivisionByZero, "division by zero"},
+    {ErrorNumber::kTypeMismatch, "type mismatch (text that is not a number)"},
+};
+
+// The description of a number, "runtime error" for one the library does
+// not raise.
+constexpr const char* ErrorDescription(int32_t number) {
+  for (const ErrorDescriptionEntry& e : kErrorDescriptions) {
+    if (ToInt(e.number) == number) return e.description;
+  }
+  return "runtime error";
+}
+
 // A status reports failure when it is negative.
 constexpr bool Failed(int32_t status) { return status < 0; }
 

@@ -25,7 +25,7 @@ void InitializeInstance(LibInstance* self, HostContext* context) {
   self->decimalSeparator = 0;
   self->currencySymbol = 0;
   self->currencyDigits = -1;
-  self->roundingInstruction = ProcessorRounds() ? 1 : 0;
+  self->digitRounding = ProcessorHasDigitRounding() ? 1 : 0;
 }
 
 }  // namespace

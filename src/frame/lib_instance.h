@@ -19,7 +19,7 @@ struct NumrtLibInstance {
   uint16_t decimalSeparator;          // 0
   uint16_t currencySymbol;            // 0
   int32_t currencyDigits;             // -1
-  uint8_t roundingInstruction;        // the processor's, see ProcessorRounds
+  uint8_t digitRounding;              // the processor's, see ProcessorHasDigitRounding
 };
 
 namespace numrt {

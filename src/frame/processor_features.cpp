@@ -1,4 +1,4 @@
-// The processor feature query behind ProcessorRounds.
+// The processor feature query behind ProcessorHasDigitRounding.
 #include "frame/float_semantics.h"
 
 #include "frame/processor_features.h"
@@ -9,7 +9,7 @@
 
 namespace numrt {
 
-bool ProcessorRounds() {
+bool ProcessorHasDigitRounding() {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
   // CPUID leaf 1 reports SSE4.1 in bit 19 of ECX.
   unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;

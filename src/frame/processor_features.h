@@ -4,9 +4,9 @@
 
 namespace numrt {
 
-// True when the processor has a truncating rounding instruction the digit
-// loops can use (ROUNDSD of SSE4.1 on x86); always false elsewhere, where
-// the build's own steps serve.
-bool ProcessorRounds();
+// The digit rounding: true when the processor has a truncating rounding
+// instruction the digit loops can use (ROUNDSD of SSE4.1 on x86); always
+// false elsewhere, where the build's own steps serve.
+bool ProcessorHasDigitRounding();
 
 }  // namespace numrt

@@ -8,9 +8,9 @@
 
 namespace numrt {
 
-// A monotonic clock stands in for the device's tick count; only the low 32
-// bits of the millisecond count are kept, so it wraps after about 49.7 days
-// exactly as the device counter does.
+// A monotonic clock stands in for the system's millisecond tick count; only
+// the low 32 bits are kept, so it wraps after about 49.7 days exactly as a
+// 32-bit millisecond counter does.
 uint32_t GetTickCount() {
   struct timespec now {};
   clock_gettime(CLOCK_MONOTONIC, &now);

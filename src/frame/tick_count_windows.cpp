@@ -1,5 +1,5 @@
 // The Windows tick counter: kernel32's own millisecond count since the
-// system started, which wraps after about 49.7 days like the device counter,
+// system started, a 32-bit count that wraps after about 49.7 days,
 // so the library imports nothing beyond kernel32 for it.
 #include "frame/float_semantics.h"
 

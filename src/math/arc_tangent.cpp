@@ -60,7 +60,7 @@ namespace numrt {
 namespace {
 
 constexpr double kPiOver6 = FromBits(0x3FE0C152382D7366u);
-constexpr double kHalfPi = FromBits(0x3FF921FB54442D18u);
+using math::kHalfPi;
 constexpr double kTwoMinusSqrt3 = FromBits(0x3FD126145E9ECD56u);
 constexpr double kSqrt3 = FromBits(0x3FFBB67AE8584CAAu);
 constexpr double kFour = FromBits(0x4010000000000000u);

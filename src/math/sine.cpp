@@ -52,7 +52,7 @@ namespace numrt {
 
 namespace {
 
-constexpr double kHalfPi = FromBits(0x3FF921FB54442D18u);
+using math::kHalfPi;
 constexpr double kPi = FromBits(0x400921FB54442D18u);
 constexpr double kTwoPi = FromBits(0x401921FB54442D18u);
 constexpr double kInverseTwoPi = FromBits(0x3FC45F306DC9C883u);

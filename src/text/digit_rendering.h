@@ -31,14 +31,16 @@ bool TextTrimZeros(HostString* text, uint16_t separator);
 // Renderers.  The Double renderers write nothing for an infinite or NaN
 // value; no rendering is bounded in length.
 bool AppendInteger(int64_t value, uint8_t plus, int32_t minimumDigits, HostString* text);
-// rounding: the processor has the truncating rounding instruction (the
-// instance's roundingInstruction); the digits are the same either way.
+// digitRounding: the processor has the truncating rounding instruction (the
+// instance's digitRounding, see TakeDigitRounding below); the digits are the
+// same either way.  Every caller says which: a caller that has an instance
+// passes its field, so that no call falls onto the slower steps unseen.
 bool AppendSignificant(double value, int32_t significantDigits, uint16_t separator,
-                       HostString* text, uint8_t leadingZero, bool rounding = false);
+                       HostString* text, uint8_t leadingZero, bool digitRounding);
 // Fills an empty text (its content is replaced).  A negative decimal count
 // counts as 0; an infinite or NaN value leaves the text empty.
 bool AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
-                 uint16_t separator, HostString* text, bool rounding = false);
+                 uint16_t separator, HostString* text, bool digitRounding);
 // What AppendFixed with the same arguments writes before its separator:
 // the integer digits (the "0" of a value below 1 counted when the leading
 // zero is on) and whether a minus sign goes in front.  The text is then
@@ -61,12 +63,12 @@ bool AppendCurrency(const int64_t* value, HostString* text, uint16_t separator,
 // of a digit's latency; a truncating rounding instruction gives the same
 // number, (double)(uint32_t)v == trunc(v) for 0 <= v < 2^32, in a fraction
 // of the time, and the integer digit is then read off beside the chain.
-// Built for SSE4.1, TakeDigit rounds so; on other x86 builds the renderers
-// take TakeDigitRounding when the instance found the instruction at
-// creation (NUMRT_DIGIT_ROUNDING_CHOICE builds), and the round trip
-// otherwise.  The digit
-// loops keep their values in [0, 10]; anything else takes the saturating
-// conversion.
+// This is the digit rounding.  Built for SSE4.1, TakeDigit rounds so; on
+// other x86 builds the renderers take TakeDigitRounding when the instance
+// found the instruction at creation (ProcessorHasDigitRounding, kept in the
+// instance's digitRounding; NUMRT_DIGIT_ROUNDING_CHOICE builds), and the
+// round trip otherwise.  The digit loops keep their values in [0, 10];
+// anything else takes the saturating conversion.
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #if defined(__SSE4_1__)
 #define NUMRT_ROUNDING_TARGET

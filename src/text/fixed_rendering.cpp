@@ -79,11 +79,11 @@ NUMRT_ROUNDING_TARGET void PutCountedDigitsRounding(DigitSink* sink, FixedDigits
 #endif
 
 void PutCountedDigits(DigitSink* sink, FixedDigits* digits, int64_t count, bool untilRefused,
-                      bool rounding) {
+                      bool digitRounding) {
 #if NUMRT_DIGIT_ROUNDING_CHOICE
-  if (rounding) return PutCountedDigitsRounding(sink, digits, count, untilRefused);
+  if (digitRounding) return PutCountedDigitsRounding(sink, digits, count, untilRefused);
 #else
-  (void)rounding;
+  (void)digitRounding;
 #endif
   PutCountedDigitsWith<TakeDigit>(sink, digits, count, untilRefused);
 }
@@ -130,7 +130,7 @@ FixedShape FixedTextShape(double value, int32_t decimals, int32_t maximumSignifi
 }
 
 bool AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uint8_t leadingZero,
-                 uint16_t separator, HostString* text, bool rounding) {
+                 uint16_t separator, HostString* text, bool digitRounding) {
   DigitSink sink = OpenSink(text, true);
   // Infinity would never leave the scaling loop; a NaN has no digits.
   if (IsNonFinite(value)) return FlushSink(&sink);
@@ -145,11 +145,11 @@ bool AppendFixed(double value, int32_t decimals, int32_t maximumSignificant, uin
     if (leadingZero != 0) SinkPut(&sink, '0');
     digits.value = digits.value * 10.0;
   } else {
-    PutCountedDigits(&sink, &digits, int64_t{exp10} + 1, false, rounding);
+    PutCountedDigits(&sink, &digits, int64_t{exp10} + 1, false, digitRounding);
   }
   if (d != 0) {
     SinkPut(&sink, separator);
-    PutCountedDigits(&sink, &digits, d, true, rounding);
+    PutCountedDigits(&sink, &digits, d, true, digitRounding);
   }
   if (!FlushSink(&sink)) return false;
   return !(negative && digits.nonzero) || PrependChar(text, '-');

@@ -3,7 +3,7 @@
 // The locale objects are created on first need and kept by the instance
 // until teardown; a host that cannot supply them is asked again by the next
 // operation.  The separator characters are reloaded at every operation, so a
-// change of the device's settings shows at the next call.  Only the first
+// change of the host's locale settings shows at the next call.  Only the first
 // UTF-16 code unit of a separator text is kept: a longer text is cut, an
 // empty or missing one leaves the default.  A separator outside 7-bit ASCII
 // is kept as its whole code unit; the parsers compare whole code units and

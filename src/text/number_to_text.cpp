@@ -53,7 +53,7 @@ Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type, ui
         return {true, false};
       }
       return {AppendSignificant(value, kDoublePrecision, separator, text, leadingZero,
-                                self->roundingInstruction != 0),
+                                self->digitRounding != 0),
               value >= 0.0};
     }
     case kSingle: {
@@ -63,7 +63,7 @@ Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type, ui
         return {true, false};
       }
       return {AppendSignificant(static_cast<double>(value), kSinglePrecision, separator, text,
-                                leadingZero, self->roundingInstruction != 0),
+                                leadingZero, self->digitRounding != 0),
               value >= 0.0f};
     }
     default: return {true, false};

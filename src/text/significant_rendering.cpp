@@ -74,11 +74,11 @@ NUMRT_ROUNDING_TARGET int64_t ScanDigitsRounding(DigitStream* s, double value, i
 }
 #endif
 
-int64_t ScanDigits(DigitStream* s, double value, int64_t skip, int64_t count, bool rounding) {
+int64_t ScanDigits(DigitStream* s, double value, int64_t skip, int64_t count, bool digitRounding) {
 #if NUMRT_DIGIT_ROUNDING_CHOICE
-  if (rounding) return ScanDigitsRounding(s, value, skip, count);
+  if (digitRounding) return ScanDigitsRounding(s, value, skip, count);
 #else
-  (void)rounding;
+  (void)digitRounding;
 #endif
   return ScanDigitsWith<TakeDigit>(s, value, skip, count);
 }
@@ -114,7 +114,7 @@ void PutZeros(DigitSink* sink, int64_t count) {
 }  // namespace
 
 bool AppendSignificant(double value, int32_t significantDigits, uint16_t separator,
-                       HostString* text, uint8_t leadingZero, bool rounding) {
+                       HostString* text, uint8_t leadingZero, bool digitRounding) {
   // Infinity would never leave the normalisation loop; the number-to-text
   // entry raises its error before getting here.
   if (IsNonFinite(value)) return true;
@@ -141,7 +141,8 @@ bool AppendSignificant(double value, int32_t significantDigits, uint16_t separat
   DigitStream digits;
   if (exp10 >= 0 && exp10 < p) {
     const int64_t integerDigits = int64_t{exp10} + 1;
-    const int64_t fraction = ScanDigits(&digits, value, integerDigits, p - integerDigits, rounding);
+    const int64_t fraction =
+        ScanDigits(&digits, value, integerDigits, p - integerDigits, digitRounding);
     PutDigits(&sink, &digits, integerDigits);
     if (fraction > 0) {
       SinkPut(&sink, separator);
@@ -150,7 +151,7 @@ bool AppendSignificant(double value, int32_t significantDigits, uint16_t separat
     return FlushSink(&sink);
   }
 
-  const int64_t kept = ScanDigits(&digits, value, 1, p > 1 ? p - 1 : 0, rounding);
+  const int64_t kept = ScanDigits(&digits, value, 1, p > 1 ? p - 1 : 0, digitRounding);
   const int64_t mantissaLength = kept + 2;
   if (exp10 < 0 && exp10 >= mantissaLength - p - 2) {
     if (leadingZero != 0) SinkPut(&sink, '0');

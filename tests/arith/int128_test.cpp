@@ -10,6 +10,7 @@
 #include "arith/int128.h"
 #include "exact_reference.h"
 #include "int128_divide.h"
+#include "int128_multiply.h"
 
 namespace numrt {
 namespace testing {

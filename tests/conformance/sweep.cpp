@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/type_word.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
@@ -105,15 +106,6 @@ const int64_t kSpecialCurrencies[] = {0,
                                       21474836475000,
                                       -21474836485000,
                                       10000000000000000};
-
-enum Type : uint32_t {
-  kLong = 0,
-  kSingle = 1,
-  kDouble = 2,
-  kCurrency = 3,
-  kBoolean = 6,
-  kDate = 7
-};
 
 uint32_t TypeWord(uint32_t left, uint32_t right, uint32_t result) {
   return NUMRT_TYPEWORD(left, right, result);
@@ -818,7 +810,7 @@ class Sweep {
       DateParts p;
       NumrtHostDate* d = MaybeDate(&p);
       const uint32_t result = r_.Below(4);
-      const uint32_t tw = TypeWord(kDate, 0, result);
+      const uint32_t tw = TypeWord(kDateObject, 0, result);
       Line("datenum");
       Word32(tw);
       DateArg(d, p);
@@ -840,7 +832,7 @@ class Sweep {
       for (int i = 0; i < 200 * scale; ++i) {
         Operand a;
         FillSerial(a, type);
-        const uint32_t tw = TypeWord(type, 0, kDate);
+        const uint32_t tw = TypeWord(type, 0, kDateObject);
         Line("numdate");
         Word32(tw);
         Arg(a);
@@ -855,7 +847,7 @@ class Sweep {
       }
     }
     // 65 and 66: dates and numbers on either side.
-    const uint32_t sides[] = {kLong, kSingle, kDouble, kCurrency, kDate};
+    const uint32_t sides[] = {kLong, kSingle, kDouble, kCurrency, kDateObject};
     for (uint32_t left : sides) {
       for (uint32_t right : sides) {
         for (int i = 0; i < 40 * scale; ++i) AddOrSubtract(NUMRT_SLOT_ADD_TO_DATE, left, right);
@@ -863,7 +855,7 @@ class Sweep {
     }
     for (uint32_t right : sides) {
       for (int i = 0; i < 120 * scale; ++i)
-        AddOrSubtract(NUMRT_SLOT_SUBTRACT_FROM_DATE, kDate, right);
+        AddOrSubtract(NUMRT_SLOT_SUBTRACT_FROM_DATE, kDateObject, right);
     }
   }
 
@@ -876,7 +868,7 @@ class Sweep {
   };
 
   void FillSide(Side& s, uint32_t type) {
-    s.isDate = type == kDate;
+    s.isDate = type == kDateObject;
     if (s.isDate) {
       s.date = MaybeDate(&s.parts);
       return;
@@ -920,7 +912,7 @@ class Sweep {
     Side a, b;
     FillSide(a, left);
     FillSide(b, right);
-    const uint32_t tw = TypeWord(left, right, kDate);
+    const uint32_t tw = TypeWord(left, right, kDateObject);
     Line(slot == NUMRT_SLOT_ADD_TO_DATE ? "adddate" : "subdate");
     Word32(tw);
     SideArg(a);
@@ -937,7 +929,7 @@ class Sweep {
       out.bits = 0;
       const int32_t status =
           Slot<NumrtSubtractFromDateFn>(slot)(instance_.get(), a.date, SideWord(b), tw, &out);
-      if (right == kDate) {
+      if (right == kDateObject) {
         line_ += " ->";
         Hex(out.bits, 16);
       } else {

@@ -8,7 +8,10 @@
 //                 allocating container.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "doc_sources.h"
+#include "frame/slot_names.h"
 #include "numrt/numrt.h"
 
 namespace numrt::docs {
@@ -92,6 +95,36 @@ TEST(SlotMap, EverySlotLeadsToTheFileThatDefinesItsRoutine) {
   }
 }
 
+// The one table of slot names (frame/slot_names.h), which the command's
+// traces, the Python docstrings and the tests show, names the routine that
+// slots.h declares for each slot and the constant numrt.h gives it; only
+// slot 80's routine carries "Entry", beside the parser's IsDigitOfBase.
+TEST(SlotMap, TheSlotTableNamesTheDeclaredRoutineAndThePublicConstant) {
+  const std::filesystem::path root = SourceDir();
+  const std::map<int, std::string> declared =
+      DeclaredRoutines(ReadFile(root / "src/frame/slots.h"));
+  const std::map<std::string, int> published =
+      PublicSlots(ReadFile(root / "include/numrt/numrt.h"));
+  std::map<int, std::string> publishedBySlot;
+  for (const auto& [constant, slot] : published) publishedBySlot[slot] = constant;
+  for (int slot = 0; slot < NUMRT_SLOT_COUNT; ++slot) {
+    const std::string name = std::string(SlotOperation(slot)) + std::string(SlotFormSuffix(slot));
+    SCOPED_TRACE("slot " + std::to_string(slot) + " " + name);
+    const auto d = declared.find(slot);
+    ASSERT_TRUE(d != declared.end());
+    EXPECT_TRUE(d->second == name ||
+                (slot == NUMRT_SLOT_IS_DIGIT_OF_BASE && d->second == name + "Entry"))
+        << "slots.h declares " << d->second;
+    // AddWide is NUMRT_SLOT_ADD_WIDE: the name in capitals, words apart.
+    std::string constant = "NUMRT_SLOT_";
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (i > 0 && std::isupper(static_cast<unsigned char>(name[i]))) constant += '_';
+      constant += static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    }
+    EXPECT_EQ(publishedBySlot[slot], constant);
+  }
+}
+
 TEST(SlotMap, TheReadersTakeTheirLinesAsWritten) {
   const std::map<int, std::string> declared = DeclaredRoutines(
       "// 0 Destroy: frame/lib_instance.h\n"
@@ -131,7 +164,8 @@ struct Room {
   std::vector<std::string> mayInclude;
 };
 
-const std::vector<std::string> kVocabulary = {"frame/type_word.h", "frame/error_numbers.h"};
+const std::vector<std::string> kVocabulary = {"frame/type_word.h", "frame/error_numbers.h",
+                                              "frame/slot_names.h"};
 
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -149,8 +183,8 @@ const std::vector<Room>& Rooms() {
       {"src/finance", {"frame", "math", "finance"}},
       {"host", {"numrt"}},
       {"expression", With({"expression", "numrt"}, kVocabulary)},
-      {"tools", {"expression", "numrt"}},
-      {"web", {"expression", "numrt"}},
+      {"tools", With({"expression", "numrt"}, kVocabulary)},
+      {"web", With({"expression", "numrt"}, kVocabulary)},
       {"bindings/python/src", With({"expression", "numrt"}, kVocabulary)},
       {"bindings/js/src", With({"expression", "numrt"}, kVocabulary)},
   };

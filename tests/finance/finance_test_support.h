@@ -10,34 +10,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "numrt/host_array.h"
 #include "support/slot_test.h"
 
 namespace numrt::testing {
 
-// A host cash-flow array: the three 32-bit words upperBound, lowerBound and
-// dimensionCount stand right before the first Double, which is 8-aligned.
-class HostArray {
- public:
-  HostArray(std::initializer_list<double> values) : HostArray(std::vector<double>(values)) {}
-  explicit HostArray(const std::vector<double>& values, int32_t lowerBound = 0)
-      : words_(4 + 2 * values.size() + 2) {  // pad, header, elements, a spare
-    SetHeader(1, lowerBound, lowerBound + static_cast<int32_t>(values.size()) - 1);
-    if (!values.empty()) std::memcpy(&words_[4], values.data(), values.size() * sizeof(double));
-  }
-
-  void SetHeader(int32_t dimensionCount, int32_t lowerBound, int32_t upperBound) {
-    words_[1] = static_cast<uint32_t>(upperBound);
-    words_[2] = static_cast<uint32_t>(lowerBound);
-    words_[3] = static_cast<uint32_t>(dimensionCount);
-  }
-
-  const double* data() const { return reinterpret_cast<const double*>(&words_[4]); }
-
- private:
-  std::vector<uint32_t> words_;
-};
-
-static_assert(sizeof(NumrtHostArrayHeader) == 12);
+using refhost::HostArray;
 
 // What a slot left in its out location: kUntouched marks "nothing written".
 constexpr uint64_t kUntouched = 0x5A5A5A5A5A5A5A5Aull;

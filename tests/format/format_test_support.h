@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/number_formatting.h"
+#include "frame/slot_names.h"
 #include "numrt/numrt.h"
 #include "support/slot_test.h"
 
@@ -29,18 +30,8 @@ inline constexpr uint32_t kCurrencyType = NUMRT_TYPE_CURRENCY;
 // so it carries a value no numeric slot would accept.
 inline uint32_t FormatTypeWord(uint32_t type) { return MakeTypeWord(type, 0, 0x08u); }
 
-inline std::string SlotName(int slot) {
-  switch (slot) {
-    case kRenderNumber: return "RenderNumber";
-    case kRenderCurrency: return "RenderCurrency";
-    case kRenderPercent: return "RenderPercent";
-  }
-  return "slot " + std::to_string(slot);
-}
-
 class FormatTest : public SlotTest {
  protected:
-  static constexpr int32_t kDefault = -2;        // DefaultableFlag default
   static constexpr int32_t kDefaultDigits = -1;  // the slot's own decimal count
 
   int32_t LiveStrings() const { return host_.LiveObjects(refhost::ObjectKind::kString); }
@@ -48,13 +39,14 @@ class FormatTest : public SlotTest {
   // A slot call as a host makes it.  The result must be a new text with one
   // reference; every other text the call obtained must be released.
   std::string Render(int slot, NumrtOperandWord operand, uint32_t type,
-                     int32_t decimals = kDefaultDigits, int32_t leadingZero = kDefault,
-                     int32_t parentheses = kDefault, int32_t grouping = kDefault) {
+                     int32_t decimals = kDefaultDigits, int32_t leadingZero = NUMRT_FLAG_DEFAULT,
+                     int32_t parentheses = NUMRT_FLAG_DEFAULT,
+                     int32_t grouping = NUMRT_FLAG_DEFAULT) {
     const int32_t before = LiveStrings();
     NumrtHostString* text = nullptr;
     Slot<NumrtRenderFn>(slot)(inst(), operand, decimals, leadingZero, parentheses, grouping,
                               FormatTypeWord(type), &text);
-    EXPECT_TRUE(host_.errors.empty()) << SlotName(slot) << " raised " << host_.errors.front();
+    EXPECT_TRUE(host_.errors.empty()) << SlotOperation(slot) << " raised " << host_.errors.front();
     return Take(text, before);
   }
 
@@ -76,14 +68,14 @@ class FormatTest : public SlotTest {
     const int32_t before = LiveStrings();
     NumrtHostString* const held = host_.NewString(std::u16string_view(u"held"));
     NumrtHostString* out = held;
-    Slot<NumrtRenderFn>(slot)(inst(), operand, decimals, kDefault, kDefault, kDefault,
-                              FormatTypeWord(type), &out);
-    EXPECT_EQ(host_.errors, std::vector<int32_t>{error}) << SlotName(slot);
-    EXPECT_EQ(out, held) << SlotName(slot);
-    EXPECT_EQ(ReferenceHost::RefCount(held), 1) << SlotName(slot);
-    EXPECT_EQ(ReferenceHost::Text(held), u"held") << SlotName(slot);
+    Slot<NumrtRenderFn>(slot)(inst(), operand, decimals, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
+                              NUMRT_FLAG_DEFAULT, FormatTypeWord(type), &out);
+    EXPECT_EQ(host_.errors, std::vector<int32_t>{error}) << SlotOperation(slot);
+    EXPECT_EQ(out, held) << SlotOperation(slot);
+    EXPECT_EQ(ReferenceHost::RefCount(held), 1) << SlotOperation(slot);
+    EXPECT_EQ(ReferenceHost::Text(held), u"held") << SlotOperation(slot);
     held->methods->Release(held);
-    EXPECT_EQ(LiveStrings(), before) << SlotName(slot);
+    EXPECT_EQ(LiveStrings(), before) << SlotOperation(slot);
     host_.ClearErrors();
   }
 

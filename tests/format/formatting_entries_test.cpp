@@ -59,7 +59,7 @@ TEST_F(EntryTest, DressesTheEngineText) {
     EXPECT_EQ(
         Render(c.slot, ops_.Double(c.value), kDoubleType, c.decimals, c.leadingZero, c.parentheses),
         c.text)
-        << SlotName(c.slot) << " of " << c.value;
+        << SlotOperation(c.slot) << " of " << c.value;
   }
 }
 
@@ -95,10 +95,11 @@ TEST_F(EntryTest, RendersEachOperandType) {
   };
   for (const TypeCase& c : cases) {
     EXPECT_EQ(Render(c.slot, c.operand, c.type, c.decimals), c.text)
-        << SlotName(c.slot) << " type " << c.type;
+        << SlotOperation(c.slot) << " type " << c.type;
   }
-  EXPECT_EQ(Render(kRenderNumber, ops_.Long(-5), kLongType, 0, kDefault, -1), "(5)");
-  EXPECT_EQ(Render(kRenderPercent, ops_.Long(-12), kLongType, 0, kDefault, -1), "(1,200%)");
+  EXPECT_EQ(Render(kRenderNumber, ops_.Long(-5), kLongType, 0, NUMRT_FLAG_DEFAULT, -1), "(5)");
+  EXPECT_EQ(Render(kRenderPercent, ops_.Long(-12), kLongType, 0, NUMRT_FLAG_DEFAULT, -1),
+            "(1,200%)");
 }
 
 // Each flag: 0 is off, -2 the slot's default, every other word on.
@@ -109,36 +110,53 @@ TEST_F(EntryTest, ResolvesEveryFlagValue) {
 
   // leadingZero: default on in all three.
   EXPECT_EQ(Render(kRenderNumber, half, kDoubleType, -1, 0), "-.50");
-  EXPECT_EQ(Render(kRenderNumber, half, kDoubleType, -1, kDefault), "-0.50");
+  EXPECT_EQ(Render(kRenderNumber, half, kDoubleType, -1, NUMRT_FLAG_DEFAULT), "-0.50");
   EXPECT_EQ(Render(kRenderCurrency, half, kDoubleType, -1, 0), "($.50)");
-  EXPECT_EQ(Render(kRenderCurrency, half, kDoubleType, -1, kDefault), "($0.50)");
+  EXPECT_EQ(Render(kRenderCurrency, half, kDoubleType, -1, NUMRT_FLAG_DEFAULT), "($0.50)");
   EXPECT_EQ(Render(kRenderPercent, ops_.Double(-0.005), kDoubleType, -1, 0), "-.50%");
-  EXPECT_EQ(Render(kRenderPercent, ops_.Double(-0.005), kDoubleType, -1, kDefault), "-0.50%");
+  EXPECT_EQ(Render(kRenderPercent, ops_.Double(-0.005), kDoubleType, -1, NUMRT_FLAG_DEFAULT),
+            "-0.50%");
   // negativeParentheses: default off for number and percent, on for currency.
-  EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, kDefault, 0), "-1,234.50");
-  EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, kDefault, kDefault), "-1,234.50");
-  EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, kDefault, 0), "-$1,234.50");
-  EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, kDefault, kDefault), "($1,234.50)");
-  EXPECT_EQ(Render(kRenderPercent, half, kDoubleType, -1, kDefault, 0), "-50.00%");
-  EXPECT_EQ(Render(kRenderPercent, half, kDoubleType, -1, kDefault, kDefault), "-50.00%");
+  EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, 0), "-1,234.50");
+  EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT),
+            "-1,234.50");
+  EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, 0), "-$1,234.50");
+  EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT),
+            "($1,234.50)");
+  EXPECT_EQ(Render(kRenderPercent, half, kDoubleType, -1, NUMRT_FLAG_DEFAULT, 0), "-50.00%");
+  EXPECT_EQ(Render(kRenderPercent, half, kDoubleType, -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT),
+            "-50.00%");
   // grouping: default on in all three.
-  EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, kDefault, kDefault, 0), "-1234.50");
-  EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, kDefault, kDefault, kDefault), "-1,234.50");
-  EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, kDefault, kDefault, 0), "($1234.50)");
-  EXPECT_EQ(Render(kRenderPercent, ops_.Double(12.345), kDoubleType, 0, kDefault, kDefault, 0),
+  EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT, 0),
+            "-1234.50");
+  EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
+                   NUMRT_FLAG_DEFAULT),
+            "-1,234.50");
+  EXPECT_EQ(
+      Render(kRenderCurrency, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT, 0),
+      "($1234.50)");
+  EXPECT_EQ(Render(kRenderPercent, ops_.Double(12.345), kDoubleType, 0, NUMRT_FLAG_DEFAULT,
+                   NUMRT_FLAG_DEFAULT, 0),
             "1235%");
 
   for (int32_t on : onValues) {
     EXPECT_EQ(Render(kRenderNumber, half, kDoubleType, -1, on), "-0.50") << on;
     EXPECT_EQ(Render(kRenderCurrency, half, kDoubleType, -1, on, 0), "-$0.50") << on;
     EXPECT_EQ(Render(kRenderPercent, ops_.Double(0.005), kDoubleType, -1, on), "0.50%") << on;
-    EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, kDefault, on), "(1,234.50)") << on;
-    EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, kDefault, on), "($1,234.50)") << on;
-    EXPECT_EQ(Render(kRenderPercent, half, kDoubleType, -1, kDefault, on), "(50.00%)") << on;
-    EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, kDefault, 0, on), "-1,234.50") << on;
-    EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, kDefault, 0, on), "-$1,234.50") << on;
-    EXPECT_EQ(Render(kRenderPercent, ops_.Double(12.345), kDoubleType, 0, kDefault, 0, on),
-              "1,235%")
+    EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, on), "(1,234.50)")
+        << on;
+    EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, on), "($1,234.50)")
+        << on;
+    EXPECT_EQ(Render(kRenderPercent, half, kDoubleType, -1, NUMRT_FLAG_DEFAULT, on), "(50.00%)")
+        << on;
+    EXPECT_EQ(Render(kRenderNumber, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, 0, on), "-1,234.50")
+        << on;
+    EXPECT_EQ(Render(kRenderCurrency, big, kDoubleType, -1, NUMRT_FLAG_DEFAULT, 0, on),
+              "-$1,234.50")
+        << on;
+    EXPECT_EQ(
+        Render(kRenderPercent, ops_.Double(12.345), kDoubleType, 0, NUMRT_FLAG_DEFAULT, 0, on),
+        "1,235%")
         << on;
   }
 }
@@ -185,7 +203,8 @@ TEST_F(EntryTest, PlacesTheLocaleCurrencySymbol) {
   host_.locale.currencySymbol = u"\u20AC";
   EXPECT_EQ(Render(kRenderCurrency, plus, kDoubleType), "\u20AC1,234.50");
   EXPECT_EQ(Render(kRenderCurrency, minus, kDoubleType), "(\u20AC1,234.50)");
-  EXPECT_EQ(Render(kRenderCurrency, minus, kDoubleType, -1, kDefault, 0), "-\u20AC1,234.50");
+  EXPECT_EQ(Render(kRenderCurrency, minus, kDoubleType, -1, NUMRT_FLAG_DEFAULT, 0),
+            "-\u20AC1,234.50");
   host_.locale.currencySymbol = u"kr";
   EXPECT_EQ(Render(kRenderCurrency, plus, kDoubleType), "k1,234.50");
   host_.locale.currencySymbol = u"";
@@ -231,15 +250,15 @@ TEST_F(EntryTest, WorksWithoutALocale) {
     refhost::Instance instance(host, &_libConstructor);
     NumrtHostString* text = nullptr;
     const auto currency = instance.Slot<NumrtRenderFn>(kRenderCurrency);
-    currency(instance.get(), ops_.Double(-1234.5), -1, kDefault, kDefault, kDefault,
-             FormatTypeWord(kDoubleType), &text);
+    currency(instance.get(), ops_.Double(-1234.5), -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
+             NUMRT_FLAG_DEFAULT, FormatTypeWord(kDoubleType), &text);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(ReferenceHost::Utf8(text), "($1,234.50)");
     text->methods->Release(text);
     const int32_t calls = host.createObjectCalls + host.getLocaleInfoCalls;
-    instance.Slot<NumrtRenderFn>(kRenderPercent)(instance.get(), ops_.Double(0.5), -1, kDefault,
-                                                 kDefault, kDefault, FormatTypeWord(kDoubleType),
-                                                 &text);
+    instance.Slot<NumrtRenderFn>(kRenderPercent)(
+        instance.get(), ops_.Double(0.5), -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
+        NUMRT_FLAG_DEFAULT, FormatTypeWord(kDoubleType), &text);
     EXPECT_EQ(ReferenceHost::Utf8(text), "50.00%");
     text->methods->Release(text);
     EXPECT_GT(host.createObjectCalls + host.getLocaleInfoCalls, calls);
@@ -253,7 +272,7 @@ TEST_F(EntryTest, UsesTheLocaleSeparators) {
   host_.locale = {u",", u"\u00A0", u"\u20AC", 2};
   EXPECT_EQ(Render(kRenderCurrency, ops_.Double(-1234567.891), kDoubleType),
             "(\u20AC1\u00A0234\u00A0567,89)");
-  EXPECT_EQ(Render(kRenderPercent, ops_.Double(-12.3456), kDoubleType, -1, kDefault, -1),
+  EXPECT_EQ(Render(kRenderPercent, ops_.Double(-12.3456), kDoubleType, -1, NUMRT_FLAG_DEFAULT, -1),
             "(1\u00A0234,56%)");
   EXPECT_EQ(Render(kRenderNumber, ops_.Currency(-5000), kCurrencyType, 1, 0, -1), "(,5)");
 }
@@ -265,7 +284,7 @@ TEST_F(EntryTest, DressesTheEmptyTextOfAnUnknownType) {
   EXPECT_EQ(Render(kRenderNumber, operand, 4), "");
   EXPECT_EQ(Render(kRenderCurrency, operand, 4), "$");
   EXPECT_EQ(Render(kRenderPercent, operand, 4), "%");
-  EXPECT_EQ(Render(kRenderPercent, operand, 0x0102, -1, kDefault, -1), "%");
+  EXPECT_EQ(Render(kRenderPercent, operand, 0x0102, -1, NUMRT_FLAG_DEFAULT, -1), "%");
 }
 
 // Infinite and NaN values are refused with runtime error 6 by every slot.
@@ -282,8 +301,8 @@ TEST_F(EntryTest, RefusesNonFiniteValues) {
   // renders in full.
   ExpectRefused(kRenderPercent, ops_.Double(1.7976931348623157e308), kDoubleType, 0,
                 NUMRT_ERROR_OVERFLOW);
-  EXPECT_EQ(Render(kRenderNumber, ops_.Double(1.7976931348623157e308), kDoubleType, 0, kDefault,
-                   kDefault, 0),
+  EXPECT_EQ(Render(kRenderNumber, ops_.Double(1.7976931348623157e308), kDoubleType, 0,
+                   NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT, 0),
             "179769313486235" + std::string(294, '0'));
 }
 
@@ -299,9 +318,9 @@ TEST_F(EntryTest, SurvivesAHostThatCreatesNoText) {
   services->methods = &failing;
   for (int slot : kFormattingSlots) {
     NumrtHostString* text = nullptr;
-    Slot<NumrtRenderFn>(slot)(inst(), ops_.Double(-1.5), -1, kDefault, kDefault, kDefault,
-                              FormatTypeWord(kDoubleType), &text);
-    EXPECT_EQ(text, nullptr) << SlotName(slot);
+    Slot<NumrtRenderFn>(slot)(inst(), ops_.Double(-1.5), -1, NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
+                              NUMRT_FLAG_DEFAULT, FormatTypeWord(kDoubleType), &text);
+    EXPECT_EQ(text, nullptr) << SlotOperation(slot);
   }
   services->methods = original;
   EXPECT_TRUE(host_.errors.empty());
@@ -310,8 +329,8 @@ TEST_F(EntryTest, SurvivesAHostThatCreatesNoText) {
 
 // Long renderings through the slots, dressed at both ends.
 TEST_F(EntryTest, DressesLongRenderings) {
-  const std::string text =
-      Render(kRenderCurrency, ops_.Double(-1e308), kDoubleType, 300, kDefault, kDefault, 0);
+  const std::string text = Render(kRenderCurrency, ops_.Double(-1e308), kDoubleType, 300,
+                                  NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT, 0);
   ASSERT_EQ(text.size(), 1 + 1 + 309 + 1 + 300 + 1u);
   EXPECT_EQ(text.substr(0, 17), "($100000000000002");
   EXPECT_EQ(text.substr(text.size() - 5), "0000)");
@@ -372,7 +391,8 @@ TEST_F(EntryTest, RefusesARenderingNoTextCanHold) {
   host_.locale.currencyDigits = kMax;
   host_.Arm(refhost::FailureSchedule{});
   NumrtHostString* out = nullptr;
-  Slot<NumrtRenderFn>(kRenderCurrency)(inst(), ops_.Double(1.5), -1, kDefault, kDefault, kDefault,
+  Slot<NumrtRenderFn>(kRenderCurrency)(inst(), ops_.Double(1.5), -1, NUMRT_FLAG_DEFAULT,
+                                       NUMRT_FLAG_DEFAULT, NUMRT_FLAG_DEFAULT,
                                        FormatTypeWord(kDoubleType), &out);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(host_.callsByKind[static_cast<size_t>(refhost::HostCall::kCreateString)], 0);
@@ -411,16 +431,16 @@ TEST_F(EntryTest, RefusedEditsEndTheRenderingCleanly) {
       NumrtHostString* out = nullptr;
       Slot<NumrtRenderFn>(c.slot)(inst(), c.operand, c.decimals, -1, -1, -1, FormatTypeWord(c.type),
                                   &out);
-      EXPECT_TRUE(host_.errors.empty()) << SlotName(c.slot) << " edit " << failAt;
-      EXPECT_TRUE(host_.faults.empty()) << SlotName(c.slot) << " edit " << failAt;
+      EXPECT_TRUE(host_.errors.empty()) << SlotOperation(c.slot) << " edit " << failAt;
+      EXPECT_TRUE(host_.faults.empty()) << SlotOperation(c.slot) << " edit " << failAt;
       if (host_.injectedFailures == 0) {
-        EXPECT_EQ(Take(out, before), c.text) << SlotName(c.slot);
+        EXPECT_EQ(Take(out, before), c.text) << SlotOperation(c.slot);
         break;
       }
-      EXPECT_EQ(out, nullptr) << SlotName(c.slot) << " with edit " << failAt << " refused";
-      EXPECT_EQ(LiveStrings(), before) << SlotName(c.slot) << " edit " << failAt;
+      EXPECT_EQ(out, nullptr) << SlotOperation(c.slot) << " with edit " << failAt << " refused";
+      EXPECT_EQ(LiveStrings(), before) << SlotOperation(c.slot) << " edit " << failAt;
     }
-    EXPECT_GT(failAt, 1) << SlotName(c.slot) << " made no edit";
+    EXPECT_GT(failAt, 1) << SlotOperation(c.slot) << " made no edit";
   }
   host_.Arm(refhost::FailureSchedule{});
 }

@@ -60,7 +60,7 @@ TEST(AbiLayout, TypeWordFields) {
 }
 
 // The identifier's integers lie in the machine's own order: on a
-// little-endian machine (the device's order) the bytes are D0 18 0E 53 6E F5
+// little-endian machine (the device's order, see numrt.h) the bytes are D0 18 0E 53 6E F5
 // 1E 4C; on a big-endian one the host stores Data1, Data2 and Data3 in its
 // own order, so the fields are compared there.  The eight bytes of Data4
 // stand as written on every machine.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "frame/slot_names.h"
 #include "math/elementary.h"
 #include "support/slot_test.h"
 
@@ -109,19 +110,18 @@ TEST_F(MathEntries, PowerOperandAndResultTypes) {
 // ---------------------------------------------------------------------------
 
 struct Function {
-  const char* name;
   int wideSlot;
   double (*core)(double);
 };
 
 const Function kFunctions[] = {
-    {"Sine", NUMRT_SLOT_SINE_WIDE, Sine},
-    {"Cosine", NUMRT_SLOT_COSINE_WIDE, Cosine},
-    {"Tangent", NUMRT_SLOT_TANGENT_WIDE, Tangent},
-    {"ArcTangent", NUMRT_SLOT_ARC_TANGENT_WIDE, ArcTangent},
-    {"NaturalLog", NUMRT_SLOT_NATURAL_LOG_WIDE, NaturalLog},
-    {"Exponential", NUMRT_SLOT_EXPONENTIAL_WIDE, Exponential},
-    {"SquareRoot", NUMRT_SLOT_SQUARE_ROOT_WIDE, SquareRoot},
+    {NUMRT_SLOT_SINE_WIDE, Sine},
+    {NUMRT_SLOT_COSINE_WIDE, Cosine},
+    {NUMRT_SLOT_TANGENT_WIDE, Tangent},
+    {NUMRT_SLOT_ARC_TANGENT_WIDE, ArcTangent},
+    {NUMRT_SLOT_NATURAL_LOG_WIDE, NaturalLog},
+    {NUMRT_SLOT_EXPONENTIAL_WIDE, Exponential},
+    {NUMRT_SLOT_SQUARE_ROOT_WIDE, SquareRoot},
 };
 
 // Every operand type comes in as Double and every result type goes out
@@ -142,7 +142,7 @@ TEST_F(MathEntries, EveryFunctionWithEveryOperandAndResultType) {
     };
     for (const Operand& o : operands) {
       const double r = f.core(o.value);
-      SCOPED_TRACE(::testing::Message() << f.name << " of type " << o.type);
+      SCOPED_TRACE(::testing::Message() << SlotOperation(f.wideSlot) << " of type " << o.type);
       EXPECT_EQ(Wide(f.wideSlot, o.word, Unary(o.type, kD)), Bits(r));
       uint64_t currency = 0;
       Slot<NumrtUnaryWideFn>(NUMRT_SLOT_CONVERT_WIDE)(inst(), ops_.Double(r), Unary(kD, kC),

@@ -14,6 +14,10 @@
 namespace numrt::testing {
 namespace {
 
+// The digit loops' own steps, without the processor's digit rounding (a
+// test below holds the two to each other).
+constexpr bool kPortableSteps = false;
+
 using std::string;
 
 constexpr double kMaxDouble = std::numeric_limits<double>::max();
@@ -25,12 +29,12 @@ class DigitRendering : public RenderTest {
  protected:
   string Significant(double v, int32_t p, uint8_t leadingZero = 1, uint16_t sep = '.') {
     return Rendered([&](NumrtHostString* t) {
-      AppendSignificant(v, p, sep, reinterpret_cast<HostString*>(t), leadingZero);
+      AppendSignificant(v, p, sep, reinterpret_cast<HostString*>(t), leadingZero, kPortableSteps);
     });
   }
   string Fixed(double v, int32_t d, uint8_t leadingZero = 1, int32_t m = 15, uint16_t sep = '.') {
     return Rendered([&](NumrtHostString* t) {
-      AppendFixed(v, d, m, leadingZero, sep, reinterpret_cast<HostString*>(t));
+      AppendFixed(v, d, m, leadingZero, sep, reinterpret_cast<HostString*>(t), kPortableSteps);
     });
   }
   string Integer(int64_t v, uint8_t plus, int32_t minimum) {
@@ -94,7 +98,8 @@ TEST_F(DigitRendering, SignificantWithoutLeadingZeroAndOtherSeparator) {
 TEST_F(DigitRendering, SignificantAppendsAfterExistingText) {
   EXPECT_EQ(Rendered(
                 [](NumrtHostString* t) {
-                  AppendSignificant(-2.5, 15, '.', reinterpret_cast<HostString*>(t), 1);
+                  AppendSignificant(-2.5, 15, '.', reinterpret_cast<HostString*>(t), 1,
+                                    kPortableSteps);
                 },
                 u"x="),
             "x=-2.5");
@@ -202,7 +207,8 @@ TEST_F(DigitRendering, FixedRendersHugeValuesAndDecimalsInFull) {
 TEST_F(DigitRendering, FixedReplacesTheText) {
   EXPECT_EQ(Rendered(
                 [](NumrtHostString* t) {
-                  AppendFixed(-1.5, 0, 15, 1, '.', reinterpret_cast<HostString*>(t));
+                  AppendFixed(-1.5, 0, 15, 1, '.', reinterpret_cast<HostString*>(t),
+                              kPortableSteps);
                 },
                 u"old"),
             "-2");
@@ -246,14 +252,15 @@ TEST_F(DigitRendering, SeparatorsOutsideAsciiTravelWhole) {
   constexpr uint16_t kMiddleDot = 0x00B7;
   auto significant = [&](double v, uint16_t sep) {
     return Rendered16([&](NumrtHostString* t) {
-      AppendSignificant(v, 15, sep, reinterpret_cast<HostString*>(t), 1);
+      AppendSignificant(v, 15, sep, reinterpret_cast<HostString*>(t), 1, kPortableSteps);
     });
   };
   EXPECT_EQ(significant(1.5, kArabicDecimal), u"1\u066B5");
   EXPECT_EQ(significant(0.00001, kArabicDecimal), u"0\u066B00001");
   EXPECT_EQ(significant(2.0, kArabicDecimal), u"2");
   EXPECT_EQ(Rendered16([&](NumrtHostString* t) {
-              AppendFixed(0.5, 2, 15, 1, kMiddleDot, reinterpret_cast<HostString*>(t));
+              AppendFixed(0.5, 2, 15, 1, kMiddleDot, reinterpret_cast<HostString*>(t),
+                          kPortableSteps);
             }),
             u"0\u00B750");
   auto currency = [&](int64_t raw) {
@@ -344,7 +351,7 @@ TEST_F(DigitRendering, DigitStepsMatchTheIntegerRoundTrip) {
     ASSERT_EQ(TakeDigit(&v), expected) << x;
     ASSERT_EQ(std::bit_cast<uint64_t>(v), next) << x;
 #if NUMRT_DIGIT_ROUNDING_CHOICE
-    if (ProcessorRounds()) {
+    if (ProcessorHasDigitRounding()) {
       double r = x;
       ASSERT_EQ(TakeDigitRounding(&r), expected) << x;
       ASSERT_EQ(std::bit_cast<uint64_t>(r), next) << x;
@@ -357,7 +364,7 @@ TEST_F(DigitRendering, DigitStepsMatchTheIntegerRoundTrip) {
 // instruction, in every notation and past the 32 digits the significant
 // renderer keeps from its first pass.
 TEST_F(DigitRendering, RoundingInstructionRendersTheSameDigits) {
-  if (!ProcessorRounds()) GTEST_SKIP() << "no rounding instruction on this processor";
+  if (!ProcessorHasDigitRounding()) GTEST_SKIP() << "no rounding instruction on this processor";
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> exponent(-30.0, 30.0);
   std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
@@ -389,7 +396,7 @@ TEST_F(DigitRendering, RefusedHandOverDropsTheRestSafely) {
   using refhost::HostCallBit;
   auto render = [&] {
     return Rendered([&](NumrtHostString* t) {
-      AppendFixed(1e300, 2, 15, 1, '.', reinterpret_cast<HostString*>(t));
+      AppendFixed(1e300, 2, 15, 1, '.', reinterpret_cast<HostString*>(t), kPortableSteps);
     });
   };
   const string full = render();

@@ -21,6 +21,10 @@
 namespace numrt::testing {
 namespace {
 
+// The digit loops' own steps, without the processor's digit rounding
+// (digit_rendering_test holds the two to each other).
+constexpr bool kPortableSteps = false;
+
 using std::string;
 using namespace written;
 
@@ -58,7 +62,7 @@ TEST_F(WrittenSteps, SignificantDigitsFollowTheSteps) {
     const char separator = (random() & 1) != 0 ? '.' : ',';
     const string got = Rendered([&](NumrtHostString* t) {
       AppendSignificant(v, p, static_cast<uint16_t>(separator), reinterpret_cast<HostString*>(t),
-                        leadingZero ? 1 : 0);
+                        leadingZero ? 1 : 0, kPortableSteps);
     });
     EXPECT_EQ(got, SignificantSteps(v, p, separator, leadingZero))
         << std::hexfloat << v << " precision " << p << " leading zero " << leadingZero;
@@ -74,7 +78,8 @@ TEST_F(WrittenSteps, FixedDecimalsFollowTheSteps) {
     const int32_t m = (random() & 1) != 0 ? 7 : 15;
     const bool leadingZero = (random() & 1) != 0;
     const string got = Rendered([&](NumrtHostString* t) {
-      AppendFixed(v, d, m, leadingZero ? 1 : 0, '.', reinterpret_cast<HostString*>(t));
+      AppendFixed(v, d, m, leadingZero ? 1 : 0, '.', reinterpret_cast<HostString*>(t),
+                  kPortableSteps);
     });
     EXPECT_EQ(got, FixedSteps(v, d, m, leadingZero, '.'))
         << std::hexfloat << v << " decimals " << d << " cap " << m;

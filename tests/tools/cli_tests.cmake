@@ -42,6 +42,19 @@ numrt_cli_failure(power_hint "column 3: '\\*\\*' is not an operator: use \\^ for
 numrt_cli_failure(remainder_hint "column 3: '%' is not an operator: use mod for the remainder" "3 % 2")
 numrt_cli_failure(whole_characters "column 3: unexpected character '×' \\(U\\+00D7\\)\n  1 × 2\n    \\^" "1 × 2")
 numrt_cli_failure(close_names_only "unknown operation 'Foo' \\(numrt --help lists the operations\\)" "Foo(1)")
+# A value that cannot be rendered points at the operation that gave it,
+# with the expression and the caret; conversions out of range overflow.
+numrt_cli_failure(render_overflow_shows_caret
+                  "column 2: error 6: overflow in slot 25 NumberToText\n  2\\^1024\n   \\^" "2^1024")
+numrt_cli_failure(conversion_out_of_range
+                  "column 5: error 6: overflow in the host's conversion Long\\(x\\) of Double" "1 + Long(1e300)")
+numrt_cli_test(conversion_slot_as_it_is "^2147483647\n$" "Convert(1e300) as Long")
+numrt_cli_failure(unclosed_call "column 7: expected ',' or '\\)', found end of expression" "sqrt(2")
+# --help NAME: one operation's help, from the operation table.
+numrt_cli_test(help_one_operation
+               "^SquareRoot\\(x\\)   \\(short name: sqrt\\)\n  the square root of x\n  slots: 49 SquareRootWide, 50 SquareRootNarrow\n  example: SquareRoot\\(2\\)\n$"
+               --help sqrt)
+numrt_cli_failure(help_unknown_name "no help for 'sinus' \\(did you mean Sine\\?\\)" --help sinus)
 # A sign before a literal is the negation operator, which overflows on the
 # lowest Long and Currency.
 numrt_cli_failure(sign_negates_long "column 1: error 6: overflow in slot 34 NegateNarrow\n  -&h80000000\n  \\^"

@@ -43,7 +43,7 @@ function serve() {
 let server, pageUrl, browser;
 
 before(async () => {
-  assert.ok(webDir && existsSync(join(webDir, 'numrt_web.wasm')), 'NUMRT_WEB_DIR names the built page');
+  assert.ok(webDir && existsSync(join(webDir, 'numrt', 'numrt-wasm.wasm')), 'NUMRT_WEB_DIR names the built page');
   const executablePath = process.env.NUMRT_CHROMIUM || findOnPath('chromium');
   assert.ok(executablePath, 'chromium is on PATH (Debian package chromium)');
   [server, pageUrl] = await serve();

@@ -25,9 +25,15 @@ async function instantiate(url, imports) {
   return WebAssembly.instantiate(bytes, imports);
 }
 
+// One module per wasm address; a load that failed is forgotten, so that a
+// later create tries again.
 function load(url) {
   const key = String(url);
-  if (!modules.has(key)) modules.set(key, loadWasm(createNumrtModule, (imports) => instantiate(url, imports)));
+  if (!modules.has(key)) {
+    const loading = loadWasm(createNumrtModule, (imports) => instantiate(url, imports));
+    modules.set(key, loading);
+    loading.catch(() => modules.delete(key));
+  }
   return modules.get(key);
 }
 

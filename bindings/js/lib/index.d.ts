@@ -66,6 +66,24 @@ type ArrayOf<R, Default> = R extends typeof Long | 'Long' | 'long' ? Int32Array
   : R extends typeof Currency | 'Currency' | 'currency' ? BigInt64Array
   : Default;
 
+/** The answer of Runtime.evaluateLine. */
+export interface LineAnswer {
+  status: 'value' | 'nothing' | 'expression-error' | 'runtime-error' | 'interrupted';
+  /** The rendering, as the command prints it. */
+  value: string;
+  type: string;
+  /** The bit pattern as `numrt -b` prints it (a Date: its DateSerial's). */
+  bits: string;
+  /** The runtime error number, else 0. */
+  error: number;
+  /** For an error, the column (from 1) of the part concerned; 0 when none. */
+  column: number;
+  message: string;
+  /** The slot calls made, as `numrt --explain` shows them. */
+  trace: string;
+  hostFault?: string;
+}
+
 export interface RuntimeOptions {
   decimal?: string;
   grouping?: string;
@@ -182,6 +200,9 @@ export declare class Runtime {
   sln(cost: Value, salvage: Value, life: Value): number;
   syd(cost: Value, salvage: Value, life: Value, period: Value): number;
   isDigitOfBase(character: string | number, base: number): boolean;
+
+  /** A line of the numrt command's input (expression, assignment, @locale directive), answered as the command shows it. */
+  evaluateLine(line: string): LineAnswer;
 
   /** Evaluates an expression of the numrt command's grammar on this instance. */
   eval(expression: string): Value | string | Date | null | number[] | undefined;

@@ -9,10 +9,19 @@ export {
 } from './errors.js';
 export { Currency, Long, Single } from './values.js';
 
+// One module for the process; a load that failed is forgotten, so that a
+// later create tries again.
 let shared;
-const load = () =>
-  (shared ??= readFile(new URL('./numrt-wasm.wasm', import.meta.url)).then((bytes) =>
-    loadWasm(createNumrtModule, (imports) => WebAssembly.instantiate(bytes, imports))));
+function load() {
+  if (shared === undefined) {
+    shared = readFile(new URL('./numrt-wasm.wasm', import.meta.url)).then((bytes) =>
+      loadWasm(createNumrtModule, (imports) => WebAssembly.instantiate(bytes, imports)));
+    shared.catch(() => {
+      shared = undefined;
+    });
+  }
+  return shared;
+}
 
 export class Runtime extends RuntimeBase {
   /** A new instance of the library (all runtimes of a process share one wasm module). */

@@ -39,6 +39,8 @@ class Wasm {
     this.flows = fn('numrt_js_flows');
     this.arena = fn('numrt_js_arena');
     this.setLocale = fn('numrt_js_set_locale');
+    this.getLocale = fn('numrt_js_get_locale');
+    this.line = fn('numrt_js_line');
     this.binary = fn('numrt_js_binary');
     this.doubles = fn('numrt_js_doubles');
     this.compare = fn('numrt_js_compare');
@@ -244,7 +246,6 @@ export class Runtime {
   #x4; // and in 4-byte words
   #token;
   #slots;
-  #locale = { decimal: '.', grouping: ',', currencySymbol: '$', currencyDigits: 2 };
 
   /** @internal Use Runtime.create(). */
   constructor(wasm, pointer) {
@@ -290,35 +291,39 @@ export class Runtime {
 
   // -- the locale the host reports (undefined: it reports nothing) --------
 
-  get decimal() { return this.#locale.decimal; }
+  get decimal() { return this.#getText(0); }
   set decimal(v) { this.#setText(0, 'decimal', v); }
-  get grouping() { return this.#locale.grouping; }
+  get grouping() { return this.#getText(1); }
   set grouping(v) { this.#setText(1, 'grouping', v); }
-  get currencySymbol() { return this.#locale.currencySymbol; }
+  get currencySymbol() { return this.#getText(2); }
   set currencySymbol(v) { this.#setText(2, 'currencySymbol', v); }
-  get currencyDigits() { return this.#locale.currencyDigits; }
+  get currencyDigits() {
+    if (this.#wasm.getLocale(this.#p(), 3) === 0) return undefined;
+    return this.#resultWord();
+  }
   set currencyDigits(v) {
     const p = this.#p();
     if (v === undefined || v === null) {
       this.#wasm.setLocale(p, 3, 0, 0);
-      this.#locale.currencyDigits = undefined;
       return;
     }
     this.#wasm.setLocale(p, 3, 1, int32(v, 'currencyDigits'));
-    this.#locale.currencyDigits = int32(v, 'currencyDigits');
+  }
+
+  #getText(which) {
+    if (this.#wasm.getLocale(this.#p(), which) === 0) return undefined;
+    return this.#handedText();
   }
 
   #setText(which, key, v) {
     const p = this.#p();
     if (v === undefined || v === null) {
       this.#wasm.setLocale(p, which, 0, 0);
-      this.#locale[key] = undefined;
       return;
     }
     if (typeof v !== 'string') throw new TypeError(`${key} is a string or undefined`);
     this.#writeText(v);
     this.#wasm.setLocale(p, which, 1, v.length);
-    this.#locale[key] = v;
   }
 
   // -- crossing the exchange record ---------------------------------------
@@ -379,8 +384,16 @@ export class Runtime {
     w.fresh();
     const at = w.heapU32[this.#x4 + TEXT_ADDRESS / 4] >> 1;
     const n = w.heapU32[this.#x4 + TEXT_LENGTH / 4];
+    const u16 = w.heapU16;
+    if (n <= 64) {
+      // The short texts of renderings: codes gathered into an array first,
+      // which V8 turns into a string faster than from a typed array.
+      const codes = new Array(n);
+      for (let i = 0; i < n; i++) codes[i] = u16[at + i];
+      return String.fromCharCode(...codes);
+    }
     let s = '';
-    for (let i = 0; i < n; i += 4096) s += String.fromCharCode.apply(null, w.heapU16.subarray(at + i, at + Math.min(n, i + 4096)));
+    for (let i = 0; i < n; i += 4096) s += String.fromCharCode.apply(null, u16.subarray(at + i, at + Math.min(n, i + 4096)));
     return s;
   }
 
@@ -909,6 +922,22 @@ export class Runtime {
       }
       default: return undefined;
     }
+  }
+
+  /**
+   * A line as the numrt command's standard input takes it, in this
+   * runtime's one session: an expression, an assignment (`Let rate = 0.05`;
+   * variables and `ans` carry on) or a directive (`@locale decimal=","`).
+   * The answer: status ('value', 'nothing', 'expression-error',
+   * 'runtime-error'), the value as the command renders it, its type and
+   * bits, the error number, column and message, and the trace of the slot
+   * calls made (what `numrt --explain` shows).
+   */
+  evaluateLine(line) {
+    const p = this.#p();
+    const n = this.#writeText(line);
+    this.#wasm.line(p, n);
+    return JSON.parse(this.#handedText());
   }
 
   // -- for the package's own tests and benchmarks ---------------------------

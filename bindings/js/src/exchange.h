@@ -13,6 +13,7 @@
 
 #include "expression/session.h"
 #include "frame/type_word.h"
+#include "numrt/host_array.h"
 #include "numrt/reference_host.h"
 
 namespace numrt::js {
@@ -52,7 +53,7 @@ struct Runtime {
   std::unique_ptr<cli::Session> session;
   std::u16string textIn;
   std::u16string textOut;
-  std::vector<double> flows;  // a host cash-flow array: header words, then the Doubles
+  refhost::HostArray flows;  // a host cash-flow array: header words, then the Doubles
   std::vector<double> arrayOut;
   std::vector<uint64_t> arena;  // the typed arrays' operands and results
 };

@@ -13,10 +13,12 @@
 #include <emscripten.h>
 #include <malloc.h>
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -194,12 +196,12 @@ int32_t PairLoop(Runtime* rt, int wideSlot, uint32_t tw, unsigned char* out, uin
   NumrtLibInstance* in = Instance(rt);
   if (IsWide(ResultOf(tw))) {
     const auto fn = Slot<WideFn>(rt, wideSlot);
-    return Loop(rt, n, [&](uint32_t i) { fn(in, x.Word(i), args..., tw, out + 8 * i); });
+    return Loop(rt, n, [&](uint32_t i) { fn(in, x.Word(i), args..., tw, out + size_t{8} * i); });
   }
   const auto fn = Slot<NarrowFn>(rt, wideSlot + 1);
   return Loop(rt, n, [&](uint32_t i) {
     const auto v = static_cast<uint32_t>(fn(in, x.Word(i), args..., tw));
-    std::memcpy(out + 4 * i, &v, 4);
+    std::memcpy(out + size_t{4} * i, &v, 4);
   });
 }
 
@@ -292,18 +294,21 @@ EMSCRIPTEN_KEEPALIVE const int32_t* numrt_js_slots() {
   return slots;
 }
 
-// The runtime error numbers the library raises, ended by 0.
+// The runtime error numbers the library raises, ended by 0: those of the
+// one table of their descriptions (frame/error_numbers.h).
 EMSCRIPTEN_KEEPALIVE const int32_t* numrt_js_error_numbers() {
-  static const int32_t numbers[] = {numrt::ToInt(numrt::ErrorNumber::kInvalidArgument),
-                                    numrt::ToInt(numrt::ErrorNumber::kOverflow),
-                                    numrt::ToInt(numrt::ErrorNumber::kDivisionByZero),
-                                    numrt::ToInt(numrt::ErrorNumber::kTypeMismatch), 0};
-  return numbers;
+  static const auto numbers = [] {
+    constexpr size_t kCount = std::size(numrt::kErrorDescriptions);
+    std::array<int32_t, kCount + 1> list{};
+    for (size_t i = 0; i < kCount; ++i) list[i] = numrt::ToInt(numrt::kErrorDescriptions[i].number);
+    return list;
+  }();
+  return numbers.data();
 }
 
-// The one wording of an error number (the command's).
+// The one wording of an error number, from the same table.
 EMSCRIPTEN_KEEPALIVE const char* numrt_js_error_description(int32_t number) {
-  return numrt::cli::ErrorDescription(number);
+  return numrt::ErrorDescription(number);
 }
 
 // Room for a text of `length` UTF-16 code units that JavaScript writes
@@ -313,14 +318,9 @@ EMSCRIPTEN_KEEPALIVE char16_t* numrt_js_text_input(Runtime* rt, uint32_t length)
   return rt->textIn.data();
 }
 
-// Room for a cash-flow array of n Doubles; the three header words stand
-// before the first one (12 bytes: one and a half Doubles, so two are kept).
-EMSCRIPTEN_KEEPALIVE double* numrt_js_flows(Runtime* rt, uint32_t n) {
-  rt->flows.assign(static_cast<size_t>(n) + 2, 0.0);
-  const NumrtHostArrayHeader h{static_cast<int32_t>(n) - 1, 0, 1};
-  std::memcpy(reinterpret_cast<char*>(rt->flows.data() + 2) - sizeof h, &h, sizeof h);
-  return rt->flows.data() + 2;
-}
+// Room for a cash-flow array of n Doubles, which JavaScript writes in
+// place; the three header words stand before the first one.
+EMSCRIPTEN_KEEPALIVE double* numrt_js_flows(Runtime* rt, uint32_t n) { return rt->flows.Reset(n); }
 
 // Room for the typed arrays of one call (8-byte aligned, kept for the next).
 EMSCRIPTEN_KEEPALIVE void* numrt_js_arena(Runtime* rt, uint32_t bytes) {
@@ -345,6 +345,24 @@ EMSCRIPTEN_KEEPALIVE void numrt_js_set_locale(Runtime* rt, int32_t which, int32_
   if (which == 0) l.decimalSeparator = text;
   if (which == 1) l.thousandsSeparator = text;
   if (which == 2) l.currencySymbol = text;
+}
+
+// What the locale reports now (a directive line may have changed it):
+// 0 when it reports nothing for that setting, else 1 with the text handed
+// (0, 1, 2) or the digits in result (3).
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_get_locale(Runtime* rt, int32_t which) {
+  const numrt::refhost::LocaleSettings& l = rt->host.locale;
+  if (which == 3) {
+    if (!l.currencyDigits) return 0;
+    rt->exchange.result = static_cast<uint32_t>(*l.currencyDigits);
+    return 1;
+  }
+  const std::optional<std::u16string>& text = which == 0   ? l.decimalSeparator
+                                              : which == 1 ? l.thousandsSeparator
+                                                           : l.currencySymbol;
+  if (!text) return 0;
+  Hand(rt, *text);
+  return 1;
 }
 
 // Scalar calls: operands in operand[0] and operand[1], result in result.
@@ -395,7 +413,8 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_number_to_text(Runtime* rt, uint32_t tw) {
   return Raised(rt);
 }
 
-// Slots 60, 61, 63: digits and the three flags (-2: the locale's default).
+// Slots 60, 61, 63: digits and the three flags (NUMRT_FLAG_DEFAULT: the
+// slot's default).
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_render(Runtime* rt, int32_t slot, int32_t digits,
                                              int32_t leadingZero, int32_t parentheses,
                                              int32_t grouping, uint32_t tw) {
@@ -547,7 +566,7 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_finance(Runtime* rt, int32_t slot, int32_t
   Begin(rt);
   double a[6];
   for (int i = 0; i < 6; ++i) a[i] = OperandDouble(rt, i);
-  const double* flows = rt->flows.empty() ? nullptr : rt->flows.data() + 2;
+  const double* flows = rt->flows.data();  // null before the first numrt_js_flows
   double out = 0;
   NumrtLibInstance* in = Instance(rt);
   switch (slot) {
@@ -604,12 +623,12 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary_array(Runtime* rt, int32_t wideSlot
   NumrtLibInstance* in = Instance(rt);
   if (IsWide(ResultOf(tw))) {
     const auto fn = Slot<NumrtBinaryWideFn>(rt, wideSlot);
-    return Loop(rt, n, [&](uint32_t i) { fn(in, l.Word(i), r.Word(i), tw, out + 8 * i); });
+    return Loop(rt, n, [&](uint32_t i) { fn(in, l.Word(i), r.Word(i), tw, out + size_t{8} * i); });
   }
   const auto fn = Slot<NumrtBinaryNarrowFn>(rt, wideSlot + 1);
   return Loop(rt, n, [&](uint32_t i) {
     const auto v = static_cast<uint32_t>(fn(in, l.Word(i), r.Word(i), tw));
-    std::memcpy(out + 4 * i, &v, 4);
+    std::memcpy(out + size_t{4} * i, &v, 4);
   });
 }
 

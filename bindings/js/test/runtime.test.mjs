@@ -27,6 +27,9 @@ test('runtimes are separate instances: locale and generator', async () => {
     assert.equal(a.nextRandom().bits, b.nextRandom().bits); // the same seed, the same sequence
     a.seedRandom(8);
     assert.notEqual(a.nextRandom().bits, b.nextRandom().bits);
+    // Slot 52: seeded from the tick count, which it returns (a 32-bit count).
+    const tick = a.seedRandomFromClock();
+    assert.ok(Number.isInteger(tick) && tick >= 0 && tick < 2 ** 32);
     a.decimal = undefined; // the locale reports nothing: the library's fallback
     assert.equal(a.decimal, undefined);
     assert.equal(typeof a.toText(1.5), 'string');
@@ -174,6 +177,31 @@ test('the methods agree with rt.eval bit for bit', async () => {
       }
     }
     assert.ok(calls >= 2800);
+  } finally {
+    rt.close();
+  }
+});
+
+test('evaluateLine answers a line as the command does, in one session', async () => {
+  const rt = await Runtime.create();
+  try {
+    const cases = [
+      ['Let rate = 0.05', { status: 'nothing' }],
+      ['rate * 2', { status: 'value', value: '0.1', type: 'Double', bits: '0x3FB999999999999A' }],
+      ['ans + 1', { status: 'value', value: '1.1', type: 'Double' }],
+      ['1 / 0', { status: 'runtime-error', error: 11, column: 3 }],
+      ['sqrt(2', { status: 'expression-error' }],
+      ['@locale decimal="," grouping="."', { status: 'nothing' }],
+      ['RenderNumber(1234.5)', { status: 'value', value: '1.234,50', type: 'Text' }],
+    ];
+    for (const [line, wanted] of cases) {
+      const answer = rt.evaluateLine(line);
+      for (const [key, value] of Object.entries(wanted)) assert.equal(answer[key], value, `${line}: ${key}`);
+    }
+    // The directive changed the locale the runtime's properties report.
+    assert.equal(rt.decimal, ',');
+    assert.equal(rt.grouping, '.');
+    assert.match(rt.evaluateLine('3 + 0.5').trace, /^slot 1 AddWide/);
   } finally {
     rt.close();
   }

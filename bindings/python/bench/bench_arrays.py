@@ -29,11 +29,12 @@ SIZES = (10_000, 1_000_000, 10_000_000)
 
 
 def timed(call):
-    # The result is freed after the clock stops: its objects' release is the
-    # caller's, later.
-    start = time.perf_counter()
+    # The calling thread's processor time (the loops run on it), as the
+    # reference loop counts its own; the result is freed after the clock
+    # stops: its objects' release is the caller's, later.
+    start = time.thread_time()
     result = call()
-    took = time.perf_counter() - start
+    took = time.thread_time() - start
     del result
     return took
 
@@ -56,13 +57,17 @@ class Case:
         values, refs = self.inputs(rt, n)
         method = getattr(rt, self.name)
         result = method(*values, **self.kwargs)
-        out = np.empty_like(result.raw if isinstance(result, CurrencyArray) else result)
-        if out.dtype == object:
-            out = np.empty(out.shape, np.float64)  # the reference releases its texts
+        like = result.raw if isinstance(result, CurrencyArray) else result
+        # The reference releases its texts and dates; it writes numbers into
+        # a new buffer each time, as the array path does.
+        dtype = np.float64 if like.dtype == object else like.dtype
+        del result
         (a, ak), (b, bk) = refs[0], (refs[1] if len(refs) > 1 else (None, ""))
         best_ref = best_array = float("inf")
         for _ in range(repeats):
+            out = np.empty(like.shape, dtype)
             best_ref = min(best_ref, _numrt._bench_slot_loop(rt, self.name, a, ak, b, bk, self.kwargs, out))
+            del out
             best_array = min(best_array, timed(lambda: method(*values, **self.kwargs)))
         return best_ref / n * 1e9, best_array / n * 1e9
 
@@ -74,10 +79,11 @@ class AnnuityCase(Case):
         pv = np.full(n, 200_000.0)
         fv = np.zeros(n)
         flag = np.zeros(n, np.int32)
-        out = np.empty(n)
         best_ref = best_array = float("inf")
         for _ in range(repeats):
+            out = np.empty(n)
             best_ref = min(best_ref, _numrt._bench_annuity_loop(rt, self.name, (rate, nper, pv, fv, flag), out))
+            del out
             best_array = min(best_array, timed(lambda: rt.pmt(rate, nper, pv)))
         return best_ref / n * 1e9, best_array / n * 1e9
 
@@ -146,19 +152,39 @@ def memory_rows(rt, n):
 
 
 def thread_speedup(n=1_000_000, repeats=5):
+    """One thread's two calls against two threads' one each (wall time); how
+    far the two threads' loops overlapped (the sum of their processor times
+    over the wall time: 2.0 fully at once, 1.0 one after the other); and a
+    call's processor time beside another over alone (1.0: the two runtimes
+    share nothing that slows them)."""
     x = np.linspace(0.5, 700.0, n)
     runtimes = [numrt.Runtime(), numrt.Runtime()]
     best_one = best_two = float("inf")
+    overlap = 0.0
+    alone = beside = float("inf")
     for _ in range(repeats):
-        best_one = min(best_one, timed(lambda: [runtimes[0].sqrt(x), runtimes[0].sqrt(x)]))
-        threads = [threading.Thread(target=rt.sqrt, args=(x,)) for rt in runtimes]
+        start = time.perf_counter()
+        alone = min(alone, timed(lambda: runtimes[0].sqrt(x)))
+        runtimes[0].sqrt(x)
+        best_one = min(best_one, time.perf_counter() - start)
+        spent = [0.0, 0.0]
+
+        def work(k):
+            begin = time.thread_time()
+            runtimes[k].sqrt(x)
+            spent[k] = time.thread_time() - begin
+
+        threads = [threading.Thread(target=work, args=(k,)) for k in range(2)]
         start = time.perf_counter()
         for t in threads:
             t.start()
         for t in threads:
             t.join()
-        best_two = min(best_two, time.perf_counter() - start)
-    return best_one / best_two
+        wall = time.perf_counter() - start
+        beside = min(beside, max(spent))
+        if wall < best_two:
+            best_two, overlap = wall, sum(spent) / wall
+    return best_one / best_two, overlap, beside / alone
 
 
 def main(quick: bool) -> None:
@@ -166,19 +192,22 @@ def main(quick: bool) -> None:
     sizes = SIZES[:2] if quick else SIZES
     repeats = {10_000: 30, 1_000_000: 5, 10_000_000: 2}
     header = "".join(f"{f'ref ns {n:.0e}':>12}{'array':>8}{'ratio':>7}" for n in sizes)
+    # flat: the array path's largest cost per element over its smallest.
     print(f"{'case':26}{header}{'flat':>7}{'target':>8}")
     for case in CASES:
         cells, per_element = [], []
         for n in sizes:
             ref, array = case.run(rt, n, repeats[n])
             cells.append(f"{ref:12.1f}{array:8.1f}{array / ref:6.2f}x")
-            per_element.append(array / ref)
+            per_element.append(array)
         flat = max(per_element) / min(per_element)
         print(f"{case.label:26}{''.join(cells)}{flat:6.2f}x{case.target:7.1f}x")
     n = sizes[-1]
     for label, ratio in memory_rows(rt, n):
         print(f"peak extra memory at {n:.0e}, {label}: {ratio:.2f}x the output buffer")
-    print(f"two runtimes on two threads, sqrt of 1e6: {thread_speedup():.2f}x one thread")
+    speedup, overlap, slowdown = thread_speedup()
+    print(f"two runtimes on two threads, sqrt of 1e6: {speedup:.2f}x one thread (wall); the loops overlapped "
+          f"{overlap:.2f}x; a call's processor time beside the other {slowdown:.2f}x alone")
 
 
 if __name__ == "__main__":

@@ -1,10 +1,11 @@
 """The Dask job of docs/dask.md at 1, 2 and 4 worker processes: amount
 texts to Currency, rounded to 2 decimals, a payment per row.  The input is
 persisted on the workers first, so that the time is the job's; prints the
-best of three runs and the speed-up against one worker.  Pin it to the
-cores it may use (the workers inherit the mask):
+best of three runs and the speed-up against one worker.  Give it five
+cores: the first runs this process (the client and the scheduler), each
+worker is pinned to one of the other four:
 
-    taskset -c 8-11 build/python-venv/bin/python bindings/python/bench/bench_dask.py [rows]
+    taskset -c 2,6,8,11,12 build/python-venv/bin/python bindings/python/bench/bench_dask.py [rows]
 """
 
 import os
@@ -32,7 +33,8 @@ def table(rows: int) -> pd.DataFrame:
                          "rate": g.uniform(0.001, 0.2, rows)})
 
 
-def job(part: pd.DataFrame) -> pd.DataFrame:
+def job(part: pd.DataFrame, run: int = 0) -> pd.DataFrame:
+    # run: a new key for each repeat, so that no repeat reuses another's results.
     rt = numrt.local_runtime()
     amounts = rt.round(rt.parse(part["amount"].to_numpy(dtype=object), result=Currency), 2)
     payments = rt.pmt(part["rate"].to_numpy() / 12, 360, amounts)
@@ -42,32 +44,46 @@ def job(part: pd.DataFrame) -> pd.DataFrame:
 META = pd.DataFrame({"raw": pd.Series(dtype=np.int64), "payment": pd.Series(dtype=np.float64)})
 
 
-def run(data: pd.DataFrame, workers: int) -> float:
+def pin(core: int) -> None:
+    os.sched_setaffinity(0, {core})
+
+
+def run(data: pd.DataFrame, workers: int, cores: list) -> float:
+    os.sched_setaffinity(0, cores)
     with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                                   host="127.0.0.1", dashboard_address=":0",
                                   silence_logs=50) as cluster, distributed.Client(cluster) as client:
+        for i, address in enumerate(sorted(client.scheduler_info()["workers"])):
+            client.run(pin, cores[1 + i % (len(cores) - 1)], workers=[address])
+        pin(cores[0])
         frame = client.persist(dd.from_pandas(data, npartitions=32))
         distributed.wait(frame)
         best = float("inf")
-        for _ in range(3):
+        before = sum(client.run(time.process_time).values())
+        for run in range(3):
             start = time.perf_counter()
-            frame.map_partitions(job, meta=META)["payment"].sum().compute()
+            frame.map_partitions(job, run, meta=META)["payment"].sum().compute()
             best = min(best, time.perf_counter() - start)
-        return best
+        # The workers' processor time per run: the work itself, which does
+        # not grow with the workers when nothing but waiting for a core does.
+        work = (sum(client.run(time.process_time).values()) - before) / 3
+        return best, work
 
 
 def main() -> None:
-    rows = int(sys.argv[1]) if len(sys.argv) > 1 else 1_000_000
+    rows = int(sys.argv[1]) if len(sys.argv) > 1 else 3_000_000
     data = table(rows)
-    cores = len(os.sched_getaffinity(0))
-    print(f"{rows} rows, 32 partitions, cores allowed: {cores}; load: {os.getloadavg()}")
+    cores = sorted(os.sched_getaffinity(0))
+    print(f"{rows} rows, 32 partitions; client and scheduler on core {cores[0]}, workers on "
+          f"{cores[1:]}; load: {os.getloadavg()}")
     one = None
     for workers in (1, 2, 4):
-        seconds = run(data, workers)
+        seconds, work = run(data, workers, cores)
         one = one or seconds
         speedup = one / seconds
         print(f"{workers} worker(s): {seconds:6.2f} s  speed-up {speedup:4.2f}x"
-              f"  ({speedup / workers:4.2f} of linear)")
+              f"  ({speedup / workers:4.2f} of linear); workers' processor time {work:5.2f} s a run,"
+              f" busy {work / (seconds * workers):4.2f} of their wall time")
 
 
 if __name__ == "__main__":

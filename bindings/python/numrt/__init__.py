@@ -42,6 +42,8 @@ __all__ = [
     "TypeMismatchError",
     "ExpressionError",
     "ERROR_CLASSES",
+    "ERROR_DESCRIPTIONS",
+    "describe_error",
     "default_runtime",
     "local_runtime",
     "configure_local_runtimes",
@@ -60,7 +62,7 @@ class NumrtError(Exception):
     """
 
     number: int = 0
-    description = "runtime error"
+    description: str  # the wording of the number, from the library's one table
 
     def __init__(self, number: int, errors: "Optional[Iterable[int]]" = None, index: "Optional[int]" = None) -> None:
         self.number = number
@@ -78,28 +80,25 @@ class NumrtError(Exception):
 class InvalidArgumentError(NumrtError, ValueError):
     """Error 5: an invalid argument, or a mathematical result that is infinite or NaN."""
 
-    description = "invalid argument"
-
 
 class NumrtOverflowError(NumrtError, OverflowError):
     """Error 6: overflow, a date out of range, or a non-finite number to render."""
-
-    description = "overflow"
 
 
 class DivisionByZeroError(NumrtError, ZeroDivisionError):
     """Error 11: division by zero."""
 
-    description = "division by zero"
-
 
 class TypeMismatchError(NumrtError, ValueError):
     """Error 13: a text that is not a number."""
 
-    description = "type mismatch"
 
-
-ERROR_CLASSES: "Dict[int, Type[NumrtError]]" = {5: InvalidArgumentError, 6: NumrtOverflowError, 11: DivisionByZeroError, 13: TypeMismatchError}
+ERROR_CLASSES: "Dict[int, Type[NumrtError]]" = {
+    5: InvalidArgumentError,
+    6: NumrtOverflowError,
+    11: DivisionByZeroError,
+    13: TypeMismatchError,
+}
 
 
 class ExpressionError(SyntaxError):
@@ -175,7 +174,11 @@ def _single_from_bits(bits: int) -> "Single":
     return Single.from_bits(bits)
 
 
-from ._numrt import Currency, Runtime, Single  # noqa: E402
+from ._numrt import ERROR_DESCRIPTIONS, Currency, Runtime, Single, describe_error  # noqa: E402
+
+NumrtError.description = describe_error(0)
+for _number, _error_class in ERROR_CLASSES.items():
+    _error_class.description = ERROR_DESCRIPTIONS[_number]
 
 _default: "Optional[Runtime]" = None
 _default_lock = _threading.Lock()
@@ -189,7 +192,6 @@ def default_runtime() -> Runtime:
             if _default is None:
                 _default = Runtime()
     return _default
-
 
 
 # Each thread's own runtime, made from the process's settings: a pickled

@@ -10,7 +10,6 @@ import numpy as np
 from . import _numrt
 from .arrays import _bind, _finish, _operand
 
-_AMOUNTS = {"pv": 0.0, "fv": 0.0}
 # Each function's parameters in the slot's order, with their defaults (None:
 # required); "type" is the timing flag.
 _PARAMS: dict[str, dict] = {

@@ -22,7 +22,7 @@ from __future__ import annotations
 
 import datetime as _datetime
 import decimal as _decimal
-from typing import Any, Iterator, Optional, Sequence
+from typing import Any, Iterator, Sequence
 
 import numpy as np
 
@@ -564,3 +564,14 @@ class CurrencyArray:
 
 def _is_operand(value) -> bool:
     return isinstance(value, (CurrencyArray, np.ndarray, list, tuple, int, float, Currency, Single, np.generic))
+
+
+# The short road of numrt._numrt (plain ndarrays and CurrencyArrays) reads the
+# same signatures.
+_numrt._set_array_signatures(
+    {
+        **{name: (1, list(params)) for name, (_, params) in _UNARY.items()},
+        **{name: (2, list(params)) for name, params in _BINARY.items()},
+    },
+    CurrencyArray,
+)

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "numrt/host_array.h"
 #include "runtime.h"
 
 namespace numrt::python::arrays {
@@ -106,7 +108,7 @@ struct LoopContext {
   std::string faultMessage;
   std::optional<py::error_already_set> pending;  // a Python error of an object loop
   std::u16string scratch;                        // text of the current element (reused)
-  std::vector<double> flows;  // the cash flows of one row as a host array (reused)
+  refhost::HostArray flows;  // the cash flows of one row as a host array (reused)
 };
 
 // The calling thread's current loop (null outside a call of the engine).
@@ -142,6 +144,14 @@ py::object RunUfunc(Runtime& rt, LoopContext& c, PyObject* ufunc, const py::tupl
 // result; signature: a generalized ufunc's, or null.
 PyObject* MakeFinanceUfunc(const char* name, const char* types, bool masked, const char* signature,
                            void (*loop)(char**, const Index*, const Index*, void*));
+
+// The calling thread's processor time in seconds (the benchmark's clock: a
+// shared machine's other processes do not count against a loop).
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void DefineArrays(py::module_& m);
 void DefineFinanceArrays(py::module_& m);

@@ -10,9 +10,10 @@
 #include <numpy/arrayobject.h>
 #include <pybind11/numpy.h>
 
+#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <utility>
 
@@ -98,11 +99,11 @@ int32_t Int(const py::dict& o, const char* key, int32_t otherwise) {
   return o.contains(key) && !o[key].is_none() ? o[key].cast<int32_t>() : otherwise;
 }
 
-// The renderers' flags: None the default (-2), a bool off or on, an int as it is.
+// The renderers' flags: None the slot's default, a bool off or on, an int as it is.
 int32_t Flag(const py::dict& o, const char* key) {
-  if (!o.contains(key)) return -2;
+  if (!o.contains(key)) return NUMRT_FLAG_DEFAULT;
   const py::handle v = o[key];
-  if (v.is_none()) return -2;
+  if (v.is_none()) return NUMRT_FLAG_DEFAULT;
   if (PyBool_Check(v.ptr())) return v.ptr() == Py_True ? -1 : 0;
   return v.cast<int32_t>();
 }
@@ -397,12 +398,183 @@ PyObject* CallScalar(const ScalarMethod& m, PyObject* self, PyObject* const* arg
   return PyObject_Vectorcall(m.callable, all.data(), static_cast<size_t>(1 + nargs), kwnames);
 }
 
+// --- The short road: plain arrays straight to the engine ---------------------
+// An array call whose operands are plain ndarrays (of the numeric layouts),
+// CurrencyArrays or scalars beside them, with no out=, runs from here; any
+// other (Series, lists, objects, texts, dates, out=) takes numrt.arrays.
+// The signatures come from numrt.arrays (its table is the one definition).
+
+struct Signature {
+  int operands = 0;
+  std::vector<std::string> params;
+};
+std::vector<std::optional<Signature>> signatures;
+
+PyObject* currencyArrayType = nullptr;  // numrt.arrays.CurrencyArray
+PyObject* currencyFromRaw = nullptr;    // its from_raw
+
+void SetSignatures(py::dict table, py::object currencyArray) {
+  signatures.assign(std::size(kArrayMethods), std::nullopt);
+  for (size_t i = 0; i < std::size(kArrayMethods); ++i) {
+    if (!table.contains(kArrayMethods[i])) continue;
+    const py::tuple entry = table[kArrayMethods[i]];
+    Signature s;
+    s.operands = entry[0].cast<int>();
+    for (py::handle name : entry[1]) s.params.push_back(name.cast<std::string>());
+    signatures[i] = s;
+  }
+  currencyArrayType = currencyArray.inc_ref().ptr();
+  currencyFromRaw = py::object(currencyArray.attr("from_raw")).release().ptr();
+}
+
+// The kind of a plain ndarray's layout, or nullopt when numrt.arrays must
+// see it (objects, texts, dates, uint64, odd floats).
+std::optional<Kind> PlainKind(PyArrayObject* a) {
+  const PyArray_Descr* d = PyArray_DESCR(a);
+  const int size = static_cast<int>(d->elsize);
+  switch (d->kind) {
+    case 'b': return Kind::kBool;
+    case 'i': return size <= 4 ? Kind::kLong : Kind::kLong64;
+    case 'u':
+      return size <= 2   ? std::optional(Kind::kLong)
+             : size == 4 ? std::optional(Kind::kLong64)
+                         : std::nullopt;
+    case 'f':
+      return size <= 4   ? std::optional(Kind::kSingle)
+             : size == 8 ? std::optional(Kind::kDouble)
+                         : std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+// One operand of the short road: the array and its kind, or false.
+bool ShortOperand(PyObject* o, bool scalarAllowed, py::object& array, Kind& kind) {
+  if (PyArray_Check(o)) {
+    const std::optional<Kind> k = PlainKind(reinterpret_cast<PyArrayObject*>(o));
+    if (!k) return false;
+    array = py::reinterpret_borrow<py::object>(o);
+    kind = *k;
+    return true;
+  }
+  if (currencyArrayType != nullptr &&
+      Py_TYPE(o) == reinterpret_cast<PyTypeObject*>(currencyArrayType)) {
+    array = py::reinterpret_steal<py::object>(PyObject_GetAttrString(o, "_raw"));
+    if (!array || !PyArray_Check(array.ptr())) throw py::error_already_set();
+    kind = Kind::kCurrency;
+    return true;
+  }
+  if (!scalarAllowed) return false;
+  if (PyBool_Check(o)) {
+    array = py::array_t<bool>(std::vector<py::ssize_t>{}, std::vector<py::ssize_t>{});
+    *static_cast<bool*>(py::array(array).mutable_data()) = o == Py_True;
+    kind = Kind::kBool;
+  } else if (PyFloat_Check(o)) {
+    array = py::array_t<double>(std::vector<py::ssize_t>{});
+    *static_cast<double*>(py::array(array).mutable_data()) = PyFloat_AS_DOUBLE(o);
+    kind = Kind::kDouble;
+  } else if (PyLong_Check(o)) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
+    if (overflow != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+    array = py::array_t<int32_t>(std::vector<py::ssize_t>{});
+    *static_cast<int32_t*>(py::array(array).mutable_data()) = static_cast<int32_t>(v);
+    kind = Kind::kLong;
+  } else if (IsSingle(o)) {
+    array = py::array_t<float>(std::vector<py::ssize_t>{});
+    const uint32_t bits = SingleBits(o);
+    std::memcpy(py::array(array).mutable_data(), &bits, 4);
+    kind = Kind::kSingle;
+  } else if (IsCurrency(o)) {
+    array = py::array_t<int64_t>(std::vector<py::ssize_t>{});
+    *static_cast<int64_t*>(py::array(array).mutable_data()) = CurrencyRaw(o);
+    kind = Kind::kCurrency;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+py::object ShortResult(py::object value, Kind out) {
+  if (!PyArray_Check(value.ptr())) {
+    value =
+        py::reinterpret_steal<py::object>(PyArray_FromAny(value.ptr(), nullptr, 0, 0, 0, nullptr));
+    if (!value) throw py::error_already_set();
+  }
+  if (out == Kind::kCurrency) {
+    return py::reinterpret_steal<py::object>(PyObject_CallOneArg(currencyFromRaw, value.ptr()));
+  }
+  if (out == Kind::kDate) return value.attr("view")("datetime64[s]");
+  return value;
+}
+
+// The result of the short road, or null with no exception set when the call
+// is not one for it.
+PyObject* ShortRoad(size_t index, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                    PyObject* kwnames) {
+  if (index >= signatures.size() || !signatures[index]) return nullptr;
+  const Signature& sig = *signatures[index];
+  const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+  if (sig.operands > 2 || nargs < sig.operands ||
+      nargs > sig.operands + static_cast<Py_ssize_t>(sig.params.size())) {
+    return nullptr;
+  }
+  try {
+    py::object operand[2];
+    Kind kinds[2] = {Kind::kDouble, Kind::kDouble};
+    bool anyArray = false;
+    for (int k = 0; k < sig.operands; ++k) {
+      if (!ShortOperand(args[k], sig.operands == 2, operand[k], kinds[k])) return nullptr;
+      anyArray = anyArray || PyArray_Check(args[k]) ||
+                 Py_TYPE(args[k]) == reinterpret_cast<PyTypeObject*>(currencyArrayType);
+    }
+    if (!anyArray) return nullptr;
+    py::dict options;
+    for (Py_ssize_t i = sig.operands; i < nargs; ++i) {
+      options[py::str(sig.params[static_cast<size_t>(i - sig.operands)])] = args[i];
+    }
+    std::string errors = "raise";
+    for (Py_ssize_t i = 0; i < nkw; ++i) {
+      PyObject* key = PyTuple_GET_ITEM(kwnames, i);
+      const std::string name = py::reinterpret_borrow<py::str>(key).cast<std::string>();
+      if (name == "errors") {
+        if (!PyUnicode_Check(args[nargs + i])) return nullptr;
+        errors = py::reinterpret_borrow<py::str>(args[nargs + i]).cast<std::string>();
+        continue;
+      }
+      if (std::find(sig.params.begin(), sig.params.end(), name) == sig.params.end()) return nullptr;
+      if (options.contains(key)) return nullptr;  // given twice: numrt.arrays says so
+      options[key] = args[nargs + i];
+    }
+    const std::string name = kArrayMethods[index];
+    if (name == "convert" && !options.contains("to")) return nullptr;  // numrt.arrays says so
+    Runtime& rt = py::reinterpret_borrow<py::object>(self).cast<Runtime&>();
+    Plan plan = sig.operands == 1 ? UnaryPlan(name, kinds[0], options)
+                                  : BinaryPlan(name, kinds[0], kinds[1], options);
+    py::object value =
+        RunPlan(rt, plan, ParsePolicy(errors), operand[0],
+                sig.operands == 2 ? py::handle(operand[1]) : py::handle(py::none()), py::none());
+    if (errors == "mask") {
+      const py::tuple pair = value;
+      return py::make_tuple(ShortResult(pair[0], plan.out), pair[1]).release().ptr();
+    }
+    return ShortResult(value, plan.out).release().ptr();
+  } catch (py::error_already_set& e) {
+    e.restore();
+    return nullptr;
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+    return nullptr;
+  }
+}
+
 template <size_t I>
 PyObject* ArrayAwareMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                            PyObject* kwnames) {
   if (!WantsArrays(args, nargs, kwnames)) {
     return CallScalar(scalarMethods[I], self, args, nargs, kwnames);
   }
+  if (PyObject* result = ShortRoad(I, self, args, nargs, kwnames)) return result;
+  if (PyErr_Occurred()) return nullptr;
   return DispatchArrays(kArrayMethods[I], self, args, nargs, kwnames);
 }
 
@@ -482,7 +654,7 @@ double BenchSlotLoop(Runtime& rt, const Plan& p, py::array a, py::object bObject
   };
   const uint32_t lt = p.operandType[0], rtype = p.operandType[1];
   const bool wide = IsWide(p.result);
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   {
     py::gil_scoped_release unlocked;
     switch (p.op) {
@@ -570,9 +742,9 @@ double BenchSlotLoop(Runtime& rt, const Plan& p, py::array a, py::object bObject
       default: break;
     }
   }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const double took = ThreadSeconds() - start;
   host.ClearErrors();
-  return took.count();
+  return took;
 }
 
 }  // namespace
@@ -602,6 +774,7 @@ void DefineArrays(py::module_& m) {
       py::arg("rt"), py::arg("name"), py::arg("a"), py::arg("a_kind"), py::arg("b"),
       py::arg("b_kind"), py::arg("options"), py::arg("errors"), py::arg("out"));
   m.def("_currency_sum", &CurrencySum, py::arg("raw"));
+  m.def("_set_array_signatures", &SetSignatures, py::arg("table"), py::arg("currency_array"));
   m.def("_currency_texts", &CurrencyTexts, py::arg("raw"));
   m.def(
       "_bench_slot_loop",

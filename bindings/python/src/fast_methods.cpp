@@ -56,16 +56,6 @@ bool TakeArguments(const char* method, const std::array<const char*, N>& names, 
   return true;
 }
 
-template <typename F>
-PyObject* Guarded(F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    SetPythonError();
-    return nullptr;
-  }
-}
-
 PyObject* NewNumber(const Number& n) { return FromNumber(n).release().ptr(); }
 
 bool IsOne(PyObject* o) {
@@ -106,9 +96,12 @@ PyObject* OperatorMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs
   if (rt == nullptr) return nullptr;
   return Guarded([&] {
     const Number l = ToNumber(a[0]), r = ToNumber(a[1]);
-    const uint32_t type = TypeOrDefault(a[2], DefaultResult(op.mask, l.type, r.type));
+    // The table entry by its index, not through the reference: the
+    // analyzer loses a constexpr reference captured by the lambda.
+    const OperatorSlot& entry = kOperators[Index];
+    const uint32_t type = TypeOrDefault(a[2], DefaultResult(entry.mask, l.type, r.type));
     rt->Begin();
-    const Number result = rt->Binary(op.wideSlot, l, r, type);
+    const Number result = rt->Binary(entry.wideSlot, l, r, type);
     rt->Check();
     return NewNumber(result);
   });
@@ -125,7 +118,7 @@ PyObject* ComparisonMethod(PyObject* self, PyObject* const* args, Py_ssize_t nar
   return Guarded([&] {
     const Number l = ToNumber(a[0]), r = ToNumber(a[1]);
     rt->Begin();
-    const bool result = rt->Compare(cmp.slot, l, r);
+    const bool result = rt->Compare(kComparisons[Index].slot, l, r);  // see OperatorMethod
     rt->Check();
     return PyBool_FromLong(result);
   });

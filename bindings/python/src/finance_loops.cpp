@@ -13,8 +13,8 @@
 #include <pybind11/numpy.h>
 
 #include <cfenv>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "array_engine.h"
@@ -66,7 +66,7 @@ void ElementwiseLoop(char** args, const Index* dims, const Index* steps, void*) 
   const Plan& p = c->plan;
   const int nin = static_cast<int>(std::strlen(kShapeInfo[p.finance].types)) - 1;
   const int count = nin + 1 + (c->policy == ErrorPolicy::kMask ? 1 : 0);
-  char* at[8];
+  char* at[8] = {};
   for (int k = 0; k < count; ++k) at[k] = args[k];
   NumrtLibInstance* self = c->instance;
   const std::vector<int32_t>& errors = c->host->errors;
@@ -75,21 +75,24 @@ void ElementwiseLoop(char** args, const Index* dims, const Index* steps, void*) 
     switch (p.finance) {
       case kAnnuity: {
         int32_t type;
-        std::memcpy(&type, at[4], 4);
+        // at[4] is set: count covers every argument of the signature.
+        std::memcpy(&type, at[4], 4);  // NOLINT(clang-analyzer-core.NonNullParamChecker)
         NUMRT_SLOT(self, p.slot, NumrtAnnuityFn)
         (self, D(at[0]), D(at[1]), D(at[2]), D(at[3]), type, out);
         break;
       }
       case kPeriod: {
         int32_t type;
-        std::memcpy(&type, at[5], 4);
+        // at[5] is set: count covers every argument of the signature.
+        std::memcpy(&type, at[5], 4);  // NOLINT(clang-analyzer-core.NonNullParamChecker)
         NUMRT_SLOT(self, p.slot, NumrtAnnuityPeriodFn)
         (self, D(at[0]), D(at[1]), D(at[2]), D(at[3]), D(at[4]), type, out);
         break;
       }
       case kRate: {
         int32_t type;
-        std::memcpy(&type, at[4], 4);
+        // at[4] is set: count covers every argument of the signature.
+        std::memcpy(&type, at[4], 4);  // NOLINT(clang-analyzer-core.NonNullParamChecker)
         NUMRT_SLOT(self, p.slot, NumrtRatePerPeriodFn)
         (self, D(at[0]), D(at[1]), D(at[2]), D(at[3]), type, D(at[5]), out);
         break;
@@ -116,14 +119,11 @@ void ElementwiseLoop(char** args, const Index* dims, const Index* steps, void*) 
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-// The cash flows of one row as a host array: three words before the first
-// Double (upper bound, lower bound 0, one dimension).
+// The cash flows of one row as a host array (upper bound n - 1, lower bound
+// 0, one dimension), in the loop's block, which the next row reuses.
 const double* HostArrayOf(LoopContext& c, const char* first, Index n, Index step) {
-  c.flows.resize(static_cast<size_t>(n) + 2);
-  double* values = c.flows.data() + 2;
+  double* values = c.flows.Reset(static_cast<size_t>(n));
   for (Index j = 0; j < n; ++j) std::memcpy(values + j, first + j * step, 8);
-  const NumrtHostArrayHeader h{static_cast<int32_t>(n) - 1, 0, 1};
-  std::memcpy(reinterpret_cast<char*>(values) - sizeof h, &h, sizeof h);
   return values;
 }
 
@@ -135,7 +135,7 @@ void FlowsLoop(char** args, const Index* dims, const Index* steps, void*) {
   const int count = nin + 1 + (c->policy == ErrorPolicy::kMask ? 1 : 0);
   const Index n = dims[1];
   const Index flowStep = steps[count];  // the core dimension's step
-  char* at[6];
+  char* at[6] = {};
   for (int k = 0; k < count; ++k) at[k] = args[k];
   NumrtLibInstance* self = c->instance;
   for (Index i = 0; i < dims[0]; ++i) {
@@ -201,15 +201,15 @@ double BenchAnnuityLoop(Runtime& rt, const std::string& name, const py::tuple& o
   const py::ssize_t n = out.size();
   NumrtLibInstance* self = rt.instance();
   const auto f = NUMRT_SLOT(self, slot, NumrtAnnuityFn);
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   {
     py::gil_scoped_release unlocked;
     for (py::ssize_t i = 0; i < n; ++i)
       f(self, a[0] + i, a[1] + i, a[2] + i, a[3] + i, type[i], o + i);
   }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const double took = ThreadSeconds() - start;
   rt.host().ClearErrors();
-  return took.count();
+  return took;
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ void DefineArithmetic(RuntimeClass& c) {
     const int slot = op.wideSlot;
     const PromotionMask mask = op.mask;
     const std::string doc =
-        std::string(op.doc) +
+        SlotDoc(op.doc, slot) +
         " result: the wanted type (int, numrt.Single, float, numrt.Currency); by default "
         "the working type of the operator's promotion.";
     c.def(
@@ -38,9 +38,10 @@ void DefineArithmetic(RuntimeClass& c) {
   }
   for (const ComparisonSlot& cmp : kComparisons) {
     const int slot = cmp.slot;
-    const std::string doc = "Whether a " + std::string(cmp.dunder).substr(2, 2) + " b (slot " +
-                            std::to_string(slot) +
-                            "), compared in the working type of the comparison.";
+    const std::string doc = SlotDoc("Whether a " + std::string(cmp.dunder).substr(2, 2) +
+                                        " b ({slots}), compared in the working type of the "
+                                        "comparison.",
+                                    slot);
     c.def(
         cmp.method,
         [slot](Runtime& rt, py::object a, py::object b) {
@@ -56,15 +57,15 @@ void DefineArithmetic(RuntimeClass& c) {
     const char* doc;
   };
   static const Math signs[] = {
-      {"abs", NUMRT_SLOT_ABSOLUTE_WIDE, "Absolute value (slots 31, 32)."},
-      {"negate", NUMRT_SLOT_NEGATE_WIDE, "-x (slots 33, 34)."},
-      {"floor", NUMRT_SLOT_FLOOR_WIDE, "The greatest whole number not above x (slots 56, 57)."},
-      {"truncate", NUMRT_SLOT_TRUNCATE_WIDE, "x without its fraction (slots 54, 55)."},
+      {"abs", NUMRT_SLOT_ABSOLUTE_WIDE, "Absolute value ({slots})."},
+      {"negate", NUMRT_SLOT_NEGATE_WIDE, "-x ({slots})."},
+      {"floor", NUMRT_SLOT_FLOOR_WIDE, "The greatest whole number not above x ({slots})."},
+      {"truncate", NUMRT_SLOT_TRUNCATE_WIDE, "x without its fraction ({slots})."},
   };
   for (const Math& f : signs) {
     const int slot = f.wideSlot;
     const std::string doc =
-        std::string(f.doc) +
+        SlotDoc(f.doc, slot) +
         " Computed in x's own type (an int through its float); result: the type, by default that.";
     c.def(
         f.name,
@@ -86,7 +87,7 @@ void DefineArithmetic(RuntimeClass& c) {
         });
       },
       py::arg("x"), py::arg("result") = py::none(),
-      "-1, 0 or 1 (slots 35, 36); result by default int.");
+      SlotDoc("-1, 0 or 1 ({slots}); result by default int.", NUMRT_SLOT_SIGN_WIDE).c_str());
 }
 
 }  // namespace numrt::python

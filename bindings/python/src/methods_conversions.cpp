@@ -17,7 +17,8 @@ void DefineConversions(RuntimeClass& c) {
           return NumberCell(r.Convert(NumberOf(in, "convert"), type));
         });
       },
-      py::arg("x"), py::arg("to"), "x as the type `to` (slots 21, 22).");
+      py::arg("x"), py::arg("to"),
+      SlotDoc("x as the type `to` ({slots}).", NUMRT_SLOT_CONVERT_WIDE).c_str());
 
   c.def(
       "round",
@@ -31,8 +32,10 @@ void DefineConversions(RuntimeClass& c) {
         });
       },
       py::arg("x"), py::arg("digits") = 0, py::arg("result") = py::none(),
-      "x rounded half to even at `digits` decimals (slots 58, 59); result: the type, by default "
-      "x's.");
+      SlotDoc("x rounded half to even at `digits` decimals ({slots}); result: the type, by "
+              "default x's.",
+              NUMRT_SLOT_ROUND_WIDE)
+          .c_str());
 
   c.def(
       "to_bool",
@@ -41,7 +44,8 @@ void DefineConversions(RuntimeClass& c) {
           return BooleanCell(r.NumberToBoolean(NumberOf(in, "to_bool")));
         });
       },
-      py::arg("x"), "The truth value of a number (slot 62).");
+      py::arg("x"),
+      SlotDoc("The truth value of a number ({slots}).", NUMRT_SLOT_NUMBER_TO_BOOLEAN).c_str());
   c.def(
       "from_bool",
       [](Runtime& rt, py::object b, py::object result) {
@@ -52,7 +56,9 @@ void DefineConversions(RuntimeClass& c) {
         });
       },
       py::arg("b"), py::arg("result") = py::none(),
-      "The number of a truth value, -1 or 0 (slots 26, 27); result by default float.");
+      SlotDoc("The number of a truth value, -1 or 0 ({slots}); result by default float.",
+              NUMRT_SLOT_BOOLEAN_TO_NUMBER_WIDE)
+          .c_str());
 }
 
 }  // namespace numrt::python

@@ -19,8 +19,10 @@ void DefineDates(RuntimeClass& c) {
         });
       },
       py::arg("date"), py::arg("result") = py::none(),
-      "The date serial of a datetime: days since 1899-12-30 and the time as a fraction (slots 28, "
-      "29).");
+      SlotDoc("The date serial of a datetime: days since 1899-12-30 and the time as a fraction "
+              "({slots}).",
+              NUMRT_SLOT_DATE_TO_NUMBER_WIDE)
+          .c_str());
   c.def(
       "number_to_date",
       [](Runtime& rt, py::object x) {
@@ -28,7 +30,10 @@ void DefineDates(RuntimeClass& c) {
           return DateCell(r.NumberToDate(NumberOf(in, "number_to_date")));
         });
       },
-      py::arg("x"), "The datetime of a date serial (slot 30); arrays give datetime64[s].");
+      py::arg("x"),
+      SlotDoc("The datetime of a date serial ({slots}); arrays give datetime64[s].",
+              NUMRT_SLOT_NUMBER_TO_DATE)
+          .c_str());
 
   c.def(
       "add_to_date",
@@ -55,7 +60,9 @@ void DefineDates(RuntimeClass& c) {
         rt.Check();
         return FromDateParts(parts);
       },
-      py::arg("a"), py::arg("b"), "A date plus a number of days, either way round (slot 65).");
+      py::arg("a"), py::arg("b"),
+      SlotDoc("A date plus a number of days, either way round ({slots}).", NUMRT_SLOT_ADD_TO_DATE)
+          .c_str());
   c.def(
       "subtract_from_date",
       [](Runtime& rt, py::object date, py::object x) -> py::object {
@@ -81,8 +88,10 @@ void DefineDates(RuntimeClass& c) {
         return FromDateParts(parts);
       },
       py::arg("date"), py::arg("x"),
-      "date minus a number of days (a datetime), or minus a date (the days between, a float) (slot "
-      "66).");
+      SlotDoc("date minus a number of days (a datetime), or minus a date (the days between, a "
+              "float) ({slots}).",
+              NUMRT_SLOT_SUBTRACT_FROM_DATE)
+          .c_str());
 }
 
 }  // namespace numrt::python

@@ -6,26 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "numrt/host_array.h"
 #include "runtime_methods.h"
 
 namespace numrt::python {
 
 namespace {
 
-// A host cash-flow array: three words before the first Double.
-class HostArray {
- public:
-  explicit HostArray(const std::vector<double>& values) : block_(values.size() + 2) {
-    if (!values.empty())
-      std::memcpy(block_.data() + 2, values.data(), values.size() * sizeof(double));
-    const NumrtHostArrayHeader h{static_cast<int32_t>(values.size()) - 1, 0, 1};
-    std::memcpy(reinterpret_cast<char*>(block_.data() + 2) - sizeof h, &h, sizeof h);
-  }
-  const double* first() const { return block_.data() + 2; }
-
- private:
-  std::vector<double> block_;
-};
+using refhost::HostArray;
 
 std::vector<double> CashFlows(Runtime& rt, py::handle values) {
   std::vector<double> out;
@@ -61,15 +49,16 @@ void DefineFinance(RuntimeClass& c) {
             return out;
           });
         },
-        A(names[0]), A(names[1]), A(names[2]), A(names[3]) = 0.0, A("type") = 0, doc);
+        A(names[0]), A(names[1]), A(names[2]), A(names[3]) = 0.0, A("type") = 0,
+        SlotDoc(doc, slot).c_str());
   };
   annuity("fv", NUMRT_SLOT_FUTURE_VALUE, {"rate", "nper", "pmt", "pv"},
-          "Future value of an annuity (slot 68).");
+          "Future value of an annuity ({slots}).");
   annuity("pv", NUMRT_SLOT_PRESENT_VALUE, {"rate", "nper", "pmt", "fv"},
-          "Present value of an annuity (slot 76).");
-  annuity("pmt", NUMRT_SLOT_PAYMENT, {"rate", "nper", "pv", "fv"}, "Payment per period (slot 74).");
+          "Present value of an annuity ({slots}).");
+  annuity("pmt", NUMRT_SLOT_PAYMENT, {"rate", "nper", "pv", "fv"}, "Payment per period ({slots}).");
   annuity("nper", NUMRT_SLOT_PERIOD_COUNT, {"rate", "pmt", "pv", "fv"},
-          "Number of periods (slot 72).");
+          "Number of periods ({slots}).");
   // The parts of one payment: rate, period, periods, present and future value, timing.
   const auto paymentPart = [&c](const char* name, int slot, const char* doc) {
     c.def(
@@ -84,10 +73,11 @@ void DefineFinance(RuntimeClass& c) {
             return out;
           });
         },
-        A("rate"), A("per"), A("nper"), A("pv"), A("fv") = 0.0, A("type") = 0, doc);
+        A("rate"), A("per"), A("nper"), A("pv"), A("fv") = 0.0, A("type") = 0,
+        SlotDoc(doc, slot).c_str());
   };
-  paymentPart("ipmt", NUMRT_SLOT_INTEREST_PAYMENT, "Interest part of payment `per` (slot 69).");
-  paymentPart("ppmt", NUMRT_SLOT_PRINCIPAL_PAYMENT, "Principal part of payment `per` (slot 75).");
+  paymentPart("ipmt", NUMRT_SLOT_INTEREST_PAYMENT, "Interest part of payment `per` ({slots}).");
+  paymentPart("ppmt", NUMRT_SLOT_PRINCIPAL_PAYMENT, "Principal part of payment `per` ({slots}).");
   c.def(
       "rate",
       [](Runtime& rt, py::object nper, py::object pmt, py::object pv, py::object fv, int32_t type,
@@ -101,7 +91,7 @@ void DefineFinance(RuntimeClass& c) {
         });
       },
       A("nper"), A("pmt"), A("pv"), A("fv") = 0.0, A("type") = 0, A("guess") = 0.1,
-      "Interest rate per period (slot 77).");
+      SlotDoc("Interest rate per period ({slots}).", NUMRT_SLOT_RATE_PER_PERIOD).c_str());
   c.def(
       "npv",
       [](Runtime& rt, py::object rate, py::object values) {
@@ -110,11 +100,14 @@ void DefineFinance(RuntimeClass& c) {
         return Scalar(rt, [&] {
           double out = 0;
           rt.Slot<NumrtNetPresentValueFn>(NUMRT_SLOT_NET_PRESENT_VALUE)(rt.instance(), &r,
-                                                                        flows.first(), &out);
+                                                                        flows.data(), &out);
           return out;
         });
       },
-      A("rate"), A("values"), "Net present value of cash flows at the ends of periods (slot 73).");
+      A("rate"), A("values"),
+      SlotDoc("Net present value of cash flows at the ends of periods ({slots}).",
+              NUMRT_SLOT_NET_PRESENT_VALUE)
+          .c_str());
   c.def(
       "irr",
       [](Runtime& rt, py::object values, py::object guess) {
@@ -123,11 +116,14 @@ void DefineFinance(RuntimeClass& c) {
         return Scalar(rt, [&] {
           double out = 0;
           rt.Slot<NumrtInternalRateOfReturnFn>(NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)(
-              rt.instance(), flows.first(), &g, &out);
+              rt.instance(), flows.data(), &g, &out);
           return out;
         });
       },
-      A("values"), A("guess") = 0.1, "Internal rate of return of cash flows (slot 70).");
+      A("values"), A("guess") = 0.1,
+      SlotDoc("Internal rate of return of cash flows ({slots}).",
+              NUMRT_SLOT_INTERNAL_RATE_OF_RETURN)
+          .c_str());
   c.def(
       "mirr",
       [](Runtime& rt, py::object values, py::object financeRate, py::object reinvestRate) {
@@ -136,12 +132,14 @@ void DefineFinance(RuntimeClass& c) {
         return Scalar(rt, [&] {
           double out = 0;
           rt.Slot<NumrtModifiedInternalRateOfReturnFn>(NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN)(
-              rt.instance(), flows.first(), &f, &r, &out);
+              rt.instance(), flows.data(), &f, &r, &out);
           return out;
         });
       },
       A("values"), A("finance_rate"), A("reinvest_rate"),
-      "Modified internal rate of return (slot 71).");
+      SlotDoc("Modified internal rate of return ({slots}).",
+              NUMRT_SLOT_MODIFIED_INTERNAL_RATE_OF_RETURN)
+          .c_str());
   c.def(
       "ddb",
       [](Runtime& rt, py::object cost, py::object salvage, py::object life, py::object period,
@@ -156,7 +154,8 @@ void DefineFinance(RuntimeClass& c) {
         });
       },
       A("cost"), A("salvage"), A("life"), A("period"), A("factor") = 2.0,
-      "Declining-balance depreciation (slot 67).");
+      SlotDoc("Declining-balance depreciation ({slots}).", NUMRT_SLOT_DOUBLE_DECLINING_BALANCE)
+          .c_str());
   c.def(
       "sln",
       [](Runtime& rt, py::object cost, py::object salvage, py::object life) {
@@ -168,7 +167,10 @@ void DefineFinance(RuntimeClass& c) {
           return out;
         });
       },
-      A("cost"), A("salvage"), A("life"), "Straight-line depreciation per period (slot 78).");
+      A("cost"), A("salvage"), A("life"),
+      SlotDoc("Straight-line depreciation per period ({slots}).",
+              NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION)
+          .c_str());
   c.def(
       "syd",
       [](Runtime& rt, py::object cost, py::object salvage, py::object life, py::object period) {
@@ -181,7 +183,8 @@ void DefineFinance(RuntimeClass& c) {
         });
       },
       A("cost"), A("salvage"), A("life"), A("period"),
-      "Sum-of-years'-digits depreciation (slot 79).");
+      SlotDoc("Sum-of-years'-digits depreciation ({slots}).", NUMRT_SLOT_SUM_OF_YEARS_DEPRECIATION)
+          .c_str());
 }
 
 }  // namespace numrt::python

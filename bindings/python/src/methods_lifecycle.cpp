@@ -65,7 +65,10 @@ void DefineLifecycle(RuntimeClass& c) {
         py::arg("currency_symbol") = py::none(), py::arg("currency_digits") = py::none());
   DefineRuntimeState(c);
 
-  c.def("close", &Runtime::Close, "Destroys the instance (slot 0); later calls raise ValueError.")
+  c.def(
+       "close", &Runtime::Close,
+       SlotDoc("Destroys the instance ({slots}); later calls raise ValueError.", NUMRT_SLOT_DESTROY)
+           .c_str())
       .def_property_readonly("closed", &Runtime::closed)
       .def("__enter__", [](py::object self) { return self; })
       .def("__exit__", [](Runtime& rt, py::args) {

@@ -13,17 +13,17 @@ void DefineMath(RuntimeClass& c) {
     const char* doc;
   };
   static const Math maths[] = {
-      {"sin", NUMRT_SLOT_SINE_WIDE, "Sine (slots 37, 38)."},
-      {"cos", NUMRT_SLOT_COSINE_WIDE, "Cosine (slots 39, 40)."},
-      {"tan", NUMRT_SLOT_TANGENT_WIDE, "Tangent (slots 41, 42)."},
-      {"atan", NUMRT_SLOT_ARC_TANGENT_WIDE, "Arctangent (slots 43, 44)."},
-      {"log", NUMRT_SLOT_NATURAL_LOG_WIDE, "Natural logarithm (slots 45, 46)."},
-      {"exp", NUMRT_SLOT_EXPONENTIAL_WIDE, "Exponential (slots 47, 48)."},
-      {"sqrt", NUMRT_SLOT_SQUARE_ROOT_WIDE, "Square root (slots 49, 50)."},
+      {"sin", NUMRT_SLOT_SINE_WIDE, "Sine ({slots})."},
+      {"cos", NUMRT_SLOT_COSINE_WIDE, "Cosine ({slots})."},
+      {"tan", NUMRT_SLOT_TANGENT_WIDE, "Tangent ({slots})."},
+      {"atan", NUMRT_SLOT_ARC_TANGENT_WIDE, "Arctangent ({slots})."},
+      {"log", NUMRT_SLOT_NATURAL_LOG_WIDE, "Natural logarithm ({slots})."},
+      {"exp", NUMRT_SLOT_EXPONENTIAL_WIDE, "Exponential ({slots})."},
+      {"sqrt", NUMRT_SLOT_SQUARE_ROOT_WIDE, "Square root ({slots})."},
   };
   for (const Math& f : maths) {
     const int slot = f.wideSlot;
-    const std::string doc = std::string(f.doc) + " result: the type, by default float.";
+    const std::string doc = SlotDoc(f.doc, slot) + " result: the type, by default float.";
     c.def(
         f.name,
         [slot](Runtime& rt, py::object x, py::object result) {
@@ -38,11 +38,15 @@ void DefineMath(RuntimeClass& c) {
   c.def(
       "next_random",
       [](Runtime& rt) { return Scalar(rt, [&] { return MakeSingle(rt.NextRandom()); }); },
-      "The next number of the instance's generator, a Single in (0, 1] (slot 51).");
+      SlotDoc("The next number of the instance's generator, a Single in (0, 1] ({slots}).",
+              NUMRT_SLOT_NEXT_RANDOM)
+          .c_str());
   c.def(
       "seed_random_from_clock",
       [](Runtime& rt) { return Scalar(rt, [&] { return rt.SeedRandomFromClock(); }); },
-      "Seeds the generator from the tick count and returns the tick (slot 52).");
+      SlotDoc("Seeds the generator from the tick count and returns the tick ({slots}).",
+              NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK)
+          .c_str());
   c.def(
       "seed_random",
       [](Runtime& rt, py::object seed) {
@@ -52,7 +56,7 @@ void DefineMath(RuntimeClass& c) {
         rt.SeedRandom(s);
         rt.Check();
       },
-      py::arg("seed"), "Seeds the generator (slot 53).");
+      py::arg("seed"), SlotDoc("Seeds the generator ({slots}).", NUMRT_SLOT_SEED_RANDOM).c_str());
 }
 
 }  // namespace numrt::python

@@ -9,10 +9,10 @@ namespace numrt::python {
 
 namespace {
 
-// The flags of the renderers: None is the default (-2), a bool off or on,
+// The flags of the renderers: None is the slot's default, a bool off or on,
 // an int as it is.
 int32_t Flag(py::handle v) {
-  if (v.is_none()) return -2;
+  if (v.is_none()) return NUMRT_FLAG_DEFAULT;
   if (PyBool_Check(v.ptr())) return v.ptr() == Py_True ? -1 : 0;
   return v.cast<int32_t>();
 }
@@ -30,8 +30,10 @@ void DefineText(RuntimeClass& c) {
         });
       },
       py::arg("x"), py::arg("padded") = false,
-      "The host's text of a number or bool (slot 25); padded: a blank before non-negative values "
-      "and no 0 before the separator.");
+      SlotDoc("The host's text of a number or bool ({slots}); padded: a blank before non-negative "
+              "values and no 0 before the separator.",
+              NUMRT_SLOT_NUMBER_TO_TEXT)
+          .c_str());
 
   struct Renderer {
     const char* name;
@@ -39,15 +41,15 @@ void DefineText(RuntimeClass& c) {
     const char* doc;
   };
   static const Renderer renderers[] = {
-      {"render_number", NUMRT_SLOT_RENDER_NUMBER, "x with the locale's separators (slot 63)."},
+      {"render_number", NUMRT_SLOT_RENDER_NUMBER, "x with the locale's separators ({slots})."},
       {"render_currency", NUMRT_SLOT_RENDER_CURRENCY,
-       "x as a currency amount of the locale (slot 60)."},
-      {"render_percent", NUMRT_SLOT_RENDER_PERCENT, "x as a percentage (slot 61)."},
+       "x as a currency amount of the locale ({slots})."},
+      {"render_percent", NUMRT_SLOT_RENDER_PERCENT, "x as a percentage ({slots})."},
   };
   for (const Renderer& f : renderers) {
     const int slot = f.slot;
     const std::string doc =
-        std::string(f.doc) +
+        SlotDoc(f.doc, slot) +
         " digits: decimals (-1 the locale's); leading_zero, parentheses (for negatives), "
         "grouping: True, False or None for the locale's default.";
     c.def(
@@ -73,8 +75,10 @@ void DefineText(RuntimeClass& c) {
         });
       },
       py::arg("text"), py::arg("result") = py::none(),
-      "The number a text stands for, with the locale's separators (slots 23, 24); result by "
-      "default float.");
+      SlotDoc("The number a text stands for, with the locale's separators ({slots}); result by "
+              "default float.",
+              NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)
+          .c_str());
   c.def(
       "text_is_number",
       [](Runtime& rt, py::object text) {
@@ -82,7 +86,8 @@ void DefineText(RuntimeClass& c) {
           return BooleanCell(r.TextIsNumber(TextOf(in, "text_is_number")));
         });
       },
-      py::arg("text"), "Whether parse would read the text (slot 64).");
+      py::arg("text"),
+      SlotDoc("Whether parse would read the text ({slots}).", NUMRT_SLOT_TEXT_IS_NUMBER).c_str());
   c.def(
       "is_digit_of_base",
       [](Runtime& rt, py::object character, int32_t base) {
@@ -100,8 +105,10 @@ void DefineText(RuntimeClass& c) {
         });
       },
       py::arg("character"), py::arg("base"),
-      "Whether the character (a str of one, or a UTF-16 code unit) is a digit of base 8, 10 or 16 "
-      "(slot 80).");
+      SlotDoc("Whether the character (a str of one, or a UTF-16 code unit) is a digit of base 8, "
+              "10 or 16 ({slots}).",
+              NUMRT_SLOT_IS_DIGIT_OF_BASE)
+          .c_str());
 }
 
 }  // namespace numrt::python

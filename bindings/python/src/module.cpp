@@ -1,5 +1,6 @@
 // The extension module numrt._numrt: the values (values.cpp) and
 // numrt.Runtime, whose methods each family's file defines.
+#include "frame/error_numbers.h"
 #include "runtime_methods.h"
 
 namespace numrt::python {
@@ -36,5 +37,16 @@ PYBIND11_MODULE(_numrt, m) {
   m.doc() = "The numrt library through its function table, with the reference host.";
   numrt::python::DefineValues(m);
   numrt::python::DefineRuntime(m);
+  // The one wording of each runtime error number: the exception classes of
+  // the package take theirs from here.
+  namespace py = pybind11;
+  py::dict descriptions;
+  for (const numrt::ErrorDescriptionEntry& e : numrt::kErrorDescriptions) {
+    descriptions[py::int_(numrt::ToInt(e.number))] = e.description;
+  }
+  m.attr("ERROR_DESCRIPTIONS") = descriptions;
+  m.def("describe_error", &numrt::ErrorDescription, py::arg("number"),
+        "The wording of a runtime error number; \"runtime error\" for one the library does not "
+        "raise.");
   numrt::python::arrays::DefineArrays(m);
 }

@@ -84,13 +84,6 @@ Number Runtime::RoundTo(const Number& x, int32_t digits, uint32_t result) {
   return out;
 }
 
-std::u16string Runtime::TakeText(NumrtHostString* s) {
-  if (s == nullptr) return u"";
-  std::u16string t = ReferenceHost::Text(s);
-  s->methods->Release(s);
-  return t;
-}
-
 std::optional<DateParts> Runtime::TakeDate(NumrtHostDate* d) {
   if (d == nullptr) return std::nullopt;
   const DateParts p = ReferenceHost::Parts(d);
@@ -104,7 +97,7 @@ std::u16string Runtime::NumberToText(const Number& x, bool padded) {
   const uint32_t tw = NUMRT_TYPEWORD(n.type, 0, padded ? 1 : 0);
   NumrtHostString* out = nullptr;
   Slot<NumrtNumberToTextFn>(NUMRT_SLOT_NUMBER_TO_TEXT)(instance(), n.Word(), tw, &out);
-  return TakeText(out);
+  return ReferenceHost::TakeText(out);
 }
 
 std::u16string Runtime::Render(int slot, const Number& x, const int32_t flags[4]) {
@@ -112,7 +105,7 @@ std::u16string Runtime::Render(int slot, const Number& x, const int32_t flags[4]
   const uint32_t tw = NUMRT_TYPEWORD(x.type, 0, 0);
   NumrtHostString* out = nullptr;
   Slot<NumrtRenderFn>(slot)(instance(), x.Word(), flags[0], flags[1], flags[2], flags[3], tw, &out);
-  return TakeText(out);
+  return ReferenceHost::TakeText(out);
 }
 
 Number Runtime::TextToNumber(std::u16string_view text, uint32_t result) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "expression/session.h"
+#include "frame/slot_names.h"
 #include "frame/type_word.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
@@ -21,6 +22,18 @@
 namespace numrt::python {
 
 namespace py = pybind11;
+
+// A docstring with "{slots}" replaced by where the operation lives in the
+// table, "slots 37, 38" or "slot 25" (from the one table of slots).
+inline std::string SlotDoc(std::string text, int slot) {
+  const int first = FirstSlotOf(slot);
+  const std::string where =
+      IsSlotPair(slot) ? "slots " + std::to_string(first) + ", " + std::to_string(first + 1)
+                       : "slot " + std::to_string(first);
+  const size_t at = text.find("{slots}");
+  if (at != std::string::npos) text.replace(at, 7, where);
+  return text;
+}
 
 // The operand type codes (kLong ... kDateObject) are the library's own.
 inline bool IsWide(uint32_t type) { return type == kDouble || type == kCurrency; }
@@ -57,19 +70,19 @@ struct OperatorSlot {
   const char* doc;
 };
 inline constexpr OperatorSlot kOperators[] = {
-    {"add", "__add__", "__radd__", NUMRT_SLOT_ADD_WIDE, kAddSubtractMask, "a + b (slots 1, 2)."},
+    {"add", "__add__", "__radd__", NUMRT_SLOT_ADD_WIDE, kAddSubtractMask, "a + b ({slots})."},
     {"subtract", "__sub__", "__rsub__", NUMRT_SLOT_SUBTRACT_WIDE, kAddSubtractMask,
-     "a - b (slots 3, 4)."},
+     "a - b ({slots})."},
     {"multiply", "__mul__", "__rmul__", NUMRT_SLOT_MULTIPLY_WIDE, kMultiplyMask,
-     "a * b (slots 5, 6)."},
+     "a * b ({slots})."},
     {"divide", "__truediv__", "__rtruediv__", NUMRT_SLOT_DIVIDE_WIDE, kDivideMask,
-     "a / b (slots 7, 8)."},
+     "a / b ({slots})."},
     {"int_divide", "__floordiv__", "__rfloordiv__", NUMRT_SLOT_INT_DIVIDE_WIDE, kIntegerDivideMask,
-     "The host's integer division a \\ b (slots 9, 10): operands rounded half to even, then "
+     "The host's integer division a \\ b ({slots}): operands rounded half to even, then "
      "truncated."},
     {"modulo", "__mod__", "__rmod__", NUMRT_SLOT_MODULO_WIDE, kIntegerDivideMask,
-     "The host's a mod b (slots 11, 12): the remainder with the sign of a."},
-    {"power", "__pow__", "__rpow__", NUMRT_SLOT_POWER_WIDE, kPowerMask, "a ^ b (slots 13, 14)."},
+     "The host's a mod b ({slots}): the remainder with the sign of a."},
+    {"power", "__pow__", "__rpow__", NUMRT_SLOT_POWER_WIDE, kPowerMask, "a ^ b ({slots})."},
 };
 
 // The comparisons: the Runtime method, the Python operator method, the slot.
@@ -181,8 +194,6 @@ class Runtime {
   void NoteTrace(const std::string& trace);
   const GeneratorRecord& generator() const { return generator_; }
 
-  // Takes the text a slot handed over (and releases it).
-  static std::u16string TakeText(NumrtHostString* s);
   // Takes the date a slot handed over (and releases it).
   static std::optional<refhost::DateParts> TakeDate(NumrtHostDate* d);
 
@@ -279,6 +290,16 @@ Runtime& DefaultRuntime();
 // A C++ exception of a call made from a CPython slot becomes its Python
 // exception: the slot returns null (or -1) with it set.
 void SetPythonError();
+// The body of a CPython slot or METH_FASTCALL function, its exceptions set.
+template <typename F>
+PyObject* Guarded(F&& body) {
+  try {
+    return body();
+  } catch (...) {
+    SetPythonError();
+    return nullptr;
+  }
+}
 
 void ImportDateTime();  // before the first date conversion
 void DefineRuntime(py::module_& m);

@@ -21,16 +21,17 @@ LoopContext*& CurrentLoop() {
 
 namespace {
 
+// T may be a pointer: an object array's element is the object's address.
 template <typename T>
 T Load(const char* p) {
   T v;
-  std::memcpy(&v, p, sizeof v);
+  std::memcpy(&v, p, sizeof v);  // NOLINT(bugprone-sizeof-expression): the pointer itself
   return v;
 }
 
 template <typename T>
 void Store(char* p, T v) {
-  std::memcpy(p, &v, sizeof v);
+  std::memcpy(p, &v, sizeof v);  // NOLINT(bugprone-sizeof-expression): the pointer itself
 }
 
 // One element as a library operand; false when it is none (an int64 beyond
@@ -313,20 +314,36 @@ bool BinaryShortPath(LoopContext& c, char** args, Index n, const Index* steps) {
 
 // --- Text ------------------------------------------------------------------
 
-// A str's characters as UTF-16 code units (what the host's texts hold).
+// A str's characters as UTF-16 code units (what the host's texts hold),
+// into a buffer that keeps its capacity from element to element.
 void Utf16Of(PyObject* s, std::u16string& out) {
-  out.clear();
   const Py_ssize_t n = PyUnicode_GET_LENGTH(s);
   const int kind = PyUnicode_KIND(s);
   const void* data = PyUnicode_DATA(s);
-  out.reserve(static_cast<size_t>(n));
+  if (kind == PyUnicode_1BYTE_KIND) {
+    out.resize(static_cast<size_t>(n));
+    const auto* src = static_cast<const Py_UCS1*>(data);
+    char16_t* dst = out.data();
+    for (Py_ssize_t i = 0; i < n; ++i) dst[i] = src[i];
+    return;
+  }
+  if (kind == PyUnicode_2BYTE_KIND) {
+    out.resize(static_cast<size_t>(n));
+    std::memcpy(out.data(), data, static_cast<size_t>(n) * 2);
+    return;
+  }
+  const auto* src = static_cast<const Py_UCS4*>(data);
+  size_t units = 0;
+  for (Py_ssize_t i = 0; i < n; ++i) units += src[i] < 0x10000 ? 1 : 2;
+  out.resize(units);
+  char16_t* dst = out.data();
   for (Py_ssize_t i = 0; i < n; ++i) {
-    const Py_UCS4 ch = PyUnicode_READ(kind, data, i);
+    const Py_UCS4 ch = src[i];
     if (ch < 0x10000) {
-      out.push_back(static_cast<char16_t>(ch));
+      *dst++ = static_cast<char16_t>(ch);
     } else {
-      out.push_back(static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF)));
+      *dst++ = static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10));
+      *dst++ = static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
     }
   }
 }
@@ -337,19 +354,21 @@ PyObject* TakeStr(NumrtHostString* s) {
   const uint16_t* chars = nullptr;
   const int32_t length = s->methods->Length(s);
   s->methods->GetChars(s, &chars, -1);
-  PyObject* str = nullptr;
-  bool ascii = true;
-  for (int32_t i = 0; i < length && ascii; ++i) ascii = chars[i] < 0x80;
-  if (ascii) {
-    str = PyUnicode_New(length, 127);
-    if (str != nullptr) {
-      auto* dst = static_cast<Py_UCS1*>(PyUnicode_DATA(str));
-      for (int32_t i = 0; i < length; ++i) dst[i] = static_cast<Py_UCS1>(chars[i]);
+  // Rendered numbers are ASCII: copied in one pass, checked as they go.
+  PyObject* str = PyUnicode_New(length, 127);
+  if (str != nullptr) {
+    auto* dst = static_cast<Py_UCS1*>(PyUnicode_DATA(str));
+    uint16_t seen = 0;
+    for (int32_t i = 0; i < length; ++i) {
+      seen |= chars[i];
+      dst[i] = static_cast<Py_UCS1>(chars[i]);
     }
-  } else {
+    if (seen >= 0x80) Py_CLEAR(str);
+  }
+  if (str == nullptr && !PyErr_Occurred()) {
     int littleEndian = -1;
-    str = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(chars), length * 2, "surrogatepass",
-                                &littleEndian);
+    str = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(chars), Py_ssize_t{length} * 2,
+                                "surrogatepass", &littleEndian);
   }
   s->methods->Release(s);
   return str;
@@ -363,13 +382,16 @@ void StoreObject(char* p, PyObject* o) {
 
 // --- Dates -------------------------------------------------------------------
 
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+// Days since 1970-01-01 of a date of the years 1 to 9999 (the host's dates
+// lie in 100 to 9999): unsigned 32-bit steps, the divisions by constants.
+int64_t DaysFromCivil(int32_t year, int32_t month, int32_t day) {
+  const uint32_t y = static_cast<uint32_t>(year) - (month <= 2 ? 1u : 0u);
+  const uint32_t m = static_cast<uint32_t>(month);
+  const uint32_t era = y / 400;
+  const uint32_t yoe = y - era * 400;
+  const uint32_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + static_cast<uint32_t>(day) - 1;
+  const uint32_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<int64_t>(era) * 146097 + doe - 719468;
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -418,7 +440,8 @@ bool Settle(LoopContext& c, char* out, char* mask) {
 }
 
 int64_t SecondsOfParts(const DateParts& p) {
-  return DaysFromCivil(p.year, p.month, p.day) * 86400 + p.hour * 3600 + p.minute * 60 + p.second;
+  return DaysFromCivil(p.year, p.month, p.day) * 86400 + int64_t{p.hour} * 3600 +
+         int64_t{p.minute} * 60 + p.second;
 }
 
 DateParts PartsOfSeconds(int64_t seconds) {
@@ -597,8 +620,41 @@ void TextUnary(LoopContext& c, char** args, Index n, const Index* steps) {
   }
 }
 
+// Serials to datetime64[s]: the serial's word straight from the element.
+template <Kind In>
+void NumberToDateShort(LoopContext& c, char** args, Index n, const Index* steps) {
+  NumrtLibInstance* self = c.instance;
+  const std::vector<int32_t>& errors = c.host->errors;
+  const auto f = NUMRT_SLOT(self, NUMRT_SLOT_NUMBER_TO_DATE, NumrtNumberToDateFn);
+  const uint32_t tw = NUMRT_TYPEWORD(LibraryType(In), 0, kDateObject);
+  const char* in = args[0];
+  char* out = args[1];
+  const int64_t base = c.seen;
+  for (Index i = 0; i < n; ++i, in += steps[0], out += steps[1]) {
+    NumrtOperandWord w;
+    const bool ok = WordOf<In>(in, w);
+    NumrtHostDate* d = nullptr;
+    if (ok) [[likely]]
+      f(self, w, tw, &d);
+    int64_t seconds = kNaT;
+    if (d != nullptr) {
+      seconds = SecondsOfParts(refhost::ReferenceHost::Parts(d));
+      d->methods->Release(d);
+    }
+    Store<int64_t>(out, seconds);
+    if (!ok || !errors.empty()) [[unlikely]] {
+      if (!SettleAt(c, base, i, out, ok)) return;
+    }
+  }
+  c.seen = base + n;
+}
+
 void DateUnary(LoopContext& c, char** args, Index n, const Index* steps) {
   const Plan& p = c.plan;
+  if (p.op == Op::kNumberToDate && c.policy != ErrorPolicy::kMask &&
+      WithKind(p.in[0], [&]<Kind In>() { NumberToDateShort<In>(c, args, n, steps); })) {
+    return;
+  }
   const Slots s(c.instance);
   refhost::ReferenceHost& host = *c.host;
   if (p.op == Op::kNumberToDate) {

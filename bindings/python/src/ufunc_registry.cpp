@@ -46,7 +46,7 @@ PyObject* MakeUfunc(const char* name, int nin, bool masked, PyUFuncGenericFuncti
     funcs[k] = loop;
     data[k] = nullptr;
     int rest = k;
-    char* t = types + k * (nin + nout);
+    char* t = types + static_cast<ptrdiff_t>(k) * (nin + nout);
     for (int i = nin; i >= 0; --i) {
       t[i] = kLayouts[rest % layouts];
       rest /= layouts;

@@ -21,17 +21,6 @@ namespace {
 PyTypeObject* singleType = nullptr;
 PyTypeObject* currencyType = nullptr;
 
-// A slot function's body: any C++ exception becomes the Python exception.
-template <typename F>
-PyObject* Guarded(F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    SetPythonError();
-    return nullptr;
-  }
-}
-
 double SingleValueOf(PyObject* o) {
   return static_cast<double>(std::bit_cast<float>(SingleBits(o)));
 }

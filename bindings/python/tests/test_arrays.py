@@ -159,8 +159,9 @@ def test_parse_elements_are_the_scalar_calls(texts):
 
 def test_dates_of_any_unit_and_nat(rt):
     seconds = np.array(["2000-01-01T12:00:00", "NaT", "1899-12-30", "9999-12-31T23:59:59"], "datetime64[s]")
-    expected = [rt.date_to_number(d) for d in [datetime.datetime(2000, 1, 1, 12), None,
-                                                datetime.datetime(1899, 12, 30), datetime.datetime(9999, 12, 31, 23, 59, 59)]]
+    dates = [datetime.datetime(2000, 1, 1, 12), None, datetime.datetime(1899, 12, 30),
+             datetime.datetime(9999, 12, 31, 23, 59, 59)]
+    expected = [rt.date_to_number(d) for d in dates]
     for unit in ["s", "ms", "us"]:
         assert rt.date_to_number(seconds.astype(f"datetime64[{unit}]")).tolist() == expected
     # Nanoseconds reach the year 2262 only.

@@ -125,4 +125,3 @@ def test_a_runtime_travels_as_a_task_argument(client):
     here = pickle.loads(pickle.dumps(rt)).next_random().bits
     there = client.submit(lambda r: (r.decimal, r.currency_symbol, r.next_random().bits), rt).result()
     assert there == (",", "\u20ac", here)
-

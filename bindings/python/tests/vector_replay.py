@@ -283,7 +283,6 @@ class Replay:
 
     def evaluate(self, node: Node, wanted=None):
         """The node's value; `wanted`, when given, is offered to the operation."""
-        rt = self.rt
         if node.kind == "literal":
             return node.value
         if node.kind == "array":
@@ -351,7 +350,6 @@ class Replay:
         raise TypeError(f"cannot make {v!r} a {kind}")
 
     def named(self, name, a, result):
-        rt = self.rt
         if name in ARITHMETIC.values() or name in ("intdivide",):
             method = {"intdivide": "int_divide"}.get(name, name)
             return self.call(method, self.numeric(a[0]), self.numeric(a[1]), result=result)
