@@ -14,10 +14,6 @@
 namespace numrt::testing {
 namespace {
 
-// The digit loops' own steps, without the processor's digit rounding (a
-// test below holds the two to each other).
-constexpr bool kPortableSteps = false;
-
 using std::string;
 
 constexpr double kMaxDouble = std::numeric_limits<double>::max();

@@ -12,6 +12,10 @@
 
 namespace numrt::testing {
 
+// The digit loops' own steps, without the processor's digit rounding (a
+// test of digit_rendering_test holds the two to each other).
+inline constexpr bool kPortableSteps = false;
+
 // A fresh empty host text, passed to a renderer and read back as UTF-8.
 class RenderTest : public ::testing::Test {
  protected:

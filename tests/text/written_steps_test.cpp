@@ -21,10 +21,6 @@
 namespace numrt::testing {
 namespace {
 
-// The digit loops' own steps, without the processor's digit rounding
-// (digit_rendering_test holds the two to each other).
-constexpr bool kPortableSteps = false;
-
 using std::string;
 using namespace written;
 
