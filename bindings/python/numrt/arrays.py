@@ -55,10 +55,14 @@ _UNARY: dict[str, tuple[str, dict[str, Any]]] = {
 _BINARY: dict[str, dict[str, Any]] = {
     **{name: _RESULT for name in ("add", "subtract", "multiply", "divide", "int_divide", "modulo", "power")},
     **{name: {} for name in ("equal", "not_equal", "less_than", "less_or_equal", "greater_than", "greater_or_equal")},
+    "add_to_date": {},
+    "subtract_from_date": {},
 }
+# The operands' names of the binary methods that do not call them a and b.
+_BINARY_OPERANDS = {"subtract_from_date": ("date", "x")}
 # The methods whose str or datetime operands are what they take.
 _TEXT_IN = {"parse", "text_is_number"}
-_DATE_IN = {"date_to_number"}
+_DATE_IN = {"date_to_number", "add_to_date", "subtract_from_date"}
 
 # Ticks per second of the datetime64 units finer than a second, and seconds
 # per tick of the coarser ones (passed negated).
@@ -136,7 +140,7 @@ def _kind_of_array(array: np.ndarray, name: str):
     if kind == "O":
         if name in _TEXT_IN:
             return array, "text"
-        if name in _DATE_IN:
+        if name in _DATE_IN and (name == "date_to_number" or _holds_dates(array)):
             return array, "objectdate"
         return _object_numbers(array)
     raise TypeError(f"numrt takes arrays of numbers, bool, str or datetime64, not dtype {dtype}")
@@ -187,6 +191,11 @@ def _holds_objects(values) -> bool:
     # Lists of the package's values or dates stay object arrays: NumPy would
     # read datetimes at microseconds and Singles as floats.
     return any(isinstance(v, (Currency, Single, _datetime.date)) or v is None for v in values)
+
+
+def _holds_dates(array: np.ndarray) -> bool:
+    """Whether an object array's elements are dates (None the null date)."""
+    return any(isinstance(v, _datetime.date) or v is None for v in array.reshape(-1))
 
 
 def _scalar_operand(value, name: str) -> _Operand:
@@ -274,8 +283,9 @@ def _dispatch(name: str, args: tuple, kwargs: dict):
         value = _numrt._array_unary(rt, name, x.array, x.kind, values, errors, _out_array(out))
         return _finish(value[0], value[1], [x], errors)
     if name in _BINARY:
-        values = _bind(name, ("a", "b"), _BINARY[name], args[1:], kwargs)
-        a, b = _operand(values.pop("a"), name), _operand(values.pop("b"), name)
+        first, second = _BINARY_OPERANDS.get(name, ("a", "b"))
+        values = _bind(name, (first, second), _BINARY[name], args[1:], kwargs)
+        a, b = _operand(values.pop(first), name), _operand(values.pop(second), name)
         if a.kind == "object" or b.kind == "object":
             return _object_loop(rt, name, [a, b], values, errors)
         value = _numrt._array_binary(rt, name, a.array, a.kind, b.array, b.kind, values, errors, _out_array(out))

@@ -33,6 +33,7 @@ enum class Kind : uint8_t {
 };
 
 inline bool IsObjectKind(Kind k) { return k == Kind::kText || k == Kind::kObjectDate; }
+inline bool IsDateKind(Kind k) { return k == Kind::kDate || k == Kind::kObjectDate; }
 
 // The library type an element of a kind is, as a numeric operand.
 inline uint32_t LibraryType(Kind k) {
@@ -59,19 +60,21 @@ enum class ErrorPolicy : uint8_t { kRaise, kCoerce, kMask };
 
 // What one element goes through.
 enum class Op : uint8_t {
-  kCopy,          // convert to its own type: the value as it is
-  kUnary,         // a one-operand wide/narrow pair (21/22, 31-50, 54-57)
-  kRound,         // 58/59 with digits
-  kToBoolean,     // 62
-  kFromBoolean,   // 26/27 on the operand's low word
-  kBinary,        // 1-14
-  kCompare,       // 15-20
-  kNumberToText,  // 25
-  kRender,        // 60, 61, 63
-  kParse,         // 23/24
-  kTextIsNumber,  // 64
-  kDateToNumber,  // 28/29
-  kNumberToDate,  // 30
+  kCopy,              // convert to its own type: the value as it is
+  kUnary,             // a one-operand wide/narrow pair (21/22, 31-50, 54-57)
+  kRound,             // 58/59 with digits
+  kToBoolean,         // 62
+  kFromBoolean,       // 26/27 on the operand's low word
+  kBinary,            // 1-14
+  kCompare,           // 15-20
+  kNumberToText,      // 25
+  kRender,            // 60, 61, 63
+  kParse,             // 23/24
+  kTextIsNumber,      // 64
+  kDateToNumber,      // 28/29
+  kNumberToDate,      // 30
+  kAddToDate,         // 65: a date and a number, either way round
+  kSubtractFromDate,  // 66: a date minus a number (a date) or minus a date (days)
 };
 
 struct Plan {
@@ -85,8 +88,9 @@ struct Plan {
   uint32_t typeWord = 0;
   int32_t digits = 0;
   int32_t flags[4] = {0, 0, 0, 0};
-  int64_t dateTicksPerSecond = 1;  // kDate operands: the unit's ticks per second
-  int finance = 0;                 // the financial functions: their argument shape
+  int64_t dateTicksPerSecond = 1;   // kDate operands: the unit's ticks per second
+  int64_t dateTicksPerSecondB = 1;  // and the second operand's (its unit may differ)
+  int finance = 0;                  // the financial functions: their argument shape
 };
 
 // The loop of one call on one thread: the plan, the instance, and what the

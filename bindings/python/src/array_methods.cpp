@@ -183,7 +183,35 @@ Plan UnaryPlan(const std::string& name, Kind in, const py::dict& o) {
   return p;
 }
 
+// add_to_date and subtract_from_date: each operand a date or a number, as
+// the scalar methods take them; the result a date, or the days between two
+// dates.
+Plan DatePlan(const std::string& name, Kind a, Kind b) {
+  const auto need = [&name](Kind k) {
+    if (k == Kind::kText) ThrowTypeError(name + " takes datetime and numbers");
+  };
+  need(a);
+  need(b);
+  Plan p;
+  p.in[0] = a;
+  p.in[1] = b;
+  p.out = Kind::kDate;
+  p.result = kDateObject;
+  if (name == "add_to_date") {
+    p.op = Op::kAddToDate;
+    return p;
+  }
+  if (!IsDateKind(a)) ThrowTypeError("subtract_from_date takes a datetime first");
+  p.op = Op::kSubtractFromDate;
+  if (IsDateKind(b)) {
+    p.result = kDouble;
+    p.out = Kind::kDouble;
+  }
+  return p;
+}
+
 Plan BinaryPlan(const std::string& name, Kind a, Kind b, const py::dict& o) {
+  if (name == "add_to_date" || name == "subtract_from_date") return DatePlan(name, a, b);
   NeedNumbers(a, name);
   NeedNumbers(b, name);
   Plan p;
@@ -294,6 +322,8 @@ constexpr const char* kArrayMethods[] = {"convert",
                                          "from_bool",
                                          "date_to_number",
                                          "number_to_date",
+                                         "add_to_date",
+                                         "subtract_from_date",
                                          "add",
                                          "subtract",
                                          "multiply",
@@ -766,9 +796,10 @@ void DefineArrays(py::module_& m) {
       "_array_binary",
       [](Runtime& rt, const std::string& name, py::object a, const std::string& aKind, py::object b,
          const std::string& bKind, py::dict options, const std::string& errors, py::object out) {
-        int64_t ticks = 1;
-        const Plan plan =
-            BinaryPlan(name, ParseKind(aKind, ticks), ParseKind(bKind, ticks), options);
+        int64_t aTicks = 1, bTicks = 1;
+        Plan plan = BinaryPlan(name, ParseKind(aKind, aTicks), ParseKind(bKind, bTicks), options);
+        plan.dateTicksPerSecond = aTicks;
+        plan.dateTicksPerSecondB = bTicks;
         return Call(rt, plan, errors, a, b, out);
       },
       py::arg("rt"), py::arg("name"), py::arg("a"), py::arg("a_kind"), py::arg("b"),

@@ -399,15 +399,16 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// The seconds of a datetime64 element in the plan's unit; false when it has
-// a fraction of a second or lies beyond the dates of the library.
-bool SecondsOfTicks(const Plan& p, int64_t ticks, int64_t& seconds) {
-  if (p.dateTicksPerSecond > 0) {
-    if (ticks % p.dateTicksPerSecond != 0) return false;
-    seconds = ticks / p.dateTicksPerSecond;
+// The seconds of a datetime64 element of a unit (ticks per second, or
+// negated, seconds per tick); false when it has a fraction of a second or
+// lies beyond the dates of the library.
+bool SecondsOfTicks(int64_t perSecond, int64_t ticks, int64_t& seconds) {
+  if (perSecond > 0) {
+    if (ticks % perSecond != 0) return false;
+    seconds = ticks / perSecond;
     return true;
   }
-  const int64_t perTick = -p.dateTicksPerSecond;  // a unit of whole seconds
+  const int64_t perTick = -perSecond;  // a unit of whole seconds
   const int64_t limit = int64_t{400} * 366 * 86400 * 100;
   if (ticks > limit / perTick || ticks < -limit / perTick) return false;
   seconds = ticks * perTick;
@@ -649,6 +650,43 @@ void NumberToDateShort(LoopContext& c, char** args, Index n, const Index* steps)
   c.seen = base + n;
 }
 
+// A date element (datetime64 of a unit, or an object array's datetime or
+// None) as date parts, NaT and None the null date; false when the call
+// faults on it (a Python error of the object, a date the host cannot carry).
+bool ReadDate(LoopContext& c, Kind k, const char* at, int64_t perSecond,
+              std::optional<DateParts>& parts) {
+  if (k == Kind::kObjectDate) {
+    PyObject* o = Load<PyObject*>(at);
+    try {
+      parts = ToDateParts(o == nullptr ? Py_None : o);
+    } catch (py::error_already_set& e) {
+      c.pending = std::move(e);
+      c.failedSeen = c.seen;
+      c.stopped = true;
+      return false;
+    }
+  } else {
+    const int64_t ticks = Load<int64_t>(at);
+    if (ticks != kNaT) {
+      int64_t seconds = 0;
+      if (!SecondsOfTicks(perSecond, ticks, seconds)) {
+        Fault(c, PyExc_ValueError,
+              "the host's dates carry whole seconds from the year 100 to 9999; this datetime64 "
+              "has a fraction of a second or lies beyond them");
+        return false;
+      }
+      parts = PartsOfSeconds(seconds);
+      if (parts->year < 100 || parts->year > 9999) {
+        Fault(c, PyExc_ValueError,
+              "the library's dates run from the year 100 to 9999, not " +
+                  std::to_string(parts->year));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 void DateUnary(LoopContext& c, char** args, Index n, const Index* steps) {
   const Plan& p = c.plan;
   if (p.op == Op::kNumberToDate && c.policy != ErrorPolicy::kMask &&
@@ -677,35 +715,7 @@ void DateUnary(LoopContext& c, char** args, Index n, const Index* steps) {
   const bool isWide = IsWide(p.result);
   Run<1>(c, args, n, steps, [&](char** in, char* out) {
     std::optional<DateParts> parts;
-    if (p.in[0] == Kind::kObjectDate) {
-      PyObject* o = Load<PyObject*>(in[0]);
-      try {
-        parts = ToDateParts(o == nullptr ? Py_None : o);
-      } catch (py::error_already_set& e) {
-        c.pending = std::move(e);
-        c.failedSeen = c.seen;
-        c.stopped = true;
-        return false;
-      }
-    } else {
-      const int64_t ticks = Load<int64_t>(in[0]);
-      if (ticks != kNaT) {
-        int64_t seconds = 0;
-        if (!SecondsOfTicks(p, ticks, seconds)) {
-          Fault(c, PyExc_ValueError,
-                "the host's dates carry whole seconds from the year 100 to 9999; this datetime64 "
-                "has a fraction of a second or lies beyond them");
-          return false;
-        }
-        parts = PartsOfSeconds(seconds);
-        if (parts->year < 100 || parts->year > 9999) {
-          Fault(c, PyExc_ValueError,
-                "the library's dates run from the year 100 to 9999, not " +
-                    std::to_string(parts->year));
-          return false;
-        }
-      }
-    }
+    if (!ReadDate(c, p.in[0], in[0], p.dateTicksPerSecond, parts)) return false;
     const LentDate d(host, parts);
     Number y{p.result, 0};
     if (isWide) {
@@ -714,6 +724,56 @@ void DateUnary(LoopContext& c, char** args, Index n, const Index* steps) {
       y.bits = static_cast<uint32_t>(narrow(c.instance, d.get(), p.typeWord));
     }
     Write(p.out, out, y);
+    return true;
+  });
+}
+
+// A date and a number added either way round, a date minus a number, or a
+// date minus a date (the days between, a Double): the operands as a scalar
+// call lends them (a date as a host date, NaT the null date), the result a
+// datetime64[s] element (the null date NaT) or a float64.
+void DateArithmetic(LoopContext& c, char** args, Index n, const Index* steps) {
+  const Plan& p = c.plan;
+  refhost::ReferenceHost& host = *c.host;
+  NumrtLibInstance* self = c.instance;
+  const Slots s(self);
+  const auto add = s.Get<NumrtAddToDateFn>(NUMRT_SLOT_ADD_TO_DATE);
+  const auto subtract = s.Get<NumrtSubtractFromDateFn>(NUMRT_SLOT_SUBTRACT_FROM_DATE);
+  const int64_t perSecond[2] = {p.dateTicksPerSecond, p.dateTicksPerSecondB};
+  Run<2>(c, args, n, steps, [&](char** in, char* out) {
+    std::optional<DateParts> dates[2];
+    Number numbers[2];
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+      if (IsDateKind(p.in[i])) {
+        if (!ReadDate(c, p.in[i], in[i], perSecond[i], dates[i])) return false;
+      } else if (ok) {
+        ok = Read(p.in[i], in[i], numbers[i], host);
+      }
+    }
+    const LentDate l(host, dates[0]), r(host, dates[1]);
+    const LentDate* lent[2] = {&l, &r};
+    const auto word = [&](int i) {
+      return IsDateKind(p.in[i]) ? reinterpret_cast<NumrtOperandWord>(lent[i]->get())
+                                 : numbers[i].Word();
+    };
+    const auto type = [&](int i) { return IsDateKind(p.in[i]) ? kDateObject : numbers[i].type; };
+    NumrtHostDate* d = nullptr;
+    if (p.op == Op::kAddToDate) {
+      if (ok) add(self, word(0), word(1), NUMRT_TYPEWORD(type(0), type(1), kDateObject), &d);
+    } else {
+      NumrtDateOrDouble result;
+      result.bits = 0;
+      if (ok)
+        subtract(self, l.get(), word(1), NUMRT_TYPEWORD(kDateObject, type(1), p.result), &result);
+      if (p.result == kDouble) {
+        Store<double>(out, result.value);
+        return true;
+      }
+      d = result.date;
+    }
+    const std::optional<DateParts> parts = Runtime::TakeDate(d);
+    Store<int64_t>(out, parts ? SecondsOfParts(*parts) : kNaT);
     return true;
   });
 }
@@ -737,6 +797,10 @@ void UnaryLoop(char** args, const Index* dims, const Index* steps, void*) {
 void BinaryLoop(char** args, const Index* dims, const Index* steps, void*) {
   LoopContext* c = CurrentLoop();
   if (c == nullptr || c->stopped) return;
+  if (c->plan.op == Op::kAddToDate || c->plan.op == Op::kSubtractFromDate) {
+    DateArithmetic(*c, args, dims[0], steps);
+    return;
+  }
   if (BinaryShortPath(*c, args, dims[0], steps)) return;
   const Plan& p = c->plan;
   const Slots s(c->instance);

@@ -22,7 +22,6 @@ namespace {
 
 // The layouts the loops read and write, as NumPy type numbers.
 constexpr char kLayouts[] = {NPY_BOOL, NPY_INT32, NPY_INT64, NPY_FLOAT32, NPY_FLOAT64, NPY_OBJECT};
-constexpr int kNumericLayouts = 5;  // without object
 
 struct Ufuncs {
   PyObject* unary = nullptr;
@@ -33,9 +32,10 @@ struct Ufuncs {
 Ufuncs ufuncs;  // created once at import, alive with the module
 
 // Every combination of the layouts, each with the same loop (the loop reads
-// its layouts from the plan).  The arrays live as long as the process.
+// its layouts from the plan; two operands take objects for the dates beside
+// numbers).  The arrays live as long as the process.
 PyObject* MakeUfunc(const char* name, int nin, bool masked, PyUFuncGenericFunction loop) {
-  const int layouts = nin == 1 ? static_cast<int>(sizeof kLayouts) : kNumericLayouts;
+  const int layouts = static_cast<int>(sizeof kLayouts);
   const int nout = masked ? 2 : 1;
   int count = 1;
   for (int i = 0; i < nin + 1; ++i) count *= layouts;
@@ -173,7 +173,8 @@ py::object RunUfunc(Runtime& rt, LoopContext& c, PyObject* ufunc, const py::tupl
 
 py::object RunPlan(Runtime& rt, const Plan& plan, ErrorPolicy policy, py::handle a, py::handle b,
                    py::handle out) {
-  const bool binary = plan.op == Op::kBinary || plan.op == Op::kCompare;
+  const bool binary = plan.op == Op::kBinary || plan.op == Op::kCompare ||
+                      plan.op == Op::kAddToDate || plan.op == Op::kSubtractFromDate;
   const bool masked = policy == ErrorPolicy::kMask;
   PyObject* ufunc = binary ? (masked ? ufuncs.binaryMasked : ufuncs.binary)
                            : (masked ? ufuncs.unaryMasked : ufuncs.unary);
