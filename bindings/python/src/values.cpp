@@ -250,20 +250,20 @@ PyObject* CurrencyDecimalOf(PyObject* self) {
   });
 }
 
-PyObject* CurrencyFormat(PyObject* self, PyObject* spec) {
+PyObject* CurrencyFormat(PyObject* self, PyObject* format_spec) {
   // As its Decimal: exact, whatever the format asks for.
   PyObject* d = CurrencyDecimalOf(self);
   if (d == nullptr) return nullptr;
-  PyObject* r = PyObject_Format(d, spec);
+  PyObject* r = PyObject_Format(d, format_spec);
   Py_DECREF(d);
   return r;
 }
 
-PyObject* SingleFormat(PyObject* self, PyObject* spec) {
+PyObject* SingleFormat(PyObject* self, PyObject* format_spec) {
   // As the float it widens to, exactly.
   PyObject* f = PyFloat_FromDouble(SingleValueOf(self));
   if (f == nullptr) return nullptr;
-  PyObject* r = PyObject_Format(f, spec);
+  PyObject* r = PyObject_Format(f, format_spec);
   Py_DECREF(f);
   return r;
 }
@@ -617,14 +617,14 @@ PyType_Slot kSingleSlots[] = {
 };
 #undef NUMRT_NUMBER_SLOTS
 
-PyType_Spec kCurrencySpec = {"numrt.Currency", sizeof(CurrencyObject), 0, Py_TPFLAGS_DEFAULT,
-                             kCurrencySlots};
-PyType_Spec kSingleSpec = {"numrt.Single", sizeof(SingleObject), 0, Py_TPFLAGS_DEFAULT,
-                           kSingleSlots};
+PyType_Spec kCurrencyTypeDescription = {"numrt.Currency", sizeof(CurrencyObject), 0,
+                                        Py_TPFLAGS_DEFAULT, kCurrencySlots};
+PyType_Spec kSingleTypeDescription = {"numrt.Single", sizeof(SingleObject), 0, Py_TPFLAGS_DEFAULT,
+                                      kSingleSlots};
 
-PyTypeObject* CreateType(PyType_Spec& spec,
+PyTypeObject* CreateType(PyType_Spec& typeDescription,
                          PyObject* (*vectorcall)(PyObject*, PyObject* const*, size_t, PyObject*)) {
-  PyObject* t = PyType_FromSpec(&spec);
+  PyObject* t = PyType_FromSpec(&typeDescription);
   if (t == nullptr) throw py::error_already_set();
   auto* type = reinterpret_cast<PyTypeObject*>(t);
   // Calls of the type skip building an argument tuple.
@@ -689,8 +689,8 @@ Runtime& DefaultRuntime() {
 
 void DefineValues(py::module_& m) {
   ImportDateTime();
-  singleType = CreateType(kSingleSpec, SingleVectorcall);
-  currencyType = CreateType(kCurrencySpec, CurrencyVectorcall);
+  singleType = CreateType(kSingleTypeDescription, SingleVectorcall);
+  currencyType = CreateType(kCurrencyTypeDescription, CurrencyVectorcall);
   m.attr("Single") = py::handle(reinterpret_cast<PyObject*>(singleType));
   m.attr("Currency") = py::handle(reinterpret_cast<PyObject*>(currencyType));
 }
