@@ -15,7 +15,7 @@
 #include "frame/slot_names.h"
 #include "frame/type_word.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 namespace {
 
 using refhost::ReferenceHost;
@@ -652,4 +652,4 @@ LineResult EvaluateLine(Session& session, const std::string& line, const LineOpt
   return result;
 }
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

@@ -18,7 +18,7 @@
 #include "expression/session.h"
 #include "expression/syntax.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 
 class Evaluator {
  public:
@@ -116,4 +116,4 @@ struct LineResult {
 // assigned value stored.  Sets "ans" after each value.
 LineResult EvaluateLine(Session& session, const std::string& line, const LineOptions& options);
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

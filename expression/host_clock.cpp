@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace numrt::cli {
+namespace numrt::expression {
 
 refhost::DateParts LocalNow() {
   const std::time_t now = std::time(nullptr);
@@ -23,4 +23,4 @@ refhost::DateParts LocalNow() {
   return p;
 }
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

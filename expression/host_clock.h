@@ -4,9 +4,9 @@
 
 #include "numrt/reference_host.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 
 // The local date and time now, to the second (the fraction is dropped).
 refhost::DateParts LocalNow();
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

@@ -5,7 +5,7 @@
 #include "frame/type_word.h"
 #include "numrt/host_array.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 namespace {
 
 using refhost::HostArray;
@@ -666,4 +666,4 @@ const std::map<std::string, Operation>& OperationTable() {
   return table;
 }
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

@@ -18,7 +18,7 @@
 
 #include "expression/evaluator.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 
 // Long, Single, Double or Currency: the types the arithmetic takes.
 inline bool IsNumericKind(Kind k) {
@@ -88,4 +88,4 @@ struct Constant {
 const std::vector<Constant>& Constants();
 const Constant* FindConstant(const std::string& lowerName);
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

@@ -9,7 +9,7 @@
 #include "frame/error_numbers.h"
 #include "frame/slot_names.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 
 Library::~Library() = default;
 
@@ -156,4 +156,4 @@ void Session::RaiseHostError(int32_t number, int column, const std::string& why)
   if (stopAtErrors) throw RuntimeError{number, column, why};
 }
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

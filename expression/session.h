@@ -16,7 +16,7 @@
 #include "expression/value.h"
 #include "numrt/library_loader.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 
 // The loaded shared library and its one entry (see numrt/library_loader.h).
 class Library {
@@ -116,4 +116,4 @@ class Session {
 
 std::string Hex32(uint32_t v);
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

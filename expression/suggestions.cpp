@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace numrt::cli {
+namespace numrt::expression {
 namespace {
 
 size_t EditDistance(const std::string& a, const std::string& b) {
@@ -51,4 +51,4 @@ std::string Suggestion(const std::string& name, const std::map<std::string, Oper
   return " (did you mean " + best + "?)";
 }
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

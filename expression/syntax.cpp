@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace numrt::cli {
+namespace numrt::expression {
 namespace {
 
 enum class Tok { kNumber, kString, kDate, kIdent, kOp, kEnd };
@@ -687,4 +687,4 @@ std::string EscapeForDisplay(const std::string& text, std::vector<int>* columns)
   return out;
 }
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

@@ -11,7 +11,7 @@
 
 #include "expression/value.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 
 // A fault in the expression or in its use, with the column it concerns.
 struct ExpressionError {
@@ -84,4 +84,4 @@ int CharacterColumn(const std::string& text, size_t pos);
 std::string EscapeForDisplay(const std::string& text, std::vector<int>* columns);
 std::string EscapeForDisplay(const std::string& text);
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

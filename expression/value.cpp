@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-namespace numrt::cli {
+namespace numrt::expression {
 
 Value Value::Long(int32_t v) {
   Value r;
@@ -313,4 +313,4 @@ std::optional<int64_t> ParseCurrencyLiteral(const std::string& text) {
   return static_cast<int64_t>(magnitude);
 }
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

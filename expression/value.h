@@ -11,7 +11,7 @@
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 
 enum class Kind { kLong, kSingle, kDouble, kCurrency, kBoolean, kText, kDate, kArray, kEmpty };
 
@@ -78,4 +78,4 @@ std::string CurrencyDecimal(int64_t raw);
 
 std::string DateText(const refhost::DateParts& parts);
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <sstream>
 
-namespace numrt::cli {
+namespace numrt::expression {
 namespace {
 
 using refhost::ObjectKind;
@@ -503,4 +503,4 @@ int CheckStream(std::istream& source, const std::string& path, Session& session,
   return mismatches;
 }
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

@@ -8,7 +8,7 @@
 
 #include "expression/evaluator.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 
 // A comment line: "#" followed by a blank or nothing ("#2000-01-01# + 1"
 // is a date literal, not a comment).
@@ -45,4 +45,4 @@ int CheckStream(std::istream& in, const std::string& path, Session& session, std
 // holds, else what differs.
 std::string CheckLine(const std::string& line, Session& session);
 
-}  // namespace numrt::cli
+}  // namespace numrt::expression

@@ -12,21 +12,21 @@
 #include "fuzz_support.h"
 
 using namespace numrt::fuzz;
-namespace cli = numrt::cli;
+namespace expression = numrt::expression;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static cli::Library library;
+  static expression::Library library;
   if (library.constructor() == nullptr) library.Adopt(&_libConstructor, "linked");
   if (size == 0) return 0;
   const uint8_t flags = data[0];
   const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
   ReferenceHost host;
   {
-    cli::Session session(library, host);
+    expression::Session session(library, host);
     Check(session.ok(), "no instance");
     std::ostringstream trace;
     if (flags & 1) session.explain = &trace;
-    cli::LineOptions options;
+    expression::LineOptions options;
     options.bits = (flags & 2) != 0;
     options.type = (flags & 4) != 0;
     options.assignments = (flags & 8) == 0;
@@ -34,17 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line;
     for (int n = 0; n < 16 && std::getline(lines, line); ++n) {
       if (!line.empty() && line[0] == '@') {
-        cli::ApplyDirective(line, host);
+        expression::ApplyDirective(line, host);
         continue;
       }
-      const cli::LineResult r = cli::EvaluateLine(session, line, options);
-      if (r.status == cli::LineResult::Status::kExpressionError ||
-          r.status == cli::LineResult::Status::kRuntimeError) {
+      const expression::LineResult r = expression::EvaluateLine(session, line, options);
+      if (r.status == expression::LineResult::Status::kExpressionError ||
+          r.status == expression::LineResult::Status::kRuntimeError) {
         Check(!r.message.empty(), "an error without a message", line);
-        Check(r.column >= 0 && r.column <= cli::CharacterColumn(line, line.size()),
+        Check(r.column >= 0 && r.column <= expression::CharacterColumn(line, line.size()),
               "a column outside the line", line + " @" + std::to_string(r.column));
       }
-      if (r.status == cli::LineResult::Status::kRuntimeError) {
+      if (r.status == expression::LineResult::Status::kRuntimeError) {
         Check(r.error == 5 || r.error == 6 || r.error == 11 || r.error == 13,
               "an unknown error number", line);
       }

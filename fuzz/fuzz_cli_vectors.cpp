@@ -10,20 +10,20 @@
 #include "fuzz_support.h"
 
 using namespace numrt::fuzz;
-namespace cli = numrt::cli;
+namespace expression = numrt::expression;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static cli::Library library;
+  static expression::Library library;
   if (library.constructor() == nullptr) library.Adopt(&_libConstructor, "linked");
   const std::string input(reinterpret_cast<const char*>(data), size);
   ReferenceHost host;
   std::ostringstream report;
   int failures = 0;
   {
-    cli::Session session(library, host);
+    expression::Session session(library, host);
     Check(session.ok(), "no instance");
     std::istringstream in(input);
-    failures = cli::CheckStream(in, "fuzz", session, report);
+    failures = expression::CheckStream(in, "fuzz", session, report);
   }
   const std::string text = report.str();
   Check(text.find("fuzz: ") != std::string::npos && text.find(" vectors, ") != std::string::npos,

@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "expression/help.h"
+#include "help.h"
 #include "expression/operations.h"
 #include "expression/vectors.h"
 #include "usage.h"
@@ -27,6 +27,7 @@
 #endif
 
 namespace numrt::cli {
+using namespace numrt::expression;
 namespace {
 
 const char kPrompt[] = "numrt> ";

@@ -16,7 +16,7 @@ namespace numrt::cli {
 // the completion; its interrupt flag is Ctrl-C's while a line runs.  The
 // history is kept in $XDG_STATE_HOME/numrt/history
 // (~/.local/state/numrt/history).
-bool RunInteractive(const std::string& libraryPath, Session& session,
+bool RunInteractive(const std::string& libraryPath, expression::Session& session,
                     const std::function<bool(const std::string&, int)>& run);
 
 }  // namespace numrt::cli

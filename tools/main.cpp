@@ -20,6 +20,7 @@
 
 namespace {
 
+using namespace numrt::expression;
 using namespace numrt::cli;
 
 struct Options {

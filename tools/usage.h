@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "expression/help.h"
+#include "help.h"
 #include "frame/error_numbers.h"
 
 namespace numrt::cli {

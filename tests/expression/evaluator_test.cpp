@@ -12,7 +12,7 @@
 #include "expression/host_clock.h"
 #include "expression/syntax.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 namespace {
 
 using refhost::ObjectKind;
@@ -571,4 +571,4 @@ TEST_F(EvaluatorTest, HostileExpressionsNeitherCrashNorLeak) {
 }
 
 }  // namespace
-}  // namespace numrt::cli
+}  // namespace numrt::expression

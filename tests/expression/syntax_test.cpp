@@ -6,7 +6,7 @@
 
 #include "expression/syntax.h"
 
-namespace numrt::cli {
+namespace numrt::expression {
 namespace {
 
 // A compact picture of the tree: (op a b), name(args), literals by kind.
@@ -236,4 +236,4 @@ TEST(Values, CurrencyLiteralsAreExact) {
 }
 
 }  // namespace
-}  // namespace numrt::cli
+}  // namespace numrt::expression

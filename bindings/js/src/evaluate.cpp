@@ -29,8 +29,8 @@ using numrt::refhost::ReferenceHost;
 
 namespace {
 
-namespace cli = numrt::cli;
-using cli::LineResult;
+namespace expression = numrt::expression;
+using expression::LineResult;
 
 std::string Json(const std::string& text) {
   std::string out = "\"";
@@ -63,12 +63,12 @@ const char* StatusName(LineResult::Status status) {
 
 // A date has no bits of its own: the answer gives those of its DateSerial,
 // the Double that DateToNumber gives for the last result.
-std::string DateSerialBits(cli::Session& session) {
+std::string DateSerialBits(expression::Session& session) {
   const auto ans = session.variables.find("ans");
   if (ans == session.variables.end()) return "";
-  cli::Evaluator evaluator(session);
-  const cli::Value date = evaluator.Recall(ans->second);
-  return cli::BitPattern(evaluator.DateToNumber(date, cli::Kind::kDouble, 0));
+  expression::Evaluator evaluator(session);
+  const expression::Value date = evaluator.Recall(ans->second);
+  return expression::BitPattern(evaluator.DateToNumber(date, expression::Kind::kDouble, 0));
 }
 
 std::string Answer(const LineResult& r, const std::string& trace, const std::string& bits) {
@@ -81,7 +81,7 @@ std::string Answer(const LineResult& r, const std::string& trace, const std::str
 // A directive line changes the host (its locale); it gives no value.
 LineResult Directive(Runtime* rt, const std::string& line, size_t lead) {
   LineResult r;
-  if (const auto fault = cli::ApplyDirective(line.substr(lead), rt->host)) {
+  if (const auto fault = expression::ApplyDirective(line.substr(lead), rt->host)) {
     r.status = LineResult::Status::kExpressionError;
     r.column = fault->column + static_cast<int>(lead);
     r.message = fault->message;
@@ -94,10 +94,10 @@ std::string Line(Runtime* rt, const std::string& line) {
   if (lead != std::string::npos && line[lead] == '@') {
     return Answer(Directive(rt, line, lead), "", "") + "}";
   }
-  cli::Session& session = *rt->session;
+  expression::Session& session = *rt->session;
   std::ostringstream trace;
   session.explain = &trace;
-  const LineResult r = cli::EvaluateLine(session, line, cli::LineOptions{});
+  const LineResult r = expression::EvaluateLine(session, line, expression::LineOptions{});
   session.explain = nullptr;
   const bool date = r.status == LineResult::Status::kValue && r.typeName == "Date";
   std::string json = Answer(r, trace.str(), date ? DateSerialBits(session) : r.bits);
@@ -115,8 +115,8 @@ extern "C" {
 // generator and the locale carry on); the JSON answer is the handed text.
 EMSCRIPTEN_KEEPALIVE void numrt_js_line(Runtime* rt, uint32_t length) {
   Begin(rt);
-  const std::string line = cli::ToUtf8(std::u16string(rt->textIn.data(), length));
-  Hand(rt, cli::FromUtf8(Line(rt, line)));
+  const std::string line = expression::ToUtf8(std::u16string(rt->textIn.data(), length));
+  Hand(rt, expression::FromUtf8(Line(rt, line)));
   rt->host.ClearErrors();
 }
 
@@ -126,39 +126,39 @@ EMSCRIPTEN_KEEPALIVE void numrt_js_line(Runtime* rt, uint32_t length) {
 // resultDate, an array's Doubles to the handed text's address and length.
 // An expression fault returns -1 with its message handed and its column.
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_eval(Runtime* rt, uint32_t length) {
-  namespace cli = numrt::cli;
+  namespace expression = numrt::expression;
   Begin(rt);
-  cli::Session& s = *rt->session;
+  expression::Session& s = *rt->session;
   s.stopAtErrors = true;
-  cli::Evaluator evaluator(s);
-  cli::Value v;
+  expression::Evaluator evaluator(s);
+  expression::Value v;
   try {
-    const cli::NodePtr tree =
-        cli::ParseExpression(cli::ToUtf8(std::u16string(rt->textIn.data(), length)));
+    const expression::NodePtr tree =
+        expression::ParseExpression(expression::ToUtf8(std::u16string(rt->textIn.data(), length)));
     v = evaluator.Evaluate(*tree);
-  } catch (const cli::ExpressionError& e) {
+  } catch (const expression::ExpressionError& e) {
     rt->host.ClearErrors();
-    Hand(rt, cli::FromUtf8(e.message));
+    Hand(rt, expression::FromUtf8(e.message));
     rt->exchange.column = e.column;
     return -1;
-  } catch (const cli::RuntimeError&) {
+  } catch (const expression::RuntimeError&) {
     // its number is among the host's errors
   }
   Exchange& x = rt->exchange;
   x.kind = static_cast<int32_t>(v.kind);
   switch (v.kind) {
-    case cli::Kind::kLong:
-    case cli::Kind::kBoolean: x.result = static_cast<uint32_t>(v.i32); break;
-    case cli::Kind::kSingle: x.result = v.bits32; break;
-    case cli::Kind::kDouble:
-    case cli::Kind::kCurrency: x.result = v.bits64; break;
-    case cli::Kind::kText: Hand(rt, v.text); break;
-    case cli::Kind::kDate:
+    case expression::Kind::kLong:
+    case expression::Kind::kBoolean: x.result = static_cast<uint32_t>(v.i32); break;
+    case expression::Kind::kSingle: x.result = v.bits32; break;
+    case expression::Kind::kDouble:
+    case expression::Kind::kCurrency: x.result = v.bits64; break;
+    case expression::Kind::kText: Hand(rt, v.text); break;
+    case expression::Kind::kDate:
       PutDate(x.resultDate, v.date != nullptr
                                 ? std::optional<DateParts>(ReferenceHost::Parts(v.date))
                                 : std::nullopt);
       break;
-    case cli::Kind::kArray:
+    case expression::Kind::kArray:
       rt->arrayOut = v.array;
       x.textAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rt->arrayOut.data()));
       x.textLength = static_cast<uint32_t>(rt->arrayOut.size());

@@ -50,7 +50,7 @@ static_assert(offsetof(Exchange, raised) == 172);
 struct Runtime {
   Exchange exchange{};
   refhost::ReferenceHost host;
-  std::unique_ptr<cli::Session> session;
+  std::unique_ptr<expression::Session> session;
   std::u16string textIn;
   std::u16string textOut;
   refhost::HostArray flows;  // a host cash-flow array: header words, then the Doubles

@@ -220,7 +220,7 @@ EMSCRIPTEN_KEEPALIVE Runtime* numrt_js_create() {
   auto* rt = new (std::nothrow) Runtime;
   if (rt == nullptr) return nullptr;
   rt->host.keepReleasedObjects = false;
-  rt->session = std::make_unique<numrt::cli::Session>(&_libConstructor, rt->host);
+  rt->session = std::make_unique<numrt::expression::Session>(&_libConstructor, rt->host);
   if (!rt->session->ok()) {
     rt->session.reset();
     delete rt;

@@ -268,7 +268,7 @@ py::array CurrencyTexts(
   PyObject** items = static_cast<PyObject**>(out.mutable_data());
   const int64_t* v = raw.data();
   for (py::ssize_t i = 0; i < raw.size(); ++i) {
-    const std::string text = cli::CurrencyDecimal(v[i]);
+    const std::string text = expression::CurrencyDecimal(v[i]);
     PyObject* s = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
     if (s == nullptr) throw py::error_already_set();
     Py_XDECREF(items[i]);

@@ -182,7 +182,7 @@ std::u16string ToText(py::handle value) {
   Py_ssize_t size = 0;
   const char* utf8 = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
   if (utf8 == nullptr) throw py::error_already_set();
-  return cli::FromUtf8(std::string(utf8, static_cast<size_t>(size)));
+  return expression::FromUtf8(std::string(utf8, static_cast<size_t>(size)));
 }
 
 TextUnits::TextUnits(PyObject* text) {

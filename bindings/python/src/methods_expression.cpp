@@ -21,14 +21,14 @@ using refhost::ReferenceHost;
 namespace {
 
 py::object Evaluate(Runtime& rt, const std::string& text) {
-  cli::Session& s = rt.session();
+  expression::Session& s = rt.session();
   s.stopAtErrors = true;
   // The generator's calls are read from the trace, to keep its record.
   rt.EnsureSeeded();
   std::ostringstream trace;
   s.explain = &trace;
   struct Untrace {
-    cli::Session& s;
+    expression::Session& s;
     Runtime& rt;
     std::ostringstream& trace;
     ~Untrace() {
@@ -37,32 +37,32 @@ py::object Evaluate(Runtime& rt, const std::string& text) {
     }
   } untrace{s, rt, trace};
   rt.Begin();
-  cli::Evaluator evaluator(s);
-  cli::Value v;
+  expression::Evaluator evaluator(s);
+  expression::Value v;
   try {
-    const cli::NodePtr tree = cli::ParseExpression(text);
+    const expression::NodePtr tree = expression::ParseExpression(text);
     v = evaluator.Evaluate(*tree);
-  } catch (const cli::ExpressionError& e) {
+  } catch (const expression::ExpressionError& e) {
     rt.host().ClearErrors();
     py::object error =
         py::module_::import("numrt").attr("ExpressionError")(e.message, text, e.column);
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
-  } catch (const cli::RuntimeError&) {
+  } catch (const expression::RuntimeError&) {
     rt.Check();
   }
   rt.Check();
   switch (v.kind) {
-    case cli::Kind::kLong: return py::int_(v.i32);
-    case cli::Kind::kSingle: return MakeSingle(v.bits32);
-    case cli::Kind::kDouble: return py::float_(std::bit_cast<double>(v.bits64));
-    case cli::Kind::kCurrency: return MakeCurrency(static_cast<int64_t>(v.bits64));
-    case cli::Kind::kBoolean: return py::bool_(v.i32 != 0);
-    case cli::Kind::kText: return FromText(v.text);
-    case cli::Kind::kDate:
+    case expression::Kind::kLong: return py::int_(v.i32);
+    case expression::Kind::kSingle: return MakeSingle(v.bits32);
+    case expression::Kind::kDouble: return py::float_(std::bit_cast<double>(v.bits64));
+    case expression::Kind::kCurrency: return MakeCurrency(static_cast<int64_t>(v.bits64));
+    case expression::Kind::kBoolean: return py::bool_(v.i32 != 0);
+    case expression::Kind::kText: return FromText(v.text);
+    case expression::Kind::kDate:
       return FromDateParts(v.date ? std::optional<DateParts>(ReferenceHost::Parts(v.date))
                                   : std::nullopt);
-    case cli::Kind::kArray: return py::cast(v.array);
+    case expression::Kind::kArray: return py::cast(v.array);
     default: return py::none();
   }
 }

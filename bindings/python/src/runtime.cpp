@@ -14,7 +14,7 @@ Runtime::Runtime() {
   // Released host objects are recycled at their last release: a long-running
   // program must not accumulate them.
   host_.keepReleasedObjects = false;
-  session_ = std::make_unique<cli::Session>(&_libConstructor, host_);
+  session_ = std::make_unique<expression::Session>(&_libConstructor, host_);
   if (!session_->ok()) {
     session_.reset();
     throw std::runtime_error("numrt: the library could not create an instance");
@@ -25,7 +25,7 @@ Runtime::~Runtime() { Close(); }
 
 void Runtime::Close() { session_.reset(); }
 
-cli::Session& Runtime::session() {
+expression::Session& Runtime::session() {
   if (session_ == nullptr) {
     PyErr_SetString(PyExc_ValueError, "this numrt.Runtime is closed");
     throw py::error_already_set();

@@ -153,7 +153,7 @@ class Runtime {
 
   NumrtLibInstance* instance();  // raises when closed
   refhost::ReferenceHost& host() { return host_; }
-  cli::Session& session();
+  expression::Session& session();
 
   template <typename Fn>
   Fn Slot(int slot) {
@@ -199,7 +199,7 @@ class Runtime {
 
  private:
   refhost::ReferenceHost host_;
-  std::unique_ptr<cli::Session> session_;
+  std::unique_ptr<expression::Session> session_;
   GeneratorRecord generator_;
 };
 

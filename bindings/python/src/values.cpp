@@ -237,16 +237,16 @@ PyObject* SingleReprSlot(PyObject* self) {
   return PyUnicode_FromString(("Single(" + SingleRepr(SingleBits(self)) + ")").c_str());
 }
 PyObject* CurrencyStr(PyObject* self) {
-  return PyUnicode_FromString(cli::CurrencyDecimal(CurrencyRaw(self)).c_str());
+  return PyUnicode_FromString(expression::CurrencyDecimal(CurrencyRaw(self)).c_str());
 }
 PyObject* CurrencyRepr(PyObject* self) {
   return PyUnicode_FromString(
-      ("Currency('" + cli::CurrencyDecimal(CurrencyRaw(self)) + "')").c_str());
+      ("Currency('" + expression::CurrencyDecimal(CurrencyRaw(self)) + "')").c_str());
 }
 
 PyObject* CurrencyDecimalOf(PyObject* self) {
   return Guarded([&] {
-    return Package().attr("_decimal")(cli::CurrencyDecimal(CurrencyRaw(self))).release().ptr();
+    return Package().attr("_decimal")(expression::CurrencyDecimal(CurrencyRaw(self))).release().ptr();
   });
 }
 

@@ -8,18 +8,19 @@
 #include <sstream>
 
 #include "expression/evaluator.h"
-#include "expression/help.h"
+#include "help.h"
 #include "expression/operations.h"
 #include "expression/syntax.h"
 
 namespace numrt::cli {
+using namespace numrt::expression;
 namespace {
 
 class HelpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string message;
-    ASSERT_TRUE(library_.Load(NUMRT_EXPRESSION_LIBRARY_PATH, "", &message)) << message;
+    ASSERT_TRUE(library_.Load(NUMRT_TOOLS_LIBRARY_PATH, "", &message)) << message;
     session_ = std::make_unique<Session>(library_, host_);
     ASSERT_TRUE(session_->ok());
   }

@@ -1,4 +1,4 @@
-#include "expression/help.h"
+#include "help.h"
 
 #include <map>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "expression/suggestions.h"
 
 namespace numrt::cli {
+using namespace numrt::expression;
 namespace {
 
 // The operations under their own names, in the table's (alphabetical) order.
