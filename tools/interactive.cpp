@@ -11,9 +11,9 @@
 #include <set>
 #include <vector>
 
-#include "help.h"
 #include "expression/operations.h"
 #include "expression/vectors.h"
+#include "help.h"
 #include "usage.h"
 
 #ifdef NUMRT_HAVE_LIBEDIT

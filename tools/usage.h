@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "help.h"
 #include "frame/error_numbers.h"
+#include "help.h"
 
 namespace numrt::cli {
 

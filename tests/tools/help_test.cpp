@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "expression/evaluator.h"
-#include "help.h"
 #include "expression/operations.h"
 #include "expression/syntax.h"
+#include "help.h"
 
 namespace numrt::cli {
 using namespace numrt::expression;

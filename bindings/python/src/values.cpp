@@ -246,7 +246,10 @@ PyObject* CurrencyRepr(PyObject* self) {
 
 PyObject* CurrencyDecimalOf(PyObject* self) {
   return Guarded([&] {
-    return Package().attr("_decimal")(expression::CurrencyDecimal(CurrencyRaw(self))).release().ptr();
+    return Package()
+        .attr("_decimal")(expression::CurrencyDecimal(CurrencyRaw(self)))
+        .release()
+        .ptr();
   });
 }
 
