@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,9 +161,21 @@ class Runtime {
     return NUMRT_SLOT(instance(), slot, Fn);
   }
 
-  // A call starts with no errors noted; Check raises the first error the
-  // call raised, carrying every one (index: the array element, or -1).
-  void Begin() { host_.ClearErrors(); }
+  // A call holds the runtime's lock for its whole length (the library's
+  // instance serves one call at a time, and a Runtime may be shared by
+  // threads whose array loops run without the interpreter lock), and starts
+  // with no errors noted, so the errors the host notes during it are its
+  // own.  Check raises the first error the call raised, carrying every one
+  // (index: the array element, or -1).  Hold takes the lock alone, for a
+  // slot call or a setting outside a call; a thread may take it again
+  // inside its own call.
+  using CallLock = std::unique_lock<std::recursive_mutex>;
+  [[nodiscard]] CallLock Hold();
+  [[nodiscard]] CallLock Begin() {
+    CallLock held = Hold();
+    host_.ClearErrors();
+    return held;
+  }
   void Check(py::ssize_t index = -1);
 
   // The slot families.
@@ -201,6 +214,7 @@ class Runtime {
   refhost::ReferenceHost host_;
   std::unique_ptr<expression::Session> session_;
   GeneratorRecord generator_;
+  std::recursive_mutex calls_;
 };
 
 // A text lent to one call: created from the characters, released after.
@@ -284,8 +298,10 @@ Cell BooleanCell(bool b);
 Cell TextCell(std::u16string t);
 Cell DateCell(std::optional<refhost::DateParts> d);
 
-// numrt.default_runtime(): the runtime of the operators of Single and Currency.
+// numrt.default_runtime(): the runtime of the operators of Single and Currency,
+// the calling thread's own (made at its first use).
 Runtime& DefaultRuntime();
+py::object DefaultRuntimeObject();
 
 // A C++ exception of a call made from a CPython slot becomes its Python
 // exception: the slot returns null (or -1) with it set.
