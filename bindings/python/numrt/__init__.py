@@ -181,6 +181,7 @@ NumrtError.description = describe_error(0)
 for _number, _error_class in ERROR_CLASSES.items():
     _error_class.description = ERROR_DESCRIPTIONS[_number]
 
+
 def default_runtime() -> Runtime:
     """The runtime that the operators of Single and Currency and Currency(text) use on
     the calling thread: each thread has its own (a fresh Runtime, made at its first use),

@@ -16,9 +16,10 @@ namespace {
 std::u16string CurrencySymbol(py::handle value) {
   std::u16string text = ToText(value);
   if (text.size() != 1) {
-    ThrowValueError("the currency symbol is one UTF-16 unit (the library shows only the first, "
-                    "and '$' for an empty text), not " +
-                    py::repr(value).cast<std::string>());
+    ThrowValueError(
+        "the currency symbol is one UTF-16 unit (the library shows only the first, "
+        "and '$' for an empty text), not " +
+        py::repr(value).cast<std::string>());
   }
   return text;
 }
@@ -140,8 +141,8 @@ void DefineLifecycle(RuntimeClass& c) {
         [field](Runtime& rt, py::object v) {
           std::optional<std::u16string> text;
           if (!v.is_none()) {
-            text = field == &refhost::LocaleSettings::currencySymbol ? CurrencySymbol(v)
-                                                                      : ToText(v);
+            text =
+                field == &refhost::LocaleSettings::currencySymbol ? CurrencySymbol(v) : ToText(v);
           }
           const auto held = rt.Hold();  // not under another thread's call
           rt.host().locale.*field = std::move(text);

@@ -54,7 +54,7 @@ PyObject* BinaryOperator(PyObject* a, PyObject* b) {
     constexpr const OperatorSlot& op = kOperators[Index];
     const Number l = OperandOf(a), r = OperandOf(b);
     Runtime& rt = DefaultRuntime();
-    const auto call = rt.Begin();
+    const auto call = rt.BeginQuick();
     const Number result = rt.Binary(op.wideSlot, l, r, DefaultResult(op.mask, l.type, r.type));
     rt.Check();
     return NewNumber(result);
@@ -72,7 +72,7 @@ PyObject* OwnTypeUnary(PyObject* a) {
   return Guarded([&] {
     const Number x = OperandOf(a);
     Runtime& rt = DefaultRuntime();
-    const auto call = rt.Begin();
+    const auto call = rt.BeginQuick();
     const Number result = rt.Unary(WideSlot, x, x.type);
     rt.Check();
     return NewNumber(result);
@@ -206,7 +206,7 @@ PyObject* SingleInt(PyObject* self) { return PyLong_FromDouble(SingleValueOf(sel
 PyObject* CurrencyFloat(PyObject* self) {
   return Guarded([&] {
     Runtime& rt = DefaultRuntime();
-    const auto call = rt.Begin();
+    const auto call = rt.BeginQuick();
     const double d = rt.ToDouble({kCurrency, static_cast<uint64_t>(CurrencyRaw(self))});
     rt.Check();
     return PyFloat_FromDouble(d);
@@ -309,7 +309,7 @@ PyObject* RoundDunder(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
     const Number x = OperandOf(self);
     Runtime& rt = DefaultRuntime();
     if (nargs == 0 || args[0] == Py_None) {
-      const auto call = rt.Begin();
+      const auto call = rt.BeginQuick();
       const Number r = rt.RoundTo(x, 0, WholeType(x));
       rt.Check();
       return WholeNumber(r);
@@ -317,7 +317,7 @@ PyObject* RoundDunder(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
     const long digits = PyLong_AsLong(args[0]);
     if (digits == -1 && PyErr_Occurred()) return nullptr;
     const int32_t d = digits > 1000 ? 1000 : digits < -1000 ? -1000 : static_cast<int32_t>(digits);
-    const auto call = rt.Begin();
+    const auto call = rt.BeginQuick();
     const Number r = rt.RoundTo(x, d, x.type);
     rt.Check();
     return NewNumber(r);
@@ -329,7 +329,7 @@ PyObject* WholeDunder(PyObject* self, PyObject*) {
   return Guarded([&] {
     const Number x = OperandOf(self);
     Runtime& rt = DefaultRuntime();
-    const auto call = rt.Begin();
+    const auto call = rt.BeginQuick();
     const Number r = rt.Unary(WideSlot, x, WholeType(x));
     rt.Check();
     return WholeNumber(r);
@@ -342,7 +342,7 @@ PyObject* CeilDunder(PyObject* self, PyObject*) {
   return Guarded([&]() -> PyObject* {
     const Number x = OperandOf(self);
     Runtime& rt = DefaultRuntime();
-    const auto call = rt.Begin();
+    const auto call = rt.BeginQuick();
     const Number f = rt.Unary(NUMRT_SLOT_FLOOR_WIDE, x, WholeType(x));
     rt.Check();
     const bool fraction = x.type == kCurrency
@@ -380,7 +380,7 @@ bool OneValue(const char* type, PyObject* const* args, size_t nargsf, PyObject* 
 int64_t CurrencyFromText(PyObject* text) {
   const TextUnits units(text);
   Runtime& rt = DefaultRuntime();
-  const auto call = rt.Begin();
+  const auto call = rt.BeginQuick();
   const Number n = rt.TextToNumber(units.view(), kCurrency);
   rt.Check();
   return static_cast<int64_t>(n.bits);
@@ -721,8 +721,21 @@ ThreadDefault& ThisThreadsDefault() {
 
 Runtime& DefaultRuntime() {
   // The calling thread's own: the operators of two threads never share an
-  // instance, and it lives as long as the thread's state.
-  return *ThisThreadsDefault().runtime;
+  // instance, and it lives as long as the thread's state.  The last one
+  // found is kept for the next call (under the interpreter lock, which every
+  // caller holds), by the thread state and its id (a later thread state may
+  // reuse the address; its id differs).
+  static PyThreadState* lastState = nullptr;
+  static uint64_t lastId = 0;
+  static Runtime* last = nullptr;
+  PyThreadState* state = PyThreadState_Get();
+  const uint64_t id = PyThreadState_GetID(state);
+  if (last == nullptr || state != lastState || id != lastId) {
+    last = ThisThreadsDefault().runtime;
+    lastState = state;
+    lastId = id;
+  }
+  return *last;
 }
 
 py::object DefaultRuntimeObject() {
