@@ -108,18 +108,16 @@ export class Runtime {
 
   // The common case, Double with Double for a Double (the working type of
   // add, subtract, multiply, divide and power), without the general path's
-  // type dispatch.
+  // type dispatch.  The wasm host returns NaN when the call raised errors
+  // (numrt_js_doubles): only then is the exchange record read.
   #doubles(slot, a, b) {
     const x = this.#x;
-    const w = x.wasm;
     if (x.pointer === 0) this.#p();
-    const r = w.doubles(x.pointer, slot, a, b);
-    let i32 = w.heapI32;
-    if (i32.length === 0) {
-      w.refresh();
-      i32 = w.heapI32;
-    }
-    const raised = i32[x.x4 + RAISED / 4];
+    const r = x.wasm.doubles(x.pointer, slot, a, b);
+    if (r === r) return r;
+    const w = x.wasm;
+    w.fresh();
+    const raised = w.heapI32[x.x4 + RAISED / 4];
     if (raised !== 0) check(x, raised);
     return r;
   }
