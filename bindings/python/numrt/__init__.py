@@ -30,7 +30,7 @@ import threading as _threading
 from typing import Any, Dict, Iterable, List, Optional, Tuple, Type, Union
 
 # The project's version, compiled into the extension from CMakeLists.txt.
-from ._numrt import __version__  # noqa: F401 (the package's version)
+from ._numrt import __version__ as __version__  # noqa: F401 (re-exported)
 
 __all__ = [
     "Runtime",
