@@ -12,6 +12,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "numrt/host_array.h"
@@ -130,6 +131,16 @@ void BinaryLoop(char** args, const Index* dims, const Index* steps, void* data);
 // Seconds since 1970-01-01 of date parts, and back (proleptic Gregorian).
 int64_t SecondsOfParts(const refhost::DateParts& p);
 refhost::DateParts PartsOfSeconds(int64_t seconds);
+
+// The plans of the methods (array_plans.cpp): a layout by its name in
+// numrt.arrays ("date:<ticks per second>" sets ticksPerSecond), a stored
+// layout's name, an error policy by its name, and the plan of a one- or
+// two-operand method over operands of the given layouts.
+Kind ParseKind(std::string_view s, int64_t& ticksPerSecond);
+const char* KindName(Kind k);
+ErrorPolicy ParsePolicy(const std::string& s);
+Plan UnaryPlan(const std::string& name, Kind in, const py::dict& o);
+Plan BinaryPlan(const std::string& name, Kind a, Kind b, const py::dict& o);
 
 // Creates the engine's ufuncs (once, at import).
 void ImportNumpy();
