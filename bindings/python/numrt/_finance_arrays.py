@@ -8,7 +8,7 @@ from __future__ import annotations
 import numpy as np
 
 from . import _numrt
-from .arrays import _bind, _finish, _operand
+from .arrays import _bind, _finish, _operand, register_forms
 
 # Each function's parameters in the slot's order, with their defaults (None:
 # required); "type" is the timing flag.
@@ -69,3 +69,6 @@ def dispatch(name: str, args: tuple, kwargs: dict, errors: str, out):
         arrays.append(doubles)
     result = _numrt._array_finance(rt, name, tuple(arrays), errors, out)
     return _finish(result, "double", operands, errors)
+
+
+register_forms(_PARAMS, dispatch)
