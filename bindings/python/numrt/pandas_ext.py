@@ -312,3 +312,10 @@ def result(value, kind: str, series, missing):
 def like(mask, series):
     """The error numbers of a masked call beside the result Series."""
     return pd.Series(mask, index=series.index, name=series.name)
+
+
+# Dask's dataframes learn the dtype when they are imported (numrt does not
+# import them).
+from . import _dask_dtype  # noqa: E402
+
+_dask_dtype.install()
