@@ -319,3 +319,9 @@ def like(mask, series):
 # The array layer reads pandas' containers and this module's array through
 # this one.
 _arrays.register_layer(("pandas", __name__), sys.modules[__name__])
+
+# Dask's dataframes learn the dtype when they are imported (numrt does not
+# import them).
+from . import _dask_dtype  # noqa: E402
+
+_dask_dtype.install()
