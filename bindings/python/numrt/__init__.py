@@ -247,4 +247,21 @@ def __dir__() -> "List[str]":
 
 
 # --- Arrays: the array forms of the methods and CurrencyArray (numrt.arrays) ---
+# The layers stack: numrt.arrays at the bottom, the financial functions'
+# array forms and the pandas layer on top of it, each registering itself
+# there; the pandas layer (and pandas) is imported when a pandas value first
+# reaches a method.
+from . import _finance_arrays  # noqa: E402,F401
+from . import arrays as _arrays  # noqa: E402
 from .arrays import CurrencyArray  # noqa: E402
+
+
+def _import_array_layer(module: str) -> bool:
+    if module.split(".")[0] == "pandas":
+        from . import pandas_ext  # noqa: F401
+
+        return True
+    return False
+
+
+_arrays._import_layer = _import_array_layer
