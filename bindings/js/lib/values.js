@@ -4,13 +4,35 @@
 const f32 = new Float32Array(1);
 const u32 = new Uint32Array(f32.buffer);
 
+// What a value is, for an error that names what it received: the type
+// shown with the value (the string "5", not 5).
+export function describeValue(value) {
+  if (value === null) return 'null';
+  switch (typeof value) {
+    case 'undefined': return 'undefined';
+    case 'string': return `the string ${JSON.stringify(value.length > 40 ? value.slice(0, 40) + '...' : value)}`;
+    case 'number': return `the number ${value}`;
+    case 'bigint': return `the bigint ${value}n`;
+    case 'boolean': return `the boolean ${value}`;
+    case 'symbol': return 'a symbol';
+    case 'function': return 'a function';
+    default: {
+      const name = value.constructor?.name;
+      return name && name !== 'Object' ? `a ${name}` : 'an object';
+    }
+  }
+}
+
 /** A 32-bit signed integer, the host's Long. */
 export class Long {
   constructor(value = 0) {
     if (value instanceof Long) value = value.value;
-    if (typeof value === 'bigint') value = Number(value);
+    else if (typeof value === 'bigint') value = value >= -2147483648n && value <= 2147483647n ? Number(value) : NaN;
+    else if (typeof value !== 'number') {
+      throw new TypeError(`new Long: the value is a number, a bigint or a Long, not ${describeValue(value)}`);
+    }
     if (!Number.isInteger(value) || value < -2147483648 || value > 2147483647) {
-      throw new RangeError(`a Long is a whole number from -2147483648 to 2147483647, not ${value}`);
+      throw new RangeError(`new Long: a Long is a whole number from -2147483648 to 2147483647, not ${String(arguments[0])}`);
     }
     this.value = value | 0;
     Object.freeze(this);
@@ -96,9 +118,15 @@ export class Single {
     let bits;
     if (value instanceof Single) {
       bits = value.bits;
-    } else {
-      f32[0] = typeof value === 'string' ? singleOfText(value) : Number(value);
+    } else if (typeof value === 'string') {
+      f32[0] = singleOfText(value);
       bits = u32[0];
+    } else if (typeof value === 'number' || typeof value === 'bigint' || value instanceof Long) {
+      f32[0] = Number(value);
+      bits = u32[0];
+    } else {
+      // Number(null) is 0 and Number({}) NaN: neither is what was meant.
+      throw new TypeError(`new Single: the value is a number, a decimal text or a Single, not ${describeValue(value)}`);
     }
     this.bits = bits;
     Object.freeze(this);
@@ -138,7 +166,7 @@ export class Currency {
       raw = value * 10000n; // whole units
     } else {
       throw new TypeError(
-        `a Currency is made from a decimal text or a bigint of whole units (Currency.fromRaw for raw counts), not ${typeof value}`,
+        `new Currency: the value is a decimal text or a bigint of whole units (Currency.fromRaw for raw counts), not ${describeValue(value)}`,
       );
     }
     if (raw < CURRENCY_MIN || raw > CURRENCY_MAX) throw new RangeError(`a Currency runs from -922337203685477.5808 to 922337203685477.5807, not ${value}`);
@@ -146,8 +174,17 @@ export class Currency {
     Object.freeze(this);
   }
   static fromRaw(raw) {
-    const r = BigInt.asIntN(64, BigInt(raw));
-    if (r !== BigInt(raw)) throw new RangeError(`a Currency's raw count is a 64-bit signed integer, not ${raw}`);
+    if (typeof raw === 'number') {
+      // A number above 2^53 is no longer the count it was written as.
+      if (!Number.isSafeInteger(raw)) {
+        throw new RangeError(`Currency.fromRaw: a raw count given as a number is a whole number of at most 2^53 in magnitude (pass a bigint for more), not ${raw}`);
+      }
+      raw = BigInt(raw);
+    } else if (typeof raw !== 'bigint') {
+      throw new TypeError(`Currency.fromRaw: the raw count is a bigint or a whole number, not ${describeValue(raw)}`);
+    }
+    const r = BigInt.asIntN(64, raw);
+    if (r !== raw) throw new RangeError(`Currency.fromRaw: the raw count is a 64-bit signed integer, not ${raw}`);
     const c = Object.create(Currency.prototype);
     c.raw = r;
     return Object.freeze(c);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "exchange.h"
+#include "expression/conversion_range.h"
 #include "expression/session.h"
 #include "frame/error_numbers.h"
 #include "frame/type_word.h"
@@ -403,6 +404,25 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_unary(Runtime* rt, int32_t wideSlot, uint3
   Begin(rt);
   rt->exchange.result = Unary(rt, wideSlot, tw, Operand(rt, 0));
   return Raised(rt);
+}
+
+// Whether the checked conversion of operand 0 (its type in the TypeWord's
+// left field) to the result type holds its value: the command's rule for
+// Long(x), Single(x) and Currency(x).  No slot is called.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_conversion_fits(Runtime* rt, uint32_t tw) {
+  namespace ex = numrt::expression;
+  const uint64_t bits = rt->exchange.operand[0];
+  const uint32_t from = (tw >> 16) & 0xff;
+  ex::Value v;
+  switch (from) {
+    case numrt::kLong:
+      v = ex::Value::Long(static_cast<int32_t>(static_cast<uint32_t>(bits)));
+      break;
+    case numrt::kSingle: v = ex::Value::Single(static_cast<uint32_t>(bits)); break;
+    case numrt::kCurrency: v = ex::Value::Currency(static_cast<int64_t>(bits)); break;
+    default: v = ex::Value::Double(bits); break;
+  }
+  return ex::ConversionFits(v, ex::KindOfTypeCode(tw & 0xff)) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_round(Runtime* rt, int32_t digits, uint32_t tw) {
