@@ -78,9 +78,13 @@ const std::vector<GrammarWord>& GrammarWords() {
       {{"/"}, "a / b   (operator)", "divide", {"", "", "7 / 2"}},
       {{"\\"}, "a \\ b   (operator)", "intdivide", {"", "", "7 \\ 2"}},
       {{"mod"}, "a mod b   (operator)", "modulo", {"", "", "7 mod 3"}},
-      {{"^"}, "a ^ b   (operator, from the right: 2 ^ 3 ^ 2 is 2 ^ 9)", "power",
+      {{"^"},
+       "a ^ b   (operator, from the right: 2 ^ 3 ^ 2 is 2 ^ 9)",
+       "power",
        {"", "", "2 ^ 10"}},
-      {{"="}, "a = b   (operator; at the start of a line, name = value assigns)", "equal",
+      {{"="},
+       "a = b   (operator; at the start of a line, name = value assigns)",
+       "equal",
        {"", "", "1 + 1 = 2"}},
       {{"<>"}, "a <> b   (operator)", "notequal", {"", "", "1 <> 2"}},
       {{"<"}, "a < b   (operator)", "lessthan", {"", "", "1 < 2"}},
@@ -104,8 +108,9 @@ const std::vector<GrammarWord>& GrammarWords() {
       {{"help"},
        "help, help NAME",
        nullptr,
-       {"", "how to use the command; help NAME tells what an operation, short name, constant, "
-            "operator or word of the grammar does (help SquareRoot( too)",
+       {"",
+        "how to use the command; help NAME tells what an operation, short name, constant, "
+        "operator or word of the grammar does (help SquareRoot( too)",
         "help mod"}},
       {{"quit", "exit"}, "quit, exit", nullptr, {"", "leaves the command, as Ctrl-D does", "quit"}},
       {{"true", "false"},
@@ -115,23 +120,26 @@ const std::vector<GrammarWord>& GrammarWords() {
       {{"#", "#...#", "#null#"},
        "#2000-01-01 12:00:00#, #null#   (a date)",
        nullptr,
-       {"", "a date of the years 100 to 9999, the time optional, made by the host; #null# is "
-            "the null date (1899-12-30 00:00:00); after a number, # makes a Double (7#)",
+       {"",
+        "a date of the years 100 to 9999, the time optional, made by the host; #null# is "
+        "the null date (1899-12-30 00:00:00); after a number, # makes a Double (7#)",
         "#2000-01-01# + 1.5"}},
       {{"&h", "&o", "&"},
        "&hFF, &o17   (hexadecimal and octal digits)",
        nullptr,
-       {"", "a Long in hexadecimal or octal digits; with a suffix the bits of a Double (#), "
-            "Single (!) or Currency (@): &h3FF0000000000000# is 1; after a number, & makes a "
-            "Long (7&)",
+       {"",
+        "a Long in hexadecimal or octal digits; with a suffix the bits of a Double (#), "
+        "Single (!) or Currency (@): &h3FF0000000000000# is 1; after a number, & makes a "
+        "Long (7&)",
         "&hFF + &o17"}},
       {{"@", "@locale", "@fail"},
        "2.5@, @locale ..., @fail ...",
        nullptr,
-       {"", "after a number, a Currency (2.5@); at the start of a line a directive: @locale "
-            "decimal=\",\" grouping=\".\" symbol=\"$\" digits=2 sets the host's locale "
-            "(@locale default resets it), @fail createObject|getLocaleInfo|createDate on|off "
-            "makes those host calls fail",
+       {"",
+        "after a number, a Currency (2.5@); at the start of a line a directive: @locale "
+        "decimal=\",\" grouping=\".\" symbol=\"$\" digits=2 sets the host's locale "
+        "(@locale default resets it), @fail createObject|getLocaleInfo|createDate on|off "
+        "makes those host calls fail",
         "2.5@ * 3"}},
       {{"!"}, "2.5!   (a Single)", nullptr, {"", "after a number, a Single", "0.1! * 3"}},
       {{"\"", "\"text\""},
@@ -173,8 +181,8 @@ std::string NameKey(const std::string& name) {
 std::vector<GrammarHelp> GrammarHelpEntries() {
   std::vector<GrammarHelp> out;
   for (const GrammarWord& w : GrammarWords()) {
-    const std::string slots = w.operation != nullptr ? OperationTable().at(w.operation).doc.slots
-                                                     : w.doc.slots;
+    const std::string slots =
+        w.operation != nullptr ? OperationTable().at(w.operation).doc.slots : w.doc.slots;
     out.push_back({w.names.front(), slots, w.doc.example});
   }
   return out;
@@ -182,8 +190,8 @@ std::vector<GrammarHelp> GrammarHelpEntries() {
 
 std::optional<std::string> HelpFor(const std::string& name) {
   const std::string key = NameKey(name);
-  if (const GrammarWord* w = FindGrammarWord(key); w != nullptr &&
-                                                   OperationTable().count(key) == 0) {
+  if (const GrammarWord* w = FindGrammarWord(key);
+      w != nullptr && OperationTable().count(key) == 0) {
     OperationDoc d = w->doc;
     std::string summary = d.summary;
     if (w->operation != nullptr) {

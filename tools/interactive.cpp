@@ -121,12 +121,14 @@ volatile sig_atomic_t interrupted = 0;
 void OnInterrupt(int) { interrupted = 1; }
 
 // Characters that end the word Tab completes.
-bool BreaksWord(wchar_t c) { return c < 0x80 && std::strchr(" \t\n\"+-*/\\^=<>(),[]", c) != nullptr; }
+bool BreaksWord(wchar_t c) {
+  return c < 0x80 && std::strchr(" \t\n\"+-*/\\^=<>(),[]", c) != nullptr;
+}
 
 std::string Utf8(const wchar_t* from, const wchar_t* to) {
   std::string out;
   for (const wchar_t* p = from; p < to; ++p) {
-    const auto c = static_cast<uint32_t>(*p);
+    const auto c = static_cast<uint32_t>(static_cast<int32_t>(*p));
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -170,8 +172,7 @@ std::wstring Wide(const std::string& utf8) {
 // the line, and so that a pasted line is read in large blocks.
 class LineSource {
  public:
-  explicit LineSource(Session& session)
-      : session_(session), history_(HistoryPath()) {
+  explicit LineSource(Session& session) : session_(session), history_(HistoryPath()) {
     // The terminal's character set, for showing what is typed; the line
     // itself is taken as UTF-8 whatever the locale says.
     std::setlocale(LC_CTYPE, "");

@@ -85,7 +85,8 @@ class Terminal {
         if (n > 0) seen_.append(buf, static_cast<size_t>(n));
       }
       if ((p.revents & POLLOUT) != 0) {
-        const ssize_t n = write(fd_, keys.data() + sent, std::min<size_t>(keys.size() - sent, 4096));
+        const ssize_t n =
+            write(fd_, keys.data() + sent, std::min<size_t>(keys.size() - sent, 4096));
         if (n > 0) sent += static_cast<size_t>(n);
       }
       if ((p.revents & (POLLERR | POLLHUP)) != 0) return false;
@@ -124,7 +125,9 @@ class Terminal {
   }
   const std::string& seen() const { return seen_; }
   // The end of what was seen, for a failure message.
-  std::string Tail() const { return seen_.substr(seen_.size() - std::min<size_t>(seen_.size(), 300)); }
+  std::string Tail() const {
+    return seen_.substr(seen_.size() - std::min<size_t>(seen_.size(), 300));
+  }
 
  private:
   pid_t pid_ = -1;
