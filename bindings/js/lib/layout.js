@@ -41,3 +41,9 @@ export const SLOT_NAMES = [
 
 // The kinds of an evaluated value (the command's numbering).
 export const KINDS = ['Long', 'Single', 'Double', 'Currency', 'Boolean', 'Text', 'Date', 'Array', 'Empty'];
+
+// The promotion mask of each binary operator method.
+export const BINARY_MASK = {
+  add: 'addSubtract', subtract: 'addSubtract', multiply: 'multiply', divide: 'divide',
+  intDivide: 'intDivide', modulo: 'intDivide', power: 'power',
+};

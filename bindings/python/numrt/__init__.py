@@ -29,7 +29,8 @@ import operator as _operator
 import threading as _threading
 from typing import Any, Dict, Iterable, List, Optional, Tuple, Type, Union
 
-__version__ = "0.2.0"
+# The project's version, compiled into the extension from CMakeLists.txt.
+from ._numrt import __version__ as __version__  # noqa: F401 (re-exported)
 
 __all__ = [
     "Runtime",
@@ -246,4 +247,21 @@ def __dir__() -> "List[str]":
 
 
 # --- Arrays: the array forms of the methods and CurrencyArray (numrt.arrays) ---
+# The layers stack: numrt.arrays at the bottom, the financial functions'
+# array forms and the pandas layer on top of it, each registering itself
+# there; the pandas layer (and pandas) is imported when a pandas value first
+# reaches a method.
+from . import _finance_arrays  # noqa: E402,F401
+from . import arrays as _arrays  # noqa: E402
 from .arrays import CurrencyArray  # noqa: E402
+
+
+def _import_array_layer(module: str) -> bool:
+    if module.split(".")[0] == "pandas":
+        from . import pandas_ext  # noqa: F401
+
+        return True
+    return False
+
+
+_arrays._import_layer = _import_array_layer
