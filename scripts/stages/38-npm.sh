@@ -48,9 +48,14 @@ node scratch-check.mjs
 node --conditions=browser --input-type=module \
   -e "const u = import.meta.resolve('numrt'); if (!u.endsWith('/dist/browser.js')) throw new Error(u); console.log('browser condition:', u)"
 
-# The declarations under `tsc --strict`, then the compiled example.
+# The declarations under `tsc --strict`, then the compiled example; and
+# ordinary code whose result types are all inferred, with the lines that
+# must stay refused (types/inference.ts).
 node "$root/node_modules/typescript/bin/tsc" -p tsconfig.json
 node out/example.js
+mkdir -p types
+cp "$root/bindings/js/test/types/inference.ts" "$root/bindings/js/test/types/tsconfig.json" types/
+node "$root/node_modules/typescript/bin/tsc" -p types/tsconfig.json
 
 # The README's JavaScript lines, as written, in the scratch project: its
 # install line names this tarball.

@@ -29,7 +29,8 @@ import operator as _operator
 import threading as _threading
 from typing import Any, Dict, Iterable, List, Optional, Tuple, Type, Union
 
-__version__ = "0.2.0"
+# The project's version, compiled into the extension from CMakeLists.txt.
+from ._numrt import __version__ as __version__  # noqa: F401 (re-exported)
 
 __all__ = [
     "Runtime",

@@ -15,6 +15,8 @@ import numpy.typing as npt
 
 _Self = TypeVar("_Self")
 
+__version__: str
+
 # What comparisons take: every exact number Python has.
 _Exact = Union[int, float, decimal.Decimal, fractions.Fraction, "Single", "Currency"]
 
