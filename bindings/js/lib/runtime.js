@@ -186,18 +186,16 @@ export class Runtime {
 
   // The common case, Double with Double for a Double (the working type of
   // add, subtract, multiply, divide and power), without the general path's
-  // type dispatch.
+  // type dispatch.  The wasm host returns NaN when the call raised errors
+  // (numrt_js_doubles): only then is the exchange record read.
   #doubles(slot, a, b) {
     const x = this.#x;
-    const w = x.wasm;
     if (x.pointer === 0) this.#p();
-    const r = w.doubles(x.pointer, slot, a, b);
-    let i32 = w.heapI32;
-    if (i32.length === 0) {
-      w.refresh();
-      i32 = w.heapI32;
-    }
-    const raised = i32[x.x4 + RAISED / 4];
+    const r = x.wasm.doubles(x.pointer, slot, a, b);
+    if (r === r) return r;
+    const w = x.wasm;
+    w.fresh();
+    const raised = w.heapI32[x.x4 + RAISED / 4];
     if (raised !== 0) check(x, raised);
     return r;
   }
@@ -661,21 +659,6 @@ export class Runtime {
   }
   /** @internal The bytes of the wasm heap in use (all runtimes of the module). */
   _heapInUse() { return this.#x.wasm.heapInUse() >>> 0; }
-  /** @internal The wasm module's own loop over a binary slot on Doubles (the benchmark's yardstick). */
-  _benchBinaryLoop(name, a, b) {
-    const p = this.#p();
-    const w = this.#x.wasm;
-    const n = a.length;
-    const base = w.arena(p, 24 * n);
-    w.fresh();
-    w.heapF64.set(a, base >> 3);
-    w.heapF64.set(b, (base >> 3) + n);
-    const t0 = performance.now();
-    w.benchBinaryLoop(p, w.slots[name], typeWord(DOUBLE, DOUBLE, DOUBLE), base, base + 8 * n, base + 16 * n, n);
-    const t1 = performance.now();
-    w.fresh();
-    return { ms: t1 - t0, out: w.heapF64.slice((base >> 3) + 2 * n, (base >> 3) + 3 * n) };
-  }
 }
 
 // `using rt = await Runtime.create()` where the platform has explicit
