@@ -659,21 +659,6 @@ export class Runtime {
   }
   /** @internal The bytes of the wasm heap in use (all runtimes of the module). */
   _heapInUse() { return this.#x.wasm.heapInUse() >>> 0; }
-  /** @internal The wasm module's own loop over a binary slot on Doubles (the benchmark's yardstick). */
-  _benchBinaryLoop(name, a, b) {
-    const p = this.#p();
-    const w = this.#x.wasm;
-    const n = a.length;
-    const base = w.arena(p, 24 * n);
-    w.fresh();
-    w.heapF64.set(a, base >> 3);
-    w.heapF64.set(b, (base >> 3) + n);
-    const t0 = performance.now();
-    w.benchBinaryLoop(p, w.slots[name], typeWord(DOUBLE, DOUBLE, DOUBLE), base, base + 8 * n, base + 16 * n, n);
-    const t1 = performance.now();
-    w.fresh();
-    return { ms: t1 - t0, out: w.heapF64.slice((base >> 3) + 2 * n, (base >> 3) + 3 * n) };
-  }
 }
 
 // `using rt = await Runtime.create()` where the platform has explicit

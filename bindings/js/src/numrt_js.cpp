@@ -685,20 +685,6 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_round_array(Runtime* rt, int32_t digits, u
       rt, NUMRT_SLOT_ROUND_WIDE, tw, out, n, Elements(x, NUMRT_TYPEWORD_LEFT(tw), 1), digits);
 }
 
-// For the benchmark: the same slot as numrt_js_binary_array over Doubles,
-// written as a plain loop over the instance's table (no stride, no error
-// stop), the yardstick of the typed-array path.
-EMSCRIPTEN_KEEPALIVE void numrt_js_bench_binary_loop(Runtime* rt, int32_t wideSlot, uint32_t tw,
-                                                     const double* a, const double* b, double* out,
-                                                     uint32_t n) {
-  const auto fn = Slot<NumrtBinaryWideFn>(rt, wideSlot);
-  NumrtLibInstance* in = Instance(rt);
-  for (uint32_t i = 0; i < n; ++i) {
-    fn(in, reinterpret_cast<NumrtOperandWord>(&a[i]), reinterpret_cast<NumrtOperandWord>(&b[i]), tw,
-       &out[i]);
-  }
-}
-
 // For the leak test: host objects alive (the locale's two once used) and
 // the misuses the reference host recorded.
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_live_host_objects(Runtime* rt) {
