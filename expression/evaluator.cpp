@@ -551,6 +551,7 @@ void Assign(Session& s, const std::string& name, const Value& v) {
   Variable var;
   var.value = v;
   if (v.kind == Kind::kDate && v.date != nullptr) var.date = ReferenceHost::Parts(v.date);
+  var.name = name;
   s.variables[Lower(name)] = std::move(var);
 }
 

@@ -100,3 +100,6 @@ export class Runtime extends RuntimeBase {
     return this.createOn(loadSync(options ?? {}), options);
   }
 }
+
+// The value methods' default runtime, when no runtime was created yet.
+Runtime.setDefaultFallback(() => Runtime.makeDefault(loadSync({})));

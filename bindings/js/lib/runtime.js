@@ -10,7 +10,7 @@ import {
   RIGHT_DATE, SINGLE, TEXT_ADDRESS, TEXT_LENGTH, typeWord, workingType,
 } from './layout.js';
 import { ExpressionError, runtimeError } from './errors.js';
-import { Long, describeValue } from './values.js';
+import { Long, describeValue, setRuntimeSource } from './values.js';
 import {
   check, flag, get, handedText, int32, isArray, isDate, put, putDate, resultDate,
   resultType, resultWord, typeOf, writeText,
@@ -31,6 +31,21 @@ function warn(message) {
   if (typeof globalThis.process?.emitWarning === 'function') globalThis.process.emitWarning(message, 'NumrtWarning');
   else console.warn(message);
 }
+
+// The package's default runtime, for the value methods of Currency and
+// Single: an instance of its own (the host's default locale, its own
+// generator), made on the first module a runtime is created on; `fallback`
+// is how an entry makes one when none was (node: synchronously).
+let defaultInstance;
+let defaultWasm;
+let fallback;
+function theDefault() {
+  if (defaultInstance === undefined && fallback !== undefined) fallback();
+  // Closed by its user: a fresh one on the same module.
+  if (defaultInstance?.closed) defaultInstance.constructor.makeDefault(defaultWasm, true);
+  return defaultInstance;
+}
+setRuntimeSource(theDefault);
 
 // The checked conversions' target types.
 const CHECKED = { [LONG]: 'toLong', [SINGLE]: 'toSingle', [CURRENCY]: 'toCurrency' };
@@ -64,6 +79,7 @@ export class Runtime {
     if (options === null || typeof options !== 'object') {
       throw new TypeError(`Runtime.create: options is an object, not ${describeValue(options)}`);
     }
+    if (defaultInstance === undefined) this.makeDefault(wasm);
     const pointer = wasm.create();
     if (pointer === 0) throw new Error('numrt: the library could not create an instance');
     const rt = new this(MADE, wasm, pointer);
@@ -82,6 +98,29 @@ export class Runtime {
       warn(`numrt: the decimal and the grouping separator are both '${options.decimal}', so renderings mix them up; set both, e.g. { decimal: ',', grouping: '.' }`);
     }
     return rt;
+  }
+
+  /** @internal The default runtime, made on this module (once). */
+  static makeDefault(wasm, again = false) {
+    if (defaultInstance !== undefined && !again) return;
+    const pointer = wasm.create();
+    if (pointer === 0) throw new Error('numrt: the library could not create an instance');
+    defaultInstance = new this(MADE, wasm, pointer);
+    defaultWasm = wasm;
+  }
+
+  /** @internal How an entry makes the default runtime when none was created. */
+  static setDefaultFallback(make) {
+    fallback = make;
+  }
+
+  /**
+   * The runtime the value methods of Currency and Single call: the
+   * package's own instance, with the host's default locale; undefined
+   * before the first create (node makes it at first use).
+   */
+  static get default() {
+    return theDefault();
   }
 
   /** Destroys the instance (slot 0); later calls throw. Closing twice is harmless. */
@@ -147,18 +186,16 @@ export class Runtime {
 
   // The common case, Double with Double for a Double (the working type of
   // add, subtract, multiply, divide and power), without the general path's
-  // type dispatch.
+  // type dispatch.  The wasm host returns NaN when the call raised errors
+  // (numrt_js_doubles): only then is the exchange record read.
   #doubles(slot, a, b) {
     const x = this.#x;
-    const w = x.wasm;
     if (x.pointer === 0) this.#p();
-    const r = w.doubles(x.pointer, slot, a, b);
-    let i32 = w.heapI32;
-    if (i32.length === 0) {
-      w.refresh();
-      i32 = w.heapI32;
-    }
-    const raised = i32[x.x4 + RAISED / 4];
+    const r = x.wasm.doubles(x.pointer, slot, a, b);
+    if (r === r) return r;
+    const w = x.wasm;
+    w.fresh();
+    const raised = w.heapI32[x.x4 + RAISED / 4];
     if (raised !== 0) check(x, raised);
     return r;
   }
@@ -622,21 +659,6 @@ export class Runtime {
   }
   /** @internal The bytes of the wasm heap in use (all runtimes of the module). */
   _heapInUse() { return this.#x.wasm.heapInUse() >>> 0; }
-  /** @internal The wasm module's own loop over a binary slot on Doubles (the benchmark's yardstick). */
-  _benchBinaryLoop(name, a, b) {
-    const p = this.#p();
-    const w = this.#x.wasm;
-    const n = a.length;
-    const base = w.arena(p, 24 * n);
-    w.fresh();
-    w.heapF64.set(a, base >> 3);
-    w.heapF64.set(b, (base >> 3) + n);
-    const t0 = performance.now();
-    w.benchBinaryLoop(p, w.slots[name], typeWord(DOUBLE, DOUBLE, DOUBLE), base, base + 8 * n, base + 16 * n, n);
-    const t1 = performance.now();
-    w.fresh();
-    return { ms: t1 - t0, out: w.heapF64.slice((base >> 3) + 2 * n, (base >> 3) + 3 * n) };
-  }
 }
 
 // `using rt = await Runtime.create()` where the platform has explicit
@@ -644,6 +666,14 @@ export class Runtime {
 if (typeof Symbol.dispose === 'symbol') {
   Object.defineProperty(Runtime.prototype, Symbol.dispose, {
     value() { this.close(); },
+    writable: true,
+    configurable: true,
+  });
+}
+// And `await using`.
+if (typeof Symbol.asyncDispose === 'symbol') {
+  Object.defineProperty(Runtime.prototype, Symbol.asyncDispose, {
+    async value() { this.close(); },
     writable: true,
     configurable: true,
   });

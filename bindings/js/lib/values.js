@@ -1,7 +1,65 @@
 // The host language's typed values: a JavaScript number is a Double; Long,
-// Single and Currency are these small immutable classes.
+// Single and Currency are these small immutable classes.  This module
+// needs no wasm: parsing and printing are its own.  The arithmetic methods
+// of Currency and Single are slot calls, each on the package's default
+// runtime (see defaultRuntime below), which the package's entry provides.
 
 const f32 = new Float32Array(1);
+
+// The runtime the value methods call: set by the package's entry (the
+// default runtime is an instance of its own, with the host's default
+// locale, on the first wasm module loaded; node makes one at first use).
+let runtimeSource = () => undefined;
+
+function on() {
+  const rt = runtimeSource();
+  if (rt === undefined) {
+    throw new Error(
+      "numrt: the value methods compute on the package's default runtime, made with the first Runtime.create(); " +
+      "import the package ('numrt', not only 'numrt/values') and await Runtime.create() first",
+    );
+  }
+  return rt;
+}
+
+/** @internal The package's entry names where the default runtime comes from. */
+export function setRuntimeSource(source) {
+  runtimeSource = source;
+}
+
+/** The runtime the value methods of Currency and Single call. */
+export function defaultRuntime() {
+  return on();
+}
+
+// The methods Currency and Single share: each one slot call (cmp: up to
+// two comparisons) on the default runtime, with the library's promotion
+// (Currency plus a number is a Currency, Currency times a number a Double).
+const methods = {
+  /** this + y (slot 1). */
+  plus(y) { return on().add(this, y); },
+  /** this - y (slot 3). */
+  minus(y) { return on().subtract(this, y); },
+  /** this * y (slot 5). */
+  times(y) { return on().multiply(this, y); },
+  /** this / y (slot 7). */
+  div(y) { return on().divide(this, y); },
+  /** this = y (slot 15). */
+  eq(y) { return on().equal(this, y); },
+  /** this < y (slot 17). */
+  lt(y) { return on().lessThan(this, y); },
+  /** 0 when this = y (slot 15), -1 when this < y (slot 17), else 1. */
+  cmp(y) {
+    const rt = on();
+    if (rt.equal(this, y)) return 0;
+    return rt.lessThan(this, y) ? -1 : 1;
+  },
+  /** Rounded half to even at `digits` decimals, in this value's type (slots 58, 59). */
+  round(digits = 0) { return on().round(this, digits); },
+  /** The text with exactly `digits` decimals, '.' and no grouping (slot 63, rounding as it renders). */
+  toFixed(digits = 0) { return on().renderNumber(this, digits, true, false, false); },
+};
+
 const u32 = new Uint32Array(f32.buffer);
 
 // What a value is, for an error that names what it received: the type
@@ -147,6 +205,7 @@ export class Single {
     return other instanceof Single && other.bits === this.bits;
   }
 }
+Object.assign(Single.prototype, methods);
 
 const CURRENCY_MIN = -(2n ** 63n);
 const CURRENCY_MAX = 2n ** 63n - 1n;
@@ -208,6 +267,7 @@ export class Currency {
     return other instanceof Currency && other.raw === this.raw;
   }
 }
+Object.assign(Currency.prototype, methods);
 
 function rawOfText(text) {
   const m = /^\s*([+-]?)(\d*)(?:\.(\d*))?\s*$/.exec(text);

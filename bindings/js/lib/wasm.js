@@ -55,7 +55,6 @@ export class Wasm {
     this.compareArray = fn('numrt_js_compare_array');
     this.unaryArray = fn('numrt_js_unary_array');
     this.roundArray = fn('numrt_js_round_array');
-    this.benchBinaryLoop = fn('numrt_js_bench_binary_loop');
     this.liveHostObjects = fn('numrt_js_live_host_objects');
     this.hostFaults = fn('numrt_js_host_faults');
     this.hostFailure = fn('numrt_js_host_failure');
