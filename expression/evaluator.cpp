@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "expression/conversion_range.h"
 #include "expression/operations.h"
 #include "expression/suggestions.h"
 #include "frame/error_numbers.h"
@@ -245,54 +246,13 @@ Value Evaluator::ToDouble(const Value& v, int column, const std::string& what) {
   return Convert(n, Kind::kDouble, column);
 }
 
-namespace {
-
-double AsDouble(const Value& n) {
-  return n.kind == Kind::kSingle ? static_cast<double>(std::bit_cast<float>(n.bits32))
-                                 : std::bit_cast<double>(n.bits64);
-}
-
-// Whether the host language's conversion of the number to the type holds
-// its value.  The library's conversion slots make no such check (out of
-// range they saturate or give infinity); the host raises an overflow.
-bool FitsLong(const Value& n) {
-  if (n.kind == Kind::kLong) return true;
-  if (n.kind == Kind::kCurrency) {
-    const int64_t raw = static_cast<int64_t>(n.bits64);
-    return raw >= -21474836485000LL && raw < 21474836475000LL;
-  }
-  // Halves round to even: -2147483648.5 still gives a Long, 2147483647.5
-  // does not.  A NaN fits nowhere.
-  const double x = AsDouble(n);
-  return x >= -2147483648.5 && x < 2147483647.5;
-}
-
-bool FitsCurrency(const Value& n) {
-  if (n.kind == Kind::kLong || n.kind == Kind::kCurrency) return true;
-  // The value times 10000, in the operand's own type as the conversion
-  // computes it, must be a 64-bit integer after truncation.
-  const double scaled = n.kind == Kind::kSingle
-                            ? static_cast<double>(std::bit_cast<float>(n.bits32) * 10000.0f)
-                            : std::bit_cast<double>(n.bits64) * 10000.0;
-  return scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0;
-}
-
-bool FitsSingle(const Value& n) {
-  if (n.kind != Kind::kDouble) return true;  // Long, Single and Currency all fit
-  // Doubles from 2^128 - 2^103 on round to infinity.
-  const double x = AsDouble(n);
-  return x > -0x1.ffffffp127 && x < 0x1.ffffffp127;
-}
-
-}  // namespace
-
 // A count or flag where the operation takes a Long: a value that does not
 // round to a Long is an overflow, as in the host language (the conversion
 // slot itself saturates).
 int32_t Evaluator::ToLong(const Value& v, int column, const std::string& what) {
   const Value n = Numeric(v, column, what);
   if (n.kind == Kind::kLong) return n.i32;
-  if (!FitsLong(n)) {
+  if (!ConversionFits(n, Kind::kLong)) {
     s_.RaiseHostError(NUMRT_ERROR_OVERFLOW, column,
                       "the host's conversion to Long for " + what + " (" + Describe(n) + ")");
     return 0;
@@ -306,11 +266,7 @@ int32_t Evaluator::ToLong(const Value& v, int column, const std::string& what) {
 // they are.
 Value Evaluator::ConvertChecked(const Value& v, Kind kind, int column) {
   if (v.IsNumber() && v.kind != kind) {
-    const bool fits = kind == Kind::kLong       ? FitsLong(v)
-                      : kind == Kind::kCurrency ? FitsCurrency(v)
-                      : kind == Kind::kSingle   ? FitsSingle(v)
-                                                : true;
-    if (!fits) {
+    if (!ConversionFits(v, kind)) {
       s_.RaiseHostError(NUMRT_ERROR_OVERFLOW, column,
                         std::string("the host's conversion ") + KindName(kind) + "(x) of " +
                             Describe(v) + ", out of the " + KindName(kind) + " range");
@@ -595,6 +551,7 @@ void Assign(Session& s, const std::string& name, const Value& v) {
   Variable var;
   var.value = v;
   if (v.kind == Kind::kDate && v.date != nullptr) var.date = ReferenceHost::Parts(v.date);
+  var.name = name;
   s.variables[Lower(name)] = std::move(var);
 }
 

@@ -55,6 +55,7 @@ struct Interrupted {};
 struct Variable {
   Value value;
   refhost::DateParts date;
+  std::string name;  // as it was written when last assigned (Tab offers it so)
 };
 
 class Session {

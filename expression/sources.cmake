@@ -5,6 +5,7 @@ set(NUMRT_EXPRESSION_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/syntax.cpp
     ${CMAKE_CURRENT_LIST_DIR}/session.cpp
     ${CMAKE_CURRENT_LIST_DIR}/evaluator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/conversion_range.cpp
     ${CMAKE_CURRENT_LIST_DIR}/operations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/suggestions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host_clock.cpp

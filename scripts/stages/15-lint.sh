@@ -38,7 +38,8 @@ cmake -S "$root/bindings/python" -B "$python_db" -DCMAKE_BUILD_TYPE=Release -Wno
 wasm_db="$root/build/lint-wasm"
 mkdir -p "$wasm_db"
 # shellcheck disable=SC2046 # the file names have no blanks
-/usr/bin/python3 - "$native" "$wasm_db" "$root" $(git ls-files 'web/*.cpp' 'bindings/js/src/*.cpp') <<'EOF'
+/usr/bin/python3 - "$native" "$wasm_db" "$root" $(git ls-files 'web/*.cpp' 'bindings/js/src/*.cpp' \
+  'bindings/js/bench/binary_loop.cpp') <<'EOF'
 import json, sys
 native, out, root = sys.argv[1:4]
 files = sys.argv[4:]
@@ -57,9 +58,14 @@ EOF
 # (the longest to check) first.
 sources() {
   local f
-  git ls-files 'bindings/python/src/*.cpp' | while read -r f; do echo "$python_db $f"; done
-  git ls-files 'web/*.cpp' 'bindings/js/src/*.cpp' | while read -r f; do echo "$wasm_db $f"; done
-  git ls-files 'src/*.cpp' 'host/*.cpp' 'expression/*.cpp' 'tools/*.cpp' 'bindings/js/bench/*.cpp' |
+  git ls-files 'bindings/python/src/*.cpp' 'bindings/python/bench/*.cpp' |
+    while read -r f; do echo "$python_db $f"; done
+  # The JavaScript benchmark's wasm loop is wasm code; its slot-family
+  # program builds natively too.
+  git ls-files 'web/*.cpp' 'bindings/js/src/*.cpp' 'bindings/js/bench/binary_loop.cpp' |
+    while read -r f; do echo "$wasm_db $f"; done
+  git ls-files 'src/*.cpp' 'host/*.cpp' 'expression/*.cpp' 'tools/*.cpp' \
+    'bindings/js/bench/slot_families.cpp' |
     while read -r f; do echo "$native $f"; done
 }
 count=$(sources | wc -l)

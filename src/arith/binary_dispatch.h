@@ -25,7 +25,11 @@
 // The frames are inline: each operator's slot entry passes a constant
 // BinaryOperator, so its mask and routines are known where the frame is
 // expanded and the routines are called directly instead of through
-// pointers (the dispatch is most of the cost of an addition).
+// pointers (the dispatch is most of the cost of an addition).  They are
+// forced inline, with the promotion under them: clang's own judgement (the
+// wasm build's compiler) kept one out-of-line copy for all six operators
+// and called every routine through a pointer, which doubled the time of a
+// Double addition in wasm.
 #pragma once
 
 #include <bit>
@@ -83,9 +87,10 @@ constexpr bool HasEveryRoutineItsMaskSelects(const BinaryOperator& op) {
 // Currency in *area, which *result then points to).  A Single or Double
 // result that is infinite or NaN raises error 6 and becomes 0.  Returns
 // false, computing nothing, when the operand pair is not numeric.
-inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord right,
-                           uint32_t* typeWord, const BinaryOperator& op, uint64_t* area,
-                           OperandWord* result) {
+[[gnu::always_inline]] inline bool DispatchBinary(LibInstance* self, OperandWord left,
+                                                  OperandWord right, uint32_t* typeWord,
+                                                  const BinaryOperator& op, uint64_t* area,
+                                                  OperandWord* result) {
   PromotionScratch scratch;
   if (!PromoteOperands(self, &left, &right, &scratch, typeWord, op.mask)) return false;
   *result = PointerOperand(area);
@@ -131,8 +136,9 @@ inline bool DispatchBinary(LibInstance* self, OperandWord left, OperandWord righ
 // no floating check, and the result copied as it is.  The general path
 // saves registers and walks the type switches, as much again as the
 // product itself.
-inline void BinaryWide(LibInstance* self, OperandWord left, OperandWord right, uint32_t* typeWord,
-                       const BinaryOperator& op, void* out) {
+[[gnu::always_inline]] inline void BinaryWide(LibInstance* self, OperandWord left,
+                                              OperandWord right, uint32_t* typeWord,
+                                              const BinaryOperator& op, void* out) {
   if (WorkingType(op.mask, kCurrency, kCurrency) == kCurrency &&
       *typeWord == UniformTypeWord(kCurrency)) {
     StoreCurrency(out, op.currencyRoutine(self, OperandCurrency(left), OperandCurrency(right)));
@@ -152,8 +158,9 @@ inline void BinaryWide(LibInstance* self, OperandWord left, OperandWord right, u
   ConvertWideInline(self, result, *typeWord, out);
 }
 
-inline int32_t BinaryNarrow(LibInstance* self, OperandWord left, OperandWord right,
-                            uint32_t* typeWord, const BinaryOperator& op) {
+[[gnu::always_inline]] inline int32_t BinaryNarrow(LibInstance* self, OperandWord left,
+                                                   OperandWord right, uint32_t* typeWord,
+                                                   const BinaryOperator& op) {
   uint64_t area = 0;
   OperandWord result = 0;
   if (!IsNarrowResult(*typeWord) ||

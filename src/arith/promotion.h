@@ -49,8 +49,8 @@ inline bool HasNumericOperands(uint32_t typeWord) {
 // inline them: a Long to Double, and a Double or Currency that is already
 // of the result type (copied).  The same statements as in ConvertWide;
 // every other case goes to ConvertWide itself.
-inline void ConvertWideInline(LibInstance* self, OperandWord operand, uint32_t typeWord,
-                              void* out) {
+[[gnu::always_inline]] inline void ConvertWideInline(LibInstance* self, OperandWord operand,
+                                                     uint32_t typeWord, void* out) {
   const uint32_t source = LeftType(typeWord);
   const uint32_t target = ResultType(typeWord);
   if (target == kDouble && source == kLong) {
@@ -67,8 +67,8 @@ inline void ConvertWideInline(LibInstance* self, OperandWord operand, uint32_t t
 // One operand to the working type `to`: by ConvertWide into *area (the
 // word then points there) for Double and Currency, by ConvertNarrow in the
 // word itself for Long and Single.
-inline void ConvertOperand(LibInstance* self, OperandWord* word, uint32_t from, uint32_t to,
-                           uint64_t* area) {
+[[gnu::always_inline]] inline void ConvertOperand(LibInstance* self, OperandWord* word,
+                                                  uint32_t from, uint32_t to, uint64_t* area) {
   const uint32_t conversion = MakeTypeWord(from, 0, to);
   if (to == kDouble || to == kCurrency) {
     ConvertWideInline(self, *word, conversion, area);
@@ -84,10 +84,11 @@ inline void ConvertOperand(LibInstance* self, OperandWord* word, uint32_t from, 
 // keeping the result field.  An operand pair that is not numeric (see
 // HasNumericOperands) is left untouched and false is returned.
 //
-// Inline, like the operator frames, so that every caller's mask is a
-// constant where the promotion is made.
-inline bool PromoteOperands(LibInstance* self, OperandWord* left, OperandWord* right,
-                            PromotionScratch* scratch, uint32_t* typeWord, PromotionMask mask) {
+// Forced inline, like the operator frames, so that every caller's mask is
+// a constant where the promotion is made.
+[[gnu::always_inline]] inline bool PromoteOperands(LibInstance* self, OperandWord* left,
+                                                   OperandWord* right, PromotionScratch* scratch,
+                                                   uint32_t* typeWord, PromotionMask mask) {
   if (!HasNumericOperands(*typeWord)) return false;
   const uint32_t l = LeftType(*typeWord);
   const uint32_t r = RightType(*typeWord);

@@ -91,6 +91,72 @@ TEST_F(HelpTest, HelpNameShowsUsageSlotsSummaryAndExample) {
   EXPECT_EQ(HelpHint("sinus"), " (did you mean Sine?)");
 }
 
+// The grammar's words and the operators have help too (each once said "no
+// help", and help as suggested Absolute), and each example runs and calls
+// the slots it names.
+TEST_F(HelpTest, EveryWordOfTheGrammarAndOperatorHasHelp) {
+  const struct {
+    const char* name;
+    const char* start;
+  } cases[] = {
+      {"as", "x as Type"},
+      {"MOD", "a mod b   (operator)\n  a mod b: the remainder"},
+      {"Let", "Let name = value"},
+      {"ans", "ans\n"},
+      {"^", "a ^ b   (operator"},
+      {"help", "help, help NAME"},
+      {"#...#", "#2000-01-01 12:00:00#"},
+      {"#", "#2000-01-01 12:00:00#"},
+      {"&h", "&hFF, &o17"},
+      {"@", "2.5@, @locale"},
+      {"\\", "a \\ b   (operator)"},
+      {"<=", "a <= b   (operator)"},
+      {"-", "a - b, -x   (operator)"},
+      {"True", "True, False"},
+      {"quit", "quit, exit"},
+  };
+  for (const auto& c : cases) {
+    const auto text = HelpFor(c.name);
+    ASSERT_TRUE(text) << c.name;
+    EXPECT_EQ(text->rfind(c.start, 0), 0u) << c.name << ":\n" << *text;
+  }
+  // An operator gives its operation's slots and says which call it makes.
+  const auto power = HelpFor("^");
+  ASSERT_TRUE(power);
+  EXPECT_NE(power->find("slots: 13 PowerWide, 14 PowerNarrow"), std::string::npos) << *power;
+  EXPECT_NE(power->find("the same call as Power(a, b)"), std::string::npos) << *power;
+
+  ASSERT_EQ(EvaluateLine(*session_, "1", LineOptions{}).status, LineResult::Status::kValue);
+  for (const GrammarHelp& w : GrammarHelpEntries()) {
+    SCOPED_TRACE(w.name);
+    ASSERT_TRUE(HelpFor(w.name));
+    if (w.name == "help" || w.name == "quit") continue;  // command lines, not expressions
+    std::ostringstream trace;
+    session_->explain = &trace;
+    const LineResult r = EvaluateLine(*session_, w.example, LineOptions{});
+    session_->explain = nullptr;
+    EXPECT_TRUE(r.status == LineResult::Status::kValue || r.status == LineResult::Status::kNothing)
+        << w.example << ": " << r.message;
+    const std::vector<std::string> named = NamedSlots(w.slots);
+    bool called = named.empty();
+    for (const std::string& s : named) called |= trace.str().find(s) != std::string::npos;
+    EXPECT_TRUE(called) << w.example << " names " << w.slots << ", calls:\n" << trace.str();
+  }
+}
+
+// Tab completes an operation with its "(": help takes the name so too.
+TEST_F(HelpTest, HelpTakesANameWithItsParenthesis) {
+  const auto plain = HelpFor("SquareRoot");
+  ASSERT_TRUE(plain);
+  for (const char* name : {"SquareRoot(", "squareroot()", " SquareRoot( ", "sqrt("}) {
+    const auto text = HelpFor(name);
+    ASSERT_TRUE(text) << name;
+    EXPECT_EQ(*text, *plain) << name;
+  }
+  EXPECT_FALSE(HelpFor("("));
+  EXPECT_EQ(HelpHint("Sinus("), " (did you mean Sine?)");
+}
+
 // --help lists every usage line in 80 columns.
 TEST_F(HelpTest, TheListHoldsEveryOperationInEightyColumns) {
   const std::string list = OperationList(80);

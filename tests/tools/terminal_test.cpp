@@ -12,12 +12,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -67,6 +69,30 @@ class Terminal {
       seen_.append(buf, static_cast<size_t>(n));
     }
   }
+  // Writes keys of any amount, reading what the command prints meanwhile
+  // (a pasted line is echoed as it arrives, and a command that cannot write
+  // its echo stops reading); false when it is not all taken within 120 s.
+  bool Paste(const std::string& keys) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    size_t sent = 0;
+    while (sent < keys.size()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd p{fd_, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      if ((p.revents & POLLIN) != 0) {
+        char buf[65536];
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n > 0) seen_.append(buf, static_cast<size_t>(n));
+      }
+      if ((p.revents & POLLOUT) != 0) {
+        const ssize_t n =
+            write(fd_, keys.data() + sent, std::min<size_t>(keys.size() - sent, 4096));
+        if (n > 0) sent += static_cast<size_t>(n);
+      }
+      if ((p.revents & (POLLERR | POLLHUP)) != 0) return false;
+    }
+    return true;
+  }
   // Waits up to 10 s for the line editor to take the terminal out of its
   // cooked mode (the master side reads the terminal's settings).
   bool WaitForEditing() {
@@ -98,6 +124,10 @@ class Terminal {
     return -1;
   }
   const std::string& seen() const { return seen_; }
+  // The end of what was seen, for a failure message.
+  std::string Tail() const {
+    return seen_.substr(seen_.size() - std::min<size_t>(seen_.size(), 300));
+  }
 
  private:
   pid_t pid_ = -1;
@@ -215,10 +245,87 @@ TEST(Terminal, NamesHelpCompletionAndCtrlC) {
   ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
   t.Type("rate + budget\r");
   EXPECT_TRUE(t.WaitFor("1000.05")) << t.seen();
+  // Tab spells a variable as it was written (it once offered totalamount),
+  // and help takes the name Tab completes, "(" and all.
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  t.Type("Let totalAmount = 5\r");
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  ASSERT_TRUE(t.WaitForEditing()) << t.seen();
+  t.Type("2 * tot\t");
+  ASSERT_TRUE(t.WaitFor("totalAmount")) << t.Tail();
+  t.Type("\r");
+  EXPECT_TRUE(t.WaitFor("\r\n10\r\n")) << t.Tail();
+  ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
+  ASSERT_TRUE(t.WaitForEditing()) << t.seen();
+  t.Type("help SquareR\t");
+  ASSERT_TRUE(t.WaitFor("SquareRoot(")) << t.Tail();
+  t.Type("\r");
+  EXPECT_TRUE(t.WaitFor("slots: 49 SquareRootWide, 50 SquareRootNarrow")) << t.Tail();
   ASSERT_TRUE(t.WaitFor("numrt> ")) << t.seen();
   ASSERT_TRUE(t.WaitForEditing()) << t.seen();
   t.Type("\x04");
   EXPECT_EQ(t.Exit(), 0) << t.seen();
+  std::filesystem::remove_all(state);
+}
+
+// A line of exactly `size` bytes whose value counts its parts: the net
+// present value at rate 0 of a list of ones, blanks between them, is the
+// number of ones, so a character lost or read twice shows in the result.
+std::pair<std::string, std::string> CountingLine(size_t size) {
+  const std::string head = "NetPresentValue(0, [", tail = "1])";
+  const std::string chunk = "1," + std::string(30, ' ');
+  const size_t body = size - head.size() - tail.size();
+  std::string line = head;
+  for (size_t i = 0; i < body / chunk.size(); ++i) line += chunk;
+  line += std::string(body % chunk.size(), ' ') + tail;
+  return {line, std::to_string(body / chunk.size() + 1)};
+}
+
+// Pasted lines of 1 KiB to 1 MiB (the longest a line may be), as the first
+// line of a session and after lines in the history; Tab and Ctrl-C work on
+// afterwards.  (A line past 1 KiB once corrupted the line editor's heap.)
+TEST(Terminal, PastedLinesOfAnySize) {
+  const std::filesystem::path state =
+      std::filesystem::temp_directory_path() / ("numrt-terminal-p-" + std::to_string(getpid()));
+  std::filesystem::remove_all(state);
+  for (size_t size : {size_t{1024}, size_t{5121}, size_t{1} << 20}) {
+    SCOPED_TRACE("first line of " + std::to_string(size) + " bytes");
+    Terminal t(state.string());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.WaitFor("numrt> "));
+    ASSERT_TRUE(t.WaitForEditing());
+    const auto [line, count] = CountingLine(size);
+    ASSERT_TRUE(t.Paste(line + "\r"));
+    EXPECT_TRUE(t.WaitFor("\r\n" + count + "\r\n")) << t.Tail();
+    ASSERT_TRUE(t.WaitFor("numrt> "));
+    t.Type("quit\r");
+    EXPECT_EQ(t.Exit(), 0);
+  }
+  Terminal t(state.string());
+  ASSERT_TRUE(t.WaitFor("numrt> "));
+  t.Type("1+1\r");
+  ASSERT_TRUE(t.WaitFor("\r\n2\r\n"));
+  for (size_t size : {size_t{1024}, size_t{3800}, size_t{65536}, size_t{1} << 20}) {
+    SCOPED_TRACE("after the history, a line of " + std::to_string(size) + " bytes");
+    ASSERT_TRUE(t.WaitFor("numrt> "));
+    ASSERT_TRUE(t.WaitForEditing());
+    const auto [line, count] = CountingLine(size);
+    ASSERT_TRUE(t.Paste(line + "\r"));
+    EXPECT_TRUE(t.WaitFor("\r\n" + count + "\r\n")) << t.Tail();
+  }
+  ASSERT_TRUE(t.WaitFor("numrt> "));
+  ASSERT_TRUE(t.WaitForEditing());
+  t.Type("SquareR\t");
+  ASSERT_TRUE(t.WaitFor("SquareRoot(")) << t.Tail();
+  t.Type("\x03");
+  ASSERT_TRUE(t.WaitFor("numrt> "));
+  ASSERT_TRUE(t.WaitForEditing());
+  t.Type("SquareRoot(16)\r");
+  EXPECT_TRUE(t.WaitFor("\r\n4\r\n")) << t.Tail();
+  ASSERT_TRUE(t.WaitFor("numrt> "));
+  ASSERT_TRUE(t.WaitForEditing());
+  t.Type("\x04");
+  EXPECT_EQ(t.Exit(), 0);
   std::filesystem::remove_all(state);
 }
 
@@ -228,6 +335,9 @@ TEST(Terminal, PromptEditingHistoryAndCtrlD) {
   GTEST_SKIP() << "no pseudo-terminal or no command to drive here";
 }
 TEST(Terminal, NamesHelpCompletionAndCtrlC) {
+  GTEST_SKIP() << "no pseudo-terminal or no command to drive here";
+}
+TEST(Terminal, PastedLinesOfAnySize) {
   GTEST_SKIP() << "no pseudo-terminal or no command to drive here";
 }
 #endif

@@ -3,7 +3,12 @@
 // a wasm loop, and (given the two tables of slot_families.cpp) the wasm
 // build's slots against the native build's.  Prints Markdown tables.
 //
-//   node bench.mjs [--package DIR] [--native native.tsv --wasm wasm.tsv]
+//   node bench.mjs [--package DIR] [--loop numrt-bench-loop.mjs]
+//                  [--native native.tsv --wasm wasm.tsv]
+//
+// The wasm loop is a module of its own (binary_loop.cpp, which bench.sh
+// builds beside the package with the package's flags): the npm package
+// carries no benchmark code.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -13,6 +18,23 @@ const option = (name) => (args.includes(name) ? args[args.indexOf(name) + 1] : u
 const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const packageDir = option('--package') ?? path.join(repository, 'build/wasm32-emscripten/bindings/js/package');
 const { Runtime } = await import(pathToFileURL(path.join(packageDir, 'dist/node.js')).href);
+const loopFile = option('--loop') ?? path.join(repository, 'build/wasm32-emscripten/bindings/js/bench/numrt-bench-loop.mjs');
+const createLoop = (await import(pathToFileURL(loopFile).href)).default;
+const loop = await createLoop({ wasmBinary: readFileSync(loopFile.replace(/\.mjs$/, '.wasm')) });
+// The wide slots of the operators timed (NUMRT_SLOT_ADD_WIDE, ...).
+const WIDE_SLOTS = { add: 1, multiply: 5, divide: 7 };
+
+// The same slot over the same Doubles in the loop module's plain loop.
+function wasmLoop(name, a, b) {
+  const n = a.length;
+  const base = loop._numrt_bench_operands(n) >> 3;
+  const heap = new Float64Array(loop.HEAPU8.buffer);
+  heap.set(a, base);
+  heap.set(b, base + n);
+  const t0 = performance.now();
+  loop._numrt_bench_binary_loop(WIDE_SLOTS[name], n);
+  return { ms: performance.now() - t0 };
+}
 
 // Best of fifteen rounds, in ns per call (the machine is shared: the
 // fastest round is the one least disturbed).
@@ -50,7 +72,7 @@ const big = Float64Array.from({ length: N }, (_, i) => xs[i & 1023]);
 const halves = new Float64Array(N).fill(0.5);
 const loopNs = (name) => {
   let min = Infinity;
-  for (let r = 0; r < 15; r++) min = Math.min(min, (rt._benchBinaryLoop(name, big, halves).ms * 1e6) / N);
+  for (let r = 0; r < 15; r++) min = Math.min(min, (wasmLoop(name, big, halves).ms * 1e6) / N);
   return min;
 };
 const slotNs = loopNs('add');
@@ -73,7 +95,7 @@ for (const name of ['add', 'multiply', 'divide']) {
     const t0 = performance.now();
     sink += rt[name](big, halves)[7];
     typed = Math.min(typed, ((performance.now() - t0) * 1e6) / N);
-    loop = Math.min(loop, (rt._benchBinaryLoop(name, big, halves).ms * 1e6) / N);
+    loop = Math.min(loop, (wasmLoop(name, big, halves).ms * 1e6) / N);
   }
   arrays.push(`| \`rt.${name}(Float64Array, Float64Array)\` | ${typed.toFixed(1)} | ${loop.toFixed(1)} | ${(typed / loop).toFixed(2)}× |`);
 }

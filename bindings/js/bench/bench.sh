@@ -15,7 +15,7 @@ cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DNUMRT_BUILD_TESTS=OFF
 cmake --build "$native" -j "$jobs" --target numrt_slot_families >/dev/null
 cmake -S "$root" -B "$wasm" -DCMAKE_BUILD_TYPE=Release -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/wasm32-emscripten.cmake" >/dev/null
-cmake --build "$wasm" -j "$jobs" --target numrt_slot_families numrt_js >/dev/null
+cmake --build "$wasm" -j "$jobs" --target numrt_slot_families numrt_js numrt_bench_loop >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 echo "load before: $(uptime)"

@@ -5,6 +5,9 @@
 // best of five rounds, in nanoseconds per call.  A call that raised an
 // error, or a host that saw a misuse, fails the program: a failing slot
 // returns early and would look fast.
+//
+//   numrt_slot_families [calls [name]]   (name: only the calls whose name
+//                                        contains it, for a profile)
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -12,8 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "numrt/numrt.h"
@@ -45,6 +48,10 @@ struct Bench {
   volatile double sinkD = 0;
   volatile int64_t sinkI = 0;
 
+  // Only the calls whose name contains this (all when empty): a profile
+  // of one slot (docs/javascript.md).
+  std::string only;
+
   Bench() { host.keepReleasedObjects = false; }
 
   template <typename Fn>
@@ -52,22 +59,33 @@ struct Bench {
     return instance.Slot<Fn>(slot);
   }
 
-  // Best of five rounds of `calls` calls, in ns per call.
-  void Time(const char* family, const char* name, int calls, const std::function<void(int)>& body) {
-    for (int i = 0; i < kOperands; ++i) body(i);  // warm
+  // Best of five rounds of `calls` calls, in ns per call.  Each body is
+  // its own instantiation, called directly in its loop: through a
+  // std::function, the harness's own indirect call was timed with every
+  // slot, and it costs three times as much in wasm as natively.  Each round
+  // is a call of its own, after one round of warming: V8 moves a wasm
+  // function to its optimizing tier between calls, never inside a running
+  // loop, so a single long loop would be timed in the baseline tier.
+  template <typename Body>
+  void Time(const char* family, const char* name, int calls, Body body) {
+    if (std::string_view(name).find(only) == std::string_view::npos) return;
+    (void)Round(calls, body);  // warm
     double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-      const auto t0 = std::chrono::steady_clock::now();
-      for (int i = 0; i < calls; ++i) body(i & (kOperands - 1));
-      const auto t1 = std::chrono::steady_clock::now();
-      best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count() / calls);
-    }
+    for (int round = 0; round < 5; ++round) best = std::min(best, Round(calls, body));
     if (!host.errors.empty() || !host.faults.empty()) {
       std::fprintf(stderr, "%s: raised error %d or misused an object\n", name,
                    host.errors.empty() ? 0 : host.errors.front());
       std::exit(1);
     }
     std::printf("%s\t%s\t%.1f\n", family, name, best);
+  }
+
+  template <typename Body>
+  [[gnu::noinline]] static double Round(int calls, Body& body) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i) body(i & (kOperands - 1));
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(t1 - t0).count() / calls;
   }
 };
 
@@ -76,6 +94,7 @@ struct Bench {
 int main(int argc, char** argv) {
   const int calls = argc > 1 ? std::atoi(argv[1]) : 200000;
   Bench b;
+  if (argc > 2) b.only = argv[2];
   const std::vector<double> x = Spread(-1e6, 1e6), y = Spread(1, 1e3), unit = Spread(0.01, 10);
   std::vector<int64_t> cx(kOperands), cy(kOperands);
   for (int i = 0; i < kOperands; ++i) {
@@ -100,6 +119,10 @@ int main(int argc, char** argv) {
   });
   b.Time("arithmetic", "Multiply Double*Double", calls, [&](int i) {
     mul(b.instance.get(), Ptr(&x[i]), Ptr(&y[i]), NUMRT_TYPEWORD(kD, kD, kD), &out);
+    b.sinkD = out;
+  });
+  b.Time("arithmetic", "Divide Double/Double", calls, [&](int i) {
+    div(b.instance.get(), Ptr(&x[i]), Ptr(&y[i]), NUMRT_TYPEWORD(kD, kD, kD), &out);
     b.sinkD = out;
   });
   b.Time("arithmetic", "Multiply Currency*Currency", calls, [&](int i) {

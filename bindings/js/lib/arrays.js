@@ -58,36 +58,36 @@ function arrayCall(x, operands, resultType, resultSize, call) {
   return result;
 }
 
-function operand(value) {
+function operand(value, where) {
   if (isArray(value)) {
     const type = arrayType(value);
-    if (type < 0) throw new TypeError('numrt takes Float64Array, Float32Array, Int32Array or BigInt64Array (Currency raw counts)');
+    if (type < 0) throw new TypeError(`${where} is a Float64Array, Float32Array, Int32Array or BigInt64Array (Currency raw counts), not a ${value.constructor?.name ?? 'typed array'}`);
     return { array: true, value, type };
   }
-  return { array: false, value, type: typeOf(value) };
+  return { array: false, value, type: typeOf(value, where) };
 }
 
 export function binaryArray(x, name, a, b, result) {
-  const l = operand(a);
-  const r = operand(b);
-  const type = result === undefined ? workingType(x.wasm.masks[BINARY_MASK[name]], l.type, r.type) : resultType(result);
+  const l = operand(a, `Runtime.${name}: a`);
+  const r = operand(b, `Runtime.${name}: b`);
+  const type = result === undefined ? workingType(x.wasm.masks[BINARY_MASK[name]], l.type, r.type) : resultType(result, `Runtime.${name}: result`);
   const tw = typeWord(l.type, r.type, type);
   return arrayCall(x, [l, r], type, elementSize(type), ([pa, pb], out, n) =>
     x.wasm.binaryArray(x.pointer, x.wasm.slots[name], tw, pa, l.array ? 1 : 0, pb, r.array ? 1 : 0, out, n));
 }
 
 export function compareArray(x, name, a, b) {
-  const l = operand(a);
-  const r = operand(b);
+  const l = operand(a, `Runtime.${name}: a`);
+  const r = operand(b, `Runtime.${name}: b`);
   const tw = typeWord(l.type, r.type, BOOLEAN);
   return arrayCall(x, [l, r], BOOLEAN, 1, ([pa, pb], out, n) =>
     x.wasm.compareArray(x.pointer, x.wasm.slots[name], tw, pa, l.array ? 1 : 0, pb, r.array ? 1 : 0, out, n));
 }
 
 export function unaryArray(x, name, value, ownType, result) {
-  let o = operand(value);
+  let o = operand(value, `Runtime.${name}: x`);
   if (ownType && o.type === LONG) o = { array: true, value: Float64Array.from(o.value), type: DOUBLE };
-  const type = result === undefined ? (ownType ? o.type : name === 'sign' ? LONG : DOUBLE) : resultType(result);
+  const type = result === undefined ? (ownType ? o.type : name === 'sign' ? LONG : DOUBLE) : resultType(result, `Runtime.${name}: result`);
   const tw = typeWord(o.type, 0, type);
   return arrayCall(x, [o], type, elementSize(type), ([px], out, n) =>
     x.wasm.unaryArray(x.pointer, x.wasm.slots[name], tw, px, out, n));
@@ -96,8 +96,8 @@ export function unaryArray(x, name, value, ownType, result) {
 // Rounded half to even at `digits` decimals (a whole number already
 // checked); by default in the array's own type.
 export function roundArray(x, digits, value, result) {
-  let o = operand(value);
-  const type = result === undefined ? o.type : resultType(result);
+  let o = operand(value, 'Runtime.round: x');
+  const type = result === undefined ? o.type : resultType(result, 'Runtime.round: result');
   if (o.type === LONG && type !== LONG) o = { array: true, value: Float64Array.from(o.value), type: DOUBLE };
   const tw = typeWord(o.type, 0, type);
   return arrayCall(x, [o], type, elementSize(type), ([px], out, n) => x.wasm.roundArray(x.pointer, digits, tw, px, out, n));

@@ -74,9 +74,17 @@ export class TypeMismatchError extends TypeError {
   }
 }
 
-for (const cls of [NumrtError, InvalidArgumentError, OverflowError, DivisionByZeroError, TypeMismatchError]) {
+// The names written out: a minifier renames the classes, and `cls.name`
+// would then give the error a name such as 'm'.
+for (const [cls, name] of [
+  [NumrtError, 'NumrtError'],
+  [InvalidArgumentError, 'InvalidArgumentError'],
+  [OverflowError, 'OverflowError'],
+  [DivisionByZeroError, 'DivisionByZeroError'],
+  [TypeMismatchError, 'TypeMismatchError'],
+]) {
   Object.defineProperty(cls.prototype, IS_NUMRT, { value: true });
-  Object.defineProperty(cls.prototype, 'name', { value: cls.name, writable: true, configurable: true });
+  Object.defineProperty(cls.prototype, 'name', { value: name, writable: true, configurable: true });
 }
 
 export const ERROR_CLASSES = Object.freeze({

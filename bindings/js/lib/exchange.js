@@ -9,37 +9,33 @@ import {
   CURRENCY, DOUBLE, LONG, RESULT, RESULT_DATE, SINGLE, TEXT_ADDRESS, TEXT_LENGTH,
 } from './layout.js';
 import { runtimeError } from './errors.js';
-import { Currency, Long, Single } from './values.js';
+import { Currency, Long, Single, describeValue } from './values.js';
 
 // ---------------------------------------------------------------------------
 // Values to operands
 // ---------------------------------------------------------------------------
 
-export function typeOf(value) {
+// `where` names the method and the argument in the error of a value the
+// method does not take: "Runtime.add: a".
+export function typeOf(value, where = 'numrt: a number') {
   if (typeof value === 'number') return DOUBLE;
   if (value instanceof Long) return LONG;
   if (value instanceof Single) return SINGLE;
   if (value instanceof Currency) return CURRENCY;
   if (typeof value === 'boolean') return LONG; // the host's -1 and 0
-  throw new TypeError(`numrt takes a number, a boolean, Long, Single or Currency here, not ${describeValue(value)}`);
-}
-
-export function describeValue(value) {
-  if (value === null) return 'null';
-  if (typeof value === 'object') return value.constructor?.name ?? 'an object';
-  return typeof value;
+  throw new TypeError(`${where} is a number, a boolean, Long, Single or Currency, not ${describeValue(value)}`);
 }
 
 const RESULT_NAMES = { long: LONG, single: SINGLE, double: DOUBLE, currency: CURRENCY };
 
 // A result type given as Long, Single, Number, Currency or a name.
-export function resultType(type) {
+export function resultType(type, where = 'numrt: a result type') {
   if (type === Long) return LONG;
   if (type === Single) return SINGLE;
   if (type === Number) return DOUBLE;
   if (type === Currency) return CURRENCY;
   if (typeof type === 'string' && Object.hasOwn(RESULT_NAMES, type.toLowerCase())) return RESULT_NAMES[type.toLowerCase()];
-  throw new TypeError(`a result type is Long, Single, Number, Currency or one of their names, not ${String(type)}`);
+  throw new TypeError(`${where} is Long, Single, Number, Currency or one of their names, not ${describeValue(type)}`);
 }
 
 const ARRAY_TYPES = [
@@ -62,24 +58,24 @@ export const elementSize = (type) => (type === DOUBLE || type === CURRENCY ? 8 :
 // The parts of a date: a Date (read in UTC, whole seconds), or an object
 // of parts (year, month 1-12, day, hour, minute, second) passed on as they
 // are; null is the null date.
-export function dateParts(value) {
+export function dateParts(value, where = 'numrt: a date') {
   if (value === null) return null;
   if (value instanceof Date) {
     const t = value.getTime();
-    if (Number.isNaN(t)) throw new RangeError('an invalid Date is no date');
+    if (Number.isNaN(t)) throw new RangeError(`${where} is an invalid Date`);
     if (value.getUTCMilliseconds() !== 0) {
-      throw new RangeError("the host's dates carry whole seconds; this Date has milliseconds");
+      throw new RangeError(`${where}: the host's dates carry whole seconds; this Date has milliseconds`);
     }
     return [value.getUTCFullYear(), value.getUTCMonth() + 1, value.getUTCDate(), value.getUTCHours(), value.getUTCMinutes(), value.getUTCSeconds()];
   }
   if (typeof value === 'object' && Number.isInteger(value.year)) {
     const p = [value.year, value.month ?? 1, value.day ?? 1, value.hour ?? 0, value.minute ?? 0, value.second ?? 0];
     if (!p.every((v) => Number.isInteger(v) && v >= -2147483648 && v <= 2147483647)) {
-      throw new RangeError('the parts of a date are 32-bit whole numbers');
+      throw new RangeError(`${where}: the parts of a date are 32-bit whole numbers`);
     }
     return p;
   }
-  throw new TypeError(`numrt takes a Date, an object of date parts or null here, not ${describeValue(value)}`);
+  throw new TypeError(`${where} is a Date, an object of date parts or null, not ${describeValue(value)}`);
 }
 
 export const isDate = (value) => value === null || value instanceof Date || (typeof value === 'object' && value !== undefined && Number.isInteger(value?.year));
@@ -93,18 +89,18 @@ export function dateOfParts([year, month, day, hour, minute, second]) {
 
 // A renderer flag: undefined or null the locale's default (-2), a boolean
 // off or on, a number as it is.
-export function flag(value) {
+export function flag(value, where = 'numrt: a renderer flag') {
   if (value === undefined || value === null) return -2;
   if (typeof value === 'boolean') return value ? -1 : 0;
   if (Number.isInteger(value)) return value | 0;
   if (value instanceof Long) return value.value;
-  throw new TypeError(`a renderer flag is a boolean, a whole number or undefined, not ${describeValue(value)}`);
+  throw new TypeError(`${where} is a boolean, a whole number or undefined, not ${describeValue(value)}`);
 }
 
 export function int32(value, what) {
   if (value instanceof Long) return value.value;
   if (Number.isInteger(value) && value >= -2147483648 && value <= 2147483647) return value;
-  throw new TypeError(`${what} is a 32-bit whole number, not ${String(value)}`);
+  throw new TypeError(`${what} is a 32-bit whole number, not ${describeValue(value)}`);
 }
 
 // ---------------------------------------------------------------------------
@@ -153,8 +149,8 @@ export function check(x, raised, index) {
   throw runtimeError(Array.from(w.heapI32.subarray(at, at + raised)), index);
 }
 
-export function writeText(x, text) {
-  if (typeof text !== 'string') throw new TypeError(`numrt takes a string here, not ${describeValue(text)}`);
+export function writeText(x, text, where = 'numrt: a text') {
+  if (typeof text !== 'string') throw new TypeError(`${where} is a string, not ${describeValue(text)}`);
   const w = x.wasm;
   const at = w.textInput(x.pointer, text.length) >> 1;
   w.fresh();
@@ -181,8 +177,8 @@ export function handedText(x) {
   return s;
 }
 
-export function putDate(x, offset, value) {
-  const parts = dateParts(value);
+export function putDate(x, offset, value, where) {
+  const parts = dateParts(value, where);
   const w = x.wasm;
   w.fresh();
   const at = x.x4 + offset / 4;

@@ -9,8 +9,8 @@ import {
   BINARY_MASK, BOOLEAN, COLUMN, CURRENCY, DATE, DOUBLE, KIND, KINDS, LEFT_DATE, LONG, RAISED,
   RIGHT_DATE, SINGLE, TEXT_ADDRESS, TEXT_LENGTH, typeWord, workingType,
 } from './layout.js';
-import { ExpressionError } from './errors.js';
-import { Long } from './values.js';
+import { ExpressionError, runtimeError } from './errors.js';
+import { Long, describeValue, setRuntimeSource } from './values.js';
 import {
   check, flag, get, handedText, int32, isArray, isDate, put, putDate, resultDate,
   resultType, resultWord, typeOf, writeText,
@@ -21,6 +21,35 @@ export { loadWasm } from './wasm.js';
 
 const registry = new FinalizationRegistry(({ wasm, pointer }) => wasm.destroy(pointer));
 
+// The key the package's own code passes to the constructor: a Runtime is
+// made by Runtime.create() (or createSync() in node), never with new.
+const MADE = Symbol('numrt.Runtime');
+
+// A warning where the platform has them (node's process.emitWarning), else
+// on the console.
+function warn(message) {
+  if (typeof globalThis.process?.emitWarning === 'function') globalThis.process.emitWarning(message, 'NumrtWarning');
+  else console.warn(message);
+}
+
+// The package's default runtime, for the value methods of Currency and
+// Single: an instance of its own (the host's default locale, its own
+// generator), made on the first module a runtime is created on; `fallback`
+// is how an entry makes one when none was (node: synchronously).
+let defaultInstance;
+let defaultWasm;
+let fallback;
+function theDefault() {
+  if (defaultInstance === undefined && fallback !== undefined) fallback();
+  // Closed by its user: a fresh one on the same module.
+  if (defaultInstance?.closed) defaultInstance.constructor.makeDefault(defaultWasm, true);
+  return defaultInstance;
+}
+setRuntimeSource(theDefault);
+
+// The checked conversions' target types.
+const CHECKED = { [LONG]: 'toLong', [SINGLE]: 'toSingle', [CURRENCY]: 'toCurrency' };
+
 export class Runtime {
   // The exchange record: the module, the instance (0 once closed) and the
   // record's address in 8-byte and in 4-byte words (see exchange.js).
@@ -29,7 +58,10 @@ export class Runtime {
   #slots;
 
   /** @internal Use Runtime.create(). */
-  constructor(wasm, pointer) {
+  constructor(key, wasm, pointer) {
+    if (key !== MADE) {
+      throw new TypeError('a numrt Runtime is made with `await Runtime.create()` (or `Runtime.createSync()` in node), not with new');
+    }
     const address = wasm.exchange(pointer);
     this.#x = { wasm, pointer, x8: address / 8, x4: address / 4 };
     this.#slots = wasm.slots;
@@ -39,15 +71,56 @@ export class Runtime {
 
   /** @internal The loaders (node.js, browser.js) call this with their module. */
   static async createWith(loadModule, options = {}) {
-    const wasm = await loadModule();
+    return this.createOn(await loadModule(), options);
+  }
+
+  /** @internal A new instance on a loaded module, with the options applied. */
+  static createOn(wasm, options = {}) {
+    if (options === null || typeof options !== 'object') {
+      throw new TypeError(`Runtime.create: options is an object, not ${describeValue(options)}`);
+    }
+    if (defaultInstance === undefined) this.makeDefault(wasm);
     const pointer = wasm.create();
     if (pointer === 0) throw new Error('numrt: the library could not create an instance');
-    const rt = new this(wasm, pointer);
-    for (const key of ['decimal', 'grouping', 'currencySymbol', 'currencyDigits']) {
-      if (options[key] !== undefined) rt[key] = options[key];
+    const rt = new this(MADE, wasm, pointer);
+    try {
+      for (const key of ['decimal', 'grouping', 'currencySymbol', 'currencyDigits']) {
+        if (options[key] !== undefined) rt[key] = options[key];
+      }
+      if (options.seed !== undefined) rt.seedRandom(options.seed);
+    } catch (e) {
+      rt.close();
+      throw e;
     }
-    if (options.seed !== undefined) rt.seedRandom(options.seed);
+    // The library defines a result for colliding separators, but they are
+    // most likely a slip: say so, as the command does.
+    if (typeof options.decimal === 'string' && options.decimal === options.grouping) {
+      warn(`numrt: the decimal and the grouping separator are both '${options.decimal}', so renderings mix them up; set both, e.g. { decimal: ',', grouping: '.' }`);
+    }
     return rt;
+  }
+
+  /** @internal The default runtime, made on this module (once). */
+  static makeDefault(wasm, again = false) {
+    if (defaultInstance !== undefined && !again) return;
+    const pointer = wasm.create();
+    if (pointer === 0) throw new Error('numrt: the library could not create an instance');
+    defaultInstance = new this(MADE, wasm, pointer);
+    defaultWasm = wasm;
+  }
+
+  /** @internal How an entry makes the default runtime when none was created. */
+  static setDefaultFallback(make) {
+    fallback = make;
+  }
+
+  /**
+   * The runtime the value methods of Currency and Single call: the
+   * package's own instance, with the host's default locale; undefined
+   * before the first create (node makes it at first use).
+   */
+  static get default() {
+    return theDefault();
   }
 
   /** Destroys the instance (slot 0); later calls throw. Closing twice is harmless. */
@@ -85,7 +158,7 @@ export class Runtime {
       this.#x.wasm.setLocale(p, 3, 0, 0);
       return;
     }
-    this.#x.wasm.setLocale(p, 3, 1, int32(v, 'currencyDigits'));
+    this.#x.wasm.setLocale(p, 3, 1, int32(v, 'Runtime.currencyDigits'));
   }
 
   #getText(which) {
@@ -99,7 +172,12 @@ export class Runtime {
       this.#x.wasm.setLocale(p, which, 0, 0);
       return;
     }
-    if (typeof v !== 'string') throw new TypeError(`${key} is a string or undefined`);
+    if (typeof v !== 'string') throw new TypeError(`Runtime.${key} is a string or undefined, not ${describeValue(v)}`);
+    // The library shows one UTF-16 unit of the symbol; a longer one (a
+    // character outside the BMP, or "EUR") would be cut without a word.
+    if (key === 'currencySymbol' && v.length > 1) {
+      throw new RangeError(`Runtime.currencySymbol is one UTF-16 unit (the library shows no more), not ${JSON.stringify(v)} (${v.length} units)`);
+    }
     writeText(this.#x, v);
     this.#x.wasm.setLocale(p, which, 1, v.length);
   }
@@ -108,18 +186,16 @@ export class Runtime {
 
   // The common case, Double with Double for a Double (the working type of
   // add, subtract, multiply, divide and power), without the general path's
-  // type dispatch.
+  // type dispatch.  The wasm host returns NaN when the call raised errors
+  // (numrt_js_doubles): only then is the exchange record read.
   #doubles(slot, a, b) {
     const x = this.#x;
-    const w = x.wasm;
     if (x.pointer === 0) this.#p();
-    const r = w.doubles(x.pointer, slot, a, b);
-    let i32 = w.heapI32;
-    if (i32.length === 0) {
-      w.refresh();
-      i32 = w.heapI32;
-    }
-    const raised = i32[x.x4 + RAISED / 4];
+    const r = x.wasm.doubles(x.pointer, slot, a, b);
+    if (r === r) return r;
+    const w = x.wasm;
+    w.fresh();
+    const raised = w.heapI32[x.x4 + RAISED / 4];
     if (raised !== 0) check(x, raised);
     return r;
   }
@@ -127,9 +203,9 @@ export class Runtime {
   #binary(name, a, b, result) {
     const p = this.#p();
     if (isArray(a) || isArray(b)) return binaryArray(this.#x, name, a, b, result);
-    const lt = typeOf(a);
-    const rt = typeOf(b);
-    const type = result === undefined ? workingType(this.#x.wasm.masks[BINARY_MASK[name]], lt, rt) : resultType(result);
+    const lt = typeOf(a, `Runtime.${name}: a`);
+    const rt = typeOf(b, `Runtime.${name}: b`);
+    const type = result === undefined ? workingType(this.#x.wasm.masks[BINARY_MASK[name]], lt, rt) : resultType(result, `Runtime.${name}: result`);
     put(this.#x, 0, a, lt);
     put(this.#x, 1, b, rt);
     check(this.#x, this.#x.wasm.binary(p, this.#x.wasm.slots[name], typeWord(lt, rt, type)));
@@ -139,8 +215,8 @@ export class Runtime {
   #compare(name, a, b) {
     const p = this.#p();
     if (isArray(a) || isArray(b)) return compareArray(this.#x, name, a, b);
-    const lt = typeOf(a);
-    const rt = typeOf(b);
+    const lt = typeOf(a, `Runtime.${name}: a`);
+    const rt = typeOf(b, `Runtime.${name}: b`);
     put(this.#x, 0, a, lt);
     put(this.#x, 1, b, rt);
     // The comparisons do not read the result field; a host names Boolean.
@@ -194,22 +270,42 @@ export class Runtime {
 
   /** x as the type `to` (slots 21, 22). */
   convert(x, to) {
-    const type = resultType(to);
+    const type = resultType(to, 'Runtime.convert: to');
     if (isArray(x)) return unaryArray(this.#x, 'convert', x, false, to);
-    const t = typeOf(x);
+    const t = typeOf(x, 'Runtime.convert: x');
     if (t === type && typeof x !== 'boolean') return x;
     return this.#unary('convert', x, t, type);
   }
 
+  // The host language's Long(x), Single(x), Currency(x): a number out of
+  // the type's range (a NaN fits nowhere) raises error 6 before any slot
+  // call, by the rule the command's engine applies; then the conversion.
+  #checked(x, type) {
+    const p = this.#p();
+    const name = CHECKED[type];
+    const t = typeOf(x, `Runtime.${name}: x`);
+    if (t === type) return typeof x === 'boolean' ? new Long(x ? -1 : 0) : x;
+    put(this.#x, 0, x, t);
+    if (this.#x.wasm.conversionFits(p, typeWord(t, 0, type)) === 0) throw runtimeError([6]);
+    return this.#unary('convert', x, t, type);
+  }
+
+  /** x as a Long, checked: error 6 (OverflowError) when x does not round to a Long. */
+  toLong(x) { return this.#checked(x, LONG); }
+  /** x as a Single, checked: error 6 when a Double is beyond the Single range. */
+  toSingle(x) { return this.#checked(x, SINGLE); }
+  /** x as a Currency, checked: error 6 when x times 10000 is beyond 64 bits (or NaN). */
+  toCurrency(x) { return this.#checked(x, CURRENCY); }
+
   /** x rounded half to even at `digits` decimals (slots 58, 59); result by default x's type. */
   round(x, digits = 0, result) {
     const p = this.#p();
-    const d = int32(digits, 'digits');
+    const d = int32(digits, 'Runtime.round: digits');
     if (isArray(x)) {
       return roundArray(this.#x, d, x, result);
     }
-    let t = typeOf(x);
-    const type = result === undefined ? t : resultType(result);
+    let t = typeOf(x, 'Runtime.round: x');
+    const type = result === undefined ? t : resultType(result, 'Runtime.round: result');
     if (t === LONG && type !== LONG) {
       x = this.convert(x, Number);
       t = DOUBLE;
@@ -221,7 +317,7 @@ export class Runtime {
 
   #math(name, x, result) {
     if (isArray(x)) return unaryArray(this.#x, name, x, false, result);
-    return this.#unary(name, x, typeOf(x), result === undefined ? DOUBLE : resultType(result));
+    return this.#unary(name, x, typeOf(x, `Runtime.${name}: x`), result === undefined ? DOUBLE : resultType(result, `Runtime.${name}: result`));
   }
 
   /** Sine (slots 37, 38); result by default Double. */
@@ -242,12 +338,12 @@ export class Runtime {
   // Computed in x's own type (a Long through its Double); result by default that.
   #ownType(name, x, result) {
     if (isArray(x)) return unaryArray(this.#x, name, x, true, result);
-    let t = typeOf(x);
+    let t = typeOf(x, `Runtime.${name}: x`);
     if (t === LONG) {
       x = this.convert(x, Number);
       t = DOUBLE;
     }
-    return this.#unary(name, x, t, result === undefined ? t : resultType(result));
+    return this.#unary(name, x, t, result === undefined ? t : resultType(result, `Runtime.${name}: result`));
   }
 
   /** Absolute value (slots 31, 32). */
@@ -262,8 +358,8 @@ export class Runtime {
   /** -1, 0 or 1 (slots 35, 36); result by default Long. */
   sign(x, result) {
     if (isArray(x)) return unaryArray(this.#x, 'sign', x, false, result);
-    const t = typeOf(x);
-    return this.#unary('sign', x, t, result === undefined ? LONG : resultType(result));
+    const t = typeOf(x, 'Runtime.sign: x');
+    return this.#unary('sign', x, t, result === undefined ? LONG : resultType(result, 'Runtime.sign: result'));
   }
 
   /** The host's text of a number or boolean (slot 25); padded: a blank before non-negative values. */
@@ -276,7 +372,7 @@ export class Runtime {
       w.fresh();
       w.heapI32[this.#x.x4] = x ? -1 : 0;
     } else {
-      t = typeOf(x);
+      t = typeOf(x, 'Runtime.toText: x');
       // The library renders no Long: the host passes its Double.
       if (t === LONG) {
         x = this.convert(x, Number);
@@ -290,11 +386,11 @@ export class Runtime {
 
   #render(name, x, digits, leadingZero, parentheses, grouping) {
     const p = this.#p();
-    const t = typeOf(x);
+    const t = typeOf(x, `Runtime.${name}: x`);
     put(this.#x, 0, x, t);
     const slot = this.#x.wasm.slots[name];
     // The renderers do not read the result field.
-    check(this.#x, this.#x.wasm.render(p, slot, int32(digits, 'digits'), flag(leadingZero), flag(parentheses), flag(grouping), typeWord(t, 0, 0)));
+    check(this.#x, this.#x.wasm.render(p, slot, int32(digits, `Runtime.${name}: digits`), flag(leadingZero, `Runtime.${name}: leadingZero`), flag(parentheses, `Runtime.${name}: parentheses`), flag(grouping, `Runtime.${name}: grouping`), typeWord(t, 0, 0)));
     return handedText(this.#x);
   }
 
@@ -308,8 +404,8 @@ export class Runtime {
   /** The number a text stands for, with the locale's separators (slots 23, 24); result by default Double. */
   parse(text, result) {
     const p = this.#p();
-    const type = result === undefined ? DOUBLE : resultType(result);
-    const n = writeText(this.#x, text);
+    const type = result === undefined ? DOUBLE : resultType(result, 'Runtime.parse: result');
+    const n = writeText(this.#x, text, 'Runtime.parse: text');
     check(this.#x, this.#x.wasm.textToNumber(p, n, typeWord(0, 0, type)));
     return get(this.#x, type);
   }
@@ -317,7 +413,7 @@ export class Runtime {
   /** Whether parse would read the text (slot 64). */
   textIsNumber(text) {
     const p = this.#p();
-    const n = writeText(this.#x, text);
+    const n = writeText(this.#x, text, 'Runtime.textIsNumber: text');
     check(this.#x, this.#x.wasm.textIsNumber(p, n));
     return resultWord(this.#x) !== 0;
   }
@@ -325,7 +421,7 @@ export class Runtime {
   /** The truth value of a number (slot 62). */
   toBool(x) {
     const p = this.#p();
-    const t = typeOf(x);
+    const t = typeOf(x, 'Runtime.toBool: x');
     put(this.#x, 0, x, t);
     check(this.#x, this.#x.wasm.numberToBoolean(p, typeWord(t, 0, BOOLEAN)));
     return resultWord(this.#x) !== 0;
@@ -334,9 +430,9 @@ export class Runtime {
   /** The number of a truth value, -1 or 0 (slots 26, 27); result Single, Double (default) or Currency. */
   fromBool(b, result) {
     const p = this.#p();
-    const type = result === undefined ? DOUBLE : resultType(result);
+    const type = result === undefined ? DOUBLE : resultType(result, 'Runtime.fromBool: result');
     if (type === LONG) throw new TypeError('fromBool gives Single, Double or Currency');
-    const word = typeof b === 'boolean' ? (b ? -1 : 0) : int32(b, 'a truth value');
+    const word = typeof b === 'boolean' ? (b ? -1 : 0) : int32(b, 'Runtime.fromBool: b');
     const w = this.#x.wasm;
     w.fresh();
     w.heapI32[this.#x.x4] = word;
@@ -347,8 +443,8 @@ export class Runtime {
   /** The date serial of a date: days since 1899-12-30, the time as a fraction (slots 28, 29). */
   dateToNumber(date, result) {
     const p = this.#p();
-    const type = result === undefined ? DOUBLE : resultType(result);
-    putDate(this.#x, LEFT_DATE, date);
+    const type = result === undefined ? DOUBLE : resultType(result, 'Runtime.dateToNumber: result');
+    putDate(this.#x, LEFT_DATE, date, 'Runtime.dateToNumber: date');
     check(this.#x, this.#x.wasm.dateToNumber(p, type));
     return get(this.#x, type);
   }
@@ -356,7 +452,7 @@ export class Runtime {
   /** The date of a date serial (slot 30), as a Date in UTC; null for the null date. */
   numberToDate(x) {
     const p = this.#p();
-    const t = typeOf(x);
+    const t = typeOf(x, 'Runtime.numberToDate: x');
     put(this.#x, 0, x, t);
     check(this.#x, this.#x.wasm.numberToDate(p, t));
     return resultDate(this.#x);
@@ -367,10 +463,10 @@ export class Runtime {
     const p = this.#p();
     const side = (value, i, offset) => {
       if (isDate(value)) {
-        putDate(this.#x, offset, value);
+        putDate(this.#x, offset, value, `Runtime.addToDate: ${i === 0 ? 'a' : 'b'}`);
         return DATE;
       }
-      const t = typeOf(value);
+      const t = typeOf(value, `Runtime.addToDate: ${i === 0 ? 'a' : 'b'}`);
       put(this.#x, i, value, t);
       return t;
     };
@@ -383,13 +479,13 @@ export class Runtime {
   /** date minus a number of days (a Date), or minus a date (the days between, a number) (slot 66). */
   subtractFromDate(date, x) {
     const p = this.#p();
-    putDate(this.#x, LEFT_DATE, date);
+    putDate(this.#x, LEFT_DATE, date, 'Runtime.subtractFromDate: date');
     if (isDate(x)) {
-      putDate(this.#x, RIGHT_DATE, x);
+      putDate(this.#x, RIGHT_DATE, x, 'Runtime.subtractFromDate: x');
       check(this.#x, this.#x.wasm.subtractFromDate(p, typeWord(DATE, DATE, DOUBLE)));
       return get(this.#x, DOUBLE);
     }
-    const t = typeOf(x);
+    const t = typeOf(x, 'Runtime.subtractFromDate: x');
     put(this.#x, 1, x, t);
     check(this.#x, this.#x.wasm.subtractFromDate(p, typeWord(DATE, t, DATE)));
     return resultDate(this.#x);
@@ -412,7 +508,7 @@ export class Runtime {
   /** Seeds the generator (slot 53); a seed other than a Long goes through the conversion to Long. */
   seedRandom(seed) {
     const p = this.#p();
-    const t = typeOf(seed);
+    const t = typeOf(seed, 'Runtime.seedRandom: seed');
     const s = t === LONG ? seed : this.convert(seed, Long);
     put(this.#x, 0, s, LONG);
     check(this.#x, this.#x.wasm.random(p, 2));
@@ -420,23 +516,24 @@ export class Runtime {
 
   // -- the financial functions (slots 67-79): numbers as the Doubles they take
 
-  #double(v) {
+  #double(v, where) {
     if (typeof v === 'number') return v;
+    typeOf(v, where);
     return this.convert(v, Number);
   }
 
   #finance(name, doubles, type = 0) {
     const p = this.#p();
-    const values = doubles.map((v) => this.#double(v));
+    const values = doubles.map((v, i) => this.#double(v, `Runtime.${name}: argument ${i + 1}`));
     const w = this.#x.wasm;
     w.fresh();
     values.forEach((v, i) => { w.heapF64[this.#x.x8 + i] = v; });
-    check(this.#x, w.finance(p, w.slots[name], int32(type, 'type')));
+    check(this.#x, w.finance(p, w.slots[name], int32(type, `Runtime.${name}: type`)));
     return get(this.#x, DOUBLE);
   }
 
-  #flows(values) {
-    const list = values instanceof Float64Array ? values : Array.from(values, (v) => this.#double(v));
+  #flows(name, values) {
+    const list = values instanceof Float64Array ? values : Array.from(values, (v, i) => this.#double(v, `Runtime.${name}: values[${i}]`));
     const w = this.#x.wasm;
     const at = w.flows(this.#p(), list.length) >> 3;
     w.fresh();
@@ -459,21 +556,21 @@ export class Runtime {
   rate(nper, pmt, pv, fv = 0, type = 0, guess = 0.1) { return this.#finance('rate', [nper, pmt, pv, fv, guess], type); }
   /** Net present value of cash flows at the ends of periods (slot 73). */
   npv(rate, values) {
-    const r = this.#double(rate);
-    this.#flows(values);
+    const r = this.#double(rate, 'Runtime.npv: rate');
+    this.#flows('npv', values);
     return this.#finance('npv', [r]);
   }
   /** Internal rate of return of cash flows (slot 70). */
   irr(values, guess = 0.1) {
-    const g = this.#double(guess);
-    this.#flows(values);
+    const g = this.#double(guess, 'Runtime.irr: guess');
+    this.#flows('irr', values);
     return this.#finance('irr', [g]);
   }
   /** Modified internal rate of return (slot 71). */
   mirr(values, financeRate, reinvestRate) {
-    const f = this.#double(financeRate);
-    const r = this.#double(reinvestRate);
-    this.#flows(values);
+    const f = this.#double(financeRate, 'Runtime.mirr: financeRate');
+    const r = this.#double(reinvestRate, 'Runtime.mirr: reinvestRate');
+    this.#flows('mirr', values);
     return this.#finance('mirr', [f, r]);
   }
   /** Declining-balance depreciation (slot 67). */
@@ -491,16 +588,16 @@ export class Runtime {
       if (character.length !== 1) throw new TypeError('isDigitOfBase takes one character');
       ch = character.charCodeAt(0);
     } else {
-      ch = int32(character, 'a character') >>> 0;
+      ch = int32(character, 'Runtime.isDigitOfBase: character') >>> 0;
     }
-    check(this.#x, this.#x.wasm.isDigitOfBase(p, ch, int32(base, 'base')));
+    check(this.#x, this.#x.wasm.isDigitOfBase(p, ch, int32(base, 'Runtime.isDigitOfBase: base')));
     return resultWord(this.#x) !== 0;
   }
 
   /** Evaluates an expression of the numrt command's grammar on this instance: eval('3 + 0.5') is 3.5. */
   eval(expression) {
     const p = this.#p();
-    const n = writeText(this.#x, expression);
+    const n = writeText(this.#x, expression, 'Runtime.eval: expression');
     const raised = this.#x.wasm.evaluate(p, n);
     if (raised < 0) {
       const w = this.#x.wasm;
@@ -537,7 +634,7 @@ export class Runtime {
    */
   evaluateLine(line) {
     const p = this.#p();
-    const n = writeText(this.#x, line);
+    const n = writeText(this.#x, line, 'Runtime.evaluateLine: line');
     this.#x.wasm.line(p, n);
     return JSON.parse(handedText(this.#x));
   }
@@ -546,6 +643,12 @@ export class Runtime {
 
   /** @internal Host texts, dates and locale objects alive (the locale's two, once used). */
   _liveHostObjects() { return this.#x.wasm.liveHostObjects(this.#p()); }
+  /** @internal The host's currency symbol as it is, of any length (the vector files' hosts). */
+  _hostCurrencySymbol(v) {
+    const p = this.#p();
+    writeText(this.#x, v, 'Runtime._hostCurrencySymbol: v');
+    this.#x.wasm.setLocale(p, 2, 1, v.length);
+  }
   /** @internal Misuses of host objects the reference host recorded. */
   _hostFaults() { return this.#x.wasm.hostFaults(this.#p()); }
   /** @internal The reference host's failure switches: createObject, getLocaleInfo, createDate. */
@@ -556,21 +659,6 @@ export class Runtime {
   }
   /** @internal The bytes of the wasm heap in use (all runtimes of the module). */
   _heapInUse() { return this.#x.wasm.heapInUse() >>> 0; }
-  /** @internal The wasm module's own loop over a binary slot on Doubles (the benchmark's yardstick). */
-  _benchBinaryLoop(name, a, b) {
-    const p = this.#p();
-    const w = this.#x.wasm;
-    const n = a.length;
-    const base = w.arena(p, 24 * n);
-    w.fresh();
-    w.heapF64.set(a, base >> 3);
-    w.heapF64.set(b, (base >> 3) + n);
-    const t0 = performance.now();
-    w.benchBinaryLoop(p, w.slots[name], typeWord(DOUBLE, DOUBLE, DOUBLE), base, base + 8 * n, base + 16 * n, n);
-    const t1 = performance.now();
-    w.fresh();
-    return { ms: t1 - t0, out: w.heapF64.slice((base >> 3) + 2 * n, (base >> 3) + 3 * n) };
-  }
 }
 
 // `using rt = await Runtime.create()` where the platform has explicit
@@ -578,6 +666,14 @@ export class Runtime {
 if (typeof Symbol.dispose === 'symbol') {
   Object.defineProperty(Runtime.prototype, Symbol.dispose, {
     value() { this.close(); },
+    writable: true,
+    configurable: true,
+  });
+}
+// And `await using`.
+if (typeof Symbol.asyncDispose === 'symbol') {
+  Object.defineProperty(Runtime.prototype, Symbol.asyncDispose, {
+    async value() { this.close(); },
     writable: true,
     configurable: true,
   });

@@ -1,16 +1,96 @@
 // The host language's typed values: a JavaScript number is a Double; Long,
-// Single and Currency are these small immutable classes.
+// Single and Currency are these small immutable classes.  This module
+// needs no wasm: parsing and printing are its own.  The arithmetic methods
+// of Currency and Single are slot calls, each on the package's default
+// runtime (see defaultRuntime below), which the package's entry provides.
 
 const f32 = new Float32Array(1);
+
+// The runtime the value methods call: set by the package's entry (the
+// default runtime is an instance of its own, with the host's default
+// locale, on the first wasm module loaded; node makes one at first use).
+let runtimeSource = () => undefined;
+
+function on() {
+  const rt = runtimeSource();
+  if (rt === undefined) {
+    throw new Error(
+      "numrt: the value methods compute on the package's default runtime, made with the first Runtime.create(); " +
+      "import the package ('numrt', not only 'numrt/values') and await Runtime.create() first",
+    );
+  }
+  return rt;
+}
+
+/** @internal The package's entry names where the default runtime comes from. */
+export function setRuntimeSource(source) {
+  runtimeSource = source;
+}
+
+/** The runtime the value methods of Currency and Single call. */
+export function defaultRuntime() {
+  return on();
+}
+
+// The methods Currency and Single share: each one slot call (cmp: up to
+// two comparisons) on the default runtime, with the library's promotion
+// (Currency plus a number is a Currency, Currency times a number a Double).
+const methods = {
+  /** this + y (slot 1). */
+  plus(y) { return on().add(this, y); },
+  /** this - y (slot 3). */
+  minus(y) { return on().subtract(this, y); },
+  /** this * y (slot 5). */
+  times(y) { return on().multiply(this, y); },
+  /** this / y (slot 7). */
+  div(y) { return on().divide(this, y); },
+  /** this = y (slot 15). */
+  eq(y) { return on().equal(this, y); },
+  /** this < y (slot 17). */
+  lt(y) { return on().lessThan(this, y); },
+  /** 0 when this = y (slot 15), -1 when this < y (slot 17), else 1. */
+  cmp(y) {
+    const rt = on();
+    if (rt.equal(this, y)) return 0;
+    return rt.lessThan(this, y) ? -1 : 1;
+  },
+  /** Rounded half to even at `digits` decimals, in this value's type (slots 58, 59). */
+  round(digits = 0) { return on().round(this, digits); },
+  /** The text with exactly `digits` decimals, '.' and no grouping (slot 63, rounding as it renders). */
+  toFixed(digits = 0) { return on().renderNumber(this, digits, true, false, false); },
+};
+
 const u32 = new Uint32Array(f32.buffer);
+
+// What a value is, for an error that names what it received: the type
+// shown with the value (the string "5", not 5).
+export function describeValue(value) {
+  if (value === null) return 'null';
+  switch (typeof value) {
+    case 'undefined': return 'undefined';
+    case 'string': return `the string ${JSON.stringify(value.length > 40 ? value.slice(0, 40) + '...' : value)}`;
+    case 'number': return `the number ${value}`;
+    case 'bigint': return `the bigint ${value}n`;
+    case 'boolean': return `the boolean ${value}`;
+    case 'symbol': return 'a symbol';
+    case 'function': return 'a function';
+    default: {
+      const name = value.constructor?.name;
+      return name && name !== 'Object' ? `a ${name}` : 'an object';
+    }
+  }
+}
 
 /** A 32-bit signed integer, the host's Long. */
 export class Long {
   constructor(value = 0) {
     if (value instanceof Long) value = value.value;
-    if (typeof value === 'bigint') value = Number(value);
+    else if (typeof value === 'bigint') value = value >= -2147483648n && value <= 2147483647n ? Number(value) : NaN;
+    else if (typeof value !== 'number') {
+      throw new TypeError(`new Long: the value is a number, a bigint or a Long, not ${describeValue(value)}`);
+    }
     if (!Number.isInteger(value) || value < -2147483648 || value > 2147483647) {
-      throw new RangeError(`a Long is a whole number from -2147483648 to 2147483647, not ${value}`);
+      throw new RangeError(`new Long: a Long is a whole number from -2147483648 to 2147483647, not ${String(arguments[0])}`);
     }
     this.value = value | 0;
     Object.freeze(this);
@@ -96,9 +176,15 @@ export class Single {
     let bits;
     if (value instanceof Single) {
       bits = value.bits;
-    } else {
-      f32[0] = typeof value === 'string' ? singleOfText(value) : Number(value);
+    } else if (typeof value === 'string') {
+      f32[0] = singleOfText(value);
       bits = u32[0];
+    } else if (typeof value === 'number' || typeof value === 'bigint' || value instanceof Long) {
+      f32[0] = Number(value);
+      bits = u32[0];
+    } else {
+      // Number(null) is 0 and Number({}) NaN: neither is what was meant.
+      throw new TypeError(`new Single: the value is a number, a decimal text or a Single, not ${describeValue(value)}`);
     }
     this.bits = bits;
     Object.freeze(this);
@@ -119,6 +205,7 @@ export class Single {
     return other instanceof Single && other.bits === this.bits;
   }
 }
+Object.assign(Single.prototype, methods);
 
 const CURRENCY_MIN = -(2n ** 63n);
 const CURRENCY_MAX = 2n ** 63n - 1n;
@@ -138,7 +225,7 @@ export class Currency {
       raw = value * 10000n; // whole units
     } else {
       throw new TypeError(
-        `a Currency is made from a decimal text or a bigint of whole units (Currency.fromRaw for raw counts), not ${typeof value}`,
+        `new Currency: the value is a decimal text or a bigint of whole units (Currency.fromRaw for raw counts), not ${describeValue(value)}`,
       );
     }
     if (raw < CURRENCY_MIN || raw > CURRENCY_MAX) throw new RangeError(`a Currency runs from -922337203685477.5808 to 922337203685477.5807, not ${value}`);
@@ -146,8 +233,17 @@ export class Currency {
     Object.freeze(this);
   }
   static fromRaw(raw) {
-    const r = BigInt.asIntN(64, BigInt(raw));
-    if (r !== BigInt(raw)) throw new RangeError(`a Currency's raw count is a 64-bit signed integer, not ${raw}`);
+    if (typeof raw === 'number') {
+      // A number above 2^53 is no longer the count it was written as.
+      if (!Number.isSafeInteger(raw)) {
+        throw new RangeError(`Currency.fromRaw: a raw count given as a number is a whole number of at most 2^53 in magnitude (pass a bigint for more), not ${raw}`);
+      }
+      raw = BigInt(raw);
+    } else if (typeof raw !== 'bigint') {
+      throw new TypeError(`Currency.fromRaw: the raw count is a bigint or a whole number, not ${describeValue(raw)}`);
+    }
+    const r = BigInt.asIntN(64, raw);
+    if (r !== raw) throw new RangeError(`Currency.fromRaw: the raw count is a 64-bit signed integer, not ${raw}`);
     const c = Object.create(Currency.prototype);
     c.raw = r;
     return Object.freeze(c);
@@ -171,6 +267,7 @@ export class Currency {
     return other instanceof Currency && other.raw === this.raw;
   }
 }
+Object.assign(Currency.prototype, methods);
 
 function rawOfText(text) {
   const m = /^\s*([+-]?)(\d*)(?:\.(\d*))?\s*$/.exec(text);

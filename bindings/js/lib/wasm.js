@@ -4,6 +4,7 @@
 
 import { MASKS, SLOT_NAMES } from './layout.js';
 import { setDescriptions } from './errors.js';
+import { describeValue } from './values.js';
 
 export class Wasm {
   constructor(module) {
@@ -34,6 +35,7 @@ export class Wasm {
     this.doubles = fn('numrt_js_doubles');
     this.compare = fn('numrt_js_compare');
     this.unary = fn('numrt_js_unary');
+    this.conversionFits = fn('numrt_js_conversion_fits');
     this.round = fn('numrt_js_round');
     this.numberToText = fn('numrt_js_number_to_text');
     this.render = fn('numrt_js_render');
@@ -53,7 +55,6 @@ export class Wasm {
     this.compareArray = fn('numrt_js_compare_array');
     this.unaryArray = fn('numrt_js_unary_array');
     this.roundArray = fn('numrt_js_round_array');
-    this.benchBinaryLoop = fn('numrt_js_bench_binary_loop');
     this.liveHostObjects = fn('numrt_js_live_host_objects');
     this.hostFaults = fn('numrt_js_host_faults');
     this.hostFailure = fn('numrt_js_host_failure');
@@ -118,5 +119,50 @@ export async function loadWasm(factory, instantiate) {
     }),
     failure,
   ]);
+  return new Wasm(module);
+}
+
+// What a loader says when the wasm it was given is missing or is not wasm:
+// the usual cause is a bundle that did not copy the file.
+export const WASM_FIX =
+  'Serve or copy numrt-wasm.wasm (node_modules/numrt/dist/numrt-wasm.wasm) to that address, ' +
+  'or pass its address as Runtime.create({ wasmUrl }) or its bytes as { wasmBinary }.';
+
+const MAGIC = [0x00, 0x61, 0x73, 0x6d];
+
+// The bytes as a Uint8Array, after checking that they start as a wasm
+// module does (a server's 404 page or an HTML fallback does not).
+export function wasmBytes(data, where) {
+  let bytes;
+  if (data instanceof Uint8Array) bytes = data;
+  else if (data instanceof ArrayBuffer) bytes = new Uint8Array(data);
+  else if (ArrayBuffer.isView(data)) bytes = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  else throw new TypeError(`numrt: wasmBinary is an ArrayBuffer or a Uint8Array, not ${describeValue(data)}`);
+  if (bytes.length < 4 || MAGIC.some((b, i) => bytes[i] !== b)) {
+    const start = Array.from(bytes.subarray(0, 4), (b) => b.toString(16).padStart(2, '0')).join(' ');
+    throw new Error(`numrt: ${where} is not a wasm module (it starts with ${start || 'nothing'}, not 00 61 73 6d). ${WASM_FIX}`);
+  }
+  return bytes;
+}
+
+// The synchronous form of loadWasm, for bytes at hand: node compiles and
+// instantiates them at once, and the generated module then starts before
+// its factory returns.
+export function loadWasmSync(factory, bytes) {
+  let failure;
+  const module = {
+    instantiateWasm(imports, receive) {
+      try {
+        const compiled = new WebAssembly.Module(bytes);
+        receive(new WebAssembly.Instance(compiled, imports), compiled);
+      } catch (e) {
+        failure = e;
+      }
+      return {};
+    },
+  };
+  factory(module).catch(() => {});
+  if (failure !== undefined) throw failure;
+  if (!module.calledRun) throw new Error('numrt: the wasm module did not start synchronously');
   return new Wasm(module);
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "exchange.h"
+#include "expression/conversion_range.h"
 #include "expression/session.h"
 #include "frame/error_numbers.h"
 #include "frame/type_word.h"
@@ -373,16 +375,23 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary(Runtime* rt, int32_t wideSlot, uint
 }
 
 // The common case of the operators, Double with Double for a Double: the
-// operands and the result cross as wasm f64 values, the number of errors
-// raised goes to the exchange's `raised`.
+// operands and the result cross as wasm f64 values.  The number of errors
+// raised goes to the exchange's `raised`, and a call that raised any returns
+// NaN, so that JavaScript reads `raised` only after a NaN (a successful
+// operator gives none: the frames turn a non-finite result into error 6).
+// The operands wait in the exchange record for the slot, which takes them by
+// address: no frame on the wasm stack.
 EMSCRIPTEN_KEEPALIVE double numrt_js_doubles(Runtime* rt, int32_t wideSlot, double a, double b) {
   Begin(rt);
   constexpr uint32_t tw = NUMRT_TYPEWORD(numrt::kDouble, numrt::kDouble, numrt::kDouble);
-  double out = 0;
-  Slot<NumrtBinaryWideFn>(rt, wideSlot)(Instance(rt), reinterpret_cast<NumrtOperandWord>(&a),
-                                        reinterpret_cast<NumrtOperandWord>(&b), tw, &out);
-  rt->exchange.raised = Raised(rt);
-  return out;
+  Exchange& x = rt->exchange;
+  x.operand[0] = std::bit_cast<uint64_t>(a);
+  x.operand[1] = std::bit_cast<uint64_t>(b);
+  Slot<NumrtBinaryWideFn>(rt, wideSlot)(
+      Instance(rt), reinterpret_cast<NumrtOperandWord>(&x.operand[0]),
+      reinterpret_cast<NumrtOperandWord>(&x.operand[1]), tw, &x.result);
+  x.raised = Raised(rt);
+  return x.raised == 0 ? std::bit_cast<double>(x.result) : std::numeric_limits<double>::quiet_NaN();
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_compare(Runtime* rt, int32_t slot, uint32_t tw) {
@@ -395,6 +404,25 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_unary(Runtime* rt, int32_t wideSlot, uint3
   Begin(rt);
   rt->exchange.result = Unary(rt, wideSlot, tw, Operand(rt, 0));
   return Raised(rt);
+}
+
+// Whether the checked conversion of operand 0 (its type in the TypeWord's
+// left field) to the result type holds its value: the command's rule for
+// Long(x), Single(x) and Currency(x).  No slot is called.
+EMSCRIPTEN_KEEPALIVE int32_t numrt_js_conversion_fits(Runtime* rt, uint32_t tw) {
+  namespace ex = numrt::expression;
+  const uint64_t bits = rt->exchange.operand[0];
+  const uint32_t from = (tw >> 16) & 0xff;
+  ex::Value v;
+  switch (from) {
+    case numrt::kLong:
+      v = ex::Value::Long(static_cast<int32_t>(static_cast<uint32_t>(bits)));
+      break;
+    case numrt::kSingle: v = ex::Value::Single(static_cast<uint32_t>(bits)); break;
+    case numrt::kCurrency: v = ex::Value::Currency(static_cast<int64_t>(bits)); break;
+    default: v = ex::Value::Double(bits); break;
+  }
+  return ex::ConversionFits(v, ex::KindOfTypeCode(tw & 0xff)) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_round(Runtime* rt, int32_t digits, uint32_t tw) {
@@ -655,20 +683,6 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_round_array(Runtime* rt, int32_t digits, u
                                                   uint32_t n) {
   return PairLoop<NumrtRoundWideFn, NumrtRoundNarrowFn>(
       rt, NUMRT_SLOT_ROUND_WIDE, tw, out, n, Elements(x, NUMRT_TYPEWORD_LEFT(tw), 1), digits);
-}
-
-// For the benchmark: the same slot as numrt_js_binary_array over Doubles,
-// written as a plain loop over the instance's table (no stride, no error
-// stop), the yardstick of the typed-array path.
-EMSCRIPTEN_KEEPALIVE void numrt_js_bench_binary_loop(Runtime* rt, int32_t wideSlot, uint32_t tw,
-                                                     const double* a, const double* b, double* out,
-                                                     uint32_t n) {
-  const auto fn = Slot<NumrtBinaryWideFn>(rt, wideSlot);
-  NumrtLibInstance* in = Instance(rt);
-  for (uint32_t i = 0; i < n; ++i) {
-    fn(in, reinterpret_cast<NumrtOperandWord>(&a[i]), reinterpret_cast<NumrtOperandWord>(&b[i]), tw,
-       &out[i]);
-  }
 }
 
 // For the leak test: host objects alive (the locale's two once used) and

@@ -95,3 +95,48 @@ test('dates cross in UTC, whole seconds; date parts pass unchecked', async () =>
     rt.close();
   }
 });
+
+test('Currency and Single chain: each method is the slot call on the default runtime, with its promotion', async () => {
+  // A runtime of the user's with another locale: the default runtime keeps the host's default.
+  const mine = await Runtime.create({ decimal: ',', grouping: '.', seed: 3 });
+  const rt = Runtime.default;
+  try {
+    assert.ok(rt instanceof Runtime && rt !== mine);
+    const same = (a, b) => assert.deepEqual([typeof a, a?.constructor?.name, String(a), a?.raw ?? a?.bits], [typeof b, b?.constructor?.name, String(b), b?.raw ?? b?.bits]);
+    const operands = [new Currency('1.25'), new Currency('-922337203685477.5808'), new Single('0.1'), Single.fromBits(0x7f7fffff)];
+    const others = [2, 0.1, new Long(3), new Currency('0.0001'), new Single(2.5), true];
+    const pairs = { plus: 'add', minus: 'subtract', times: 'multiply', div: 'divide', eq: 'equal', lt: 'lessThan' };
+    for (const v of operands) {
+      for (const y of others) {
+        for (const [method, slot] of Object.entries(pairs)) {
+          let expected;
+          try {
+            expected = rt[slot](v, y);
+          } catch (e) {
+            assert.throws(() => v[method](y), (got) => got.constructor === e.constructor && got.number === e.number);
+            continue;
+          }
+          same(v[method](y), expected);
+        }
+        assert.equal(v.cmp(y), rt.equal(v, y) ? 0 : rt.lessThan(v, y) ? -1 : 1);
+      }
+      same(v.round(1), rt.round(v, 1));
+    }
+    // The promotion: Currency with a number adds as Currency, multiplies as Double.
+    assert.ok(new Currency('1.25').plus(2) instanceof Currency);
+    assert.equal(new Currency('1.25').times(3), 3.75);
+    assert.equal(String(new Currency('1.25').plus(2).times(new Currency('2'))), '6.5');
+    assert.equal(new Single(1.5).plus(new Single(2)).bits, new Single(3.5).bits);
+    // toFixed renders with '.' whatever the user's runtimes say.
+    assert.equal(new Currency('1234.5678').toFixed(2), '1234.57');
+    assert.equal(new Currency('-0.5').toFixed(2), '-0.50');
+    assert.equal(mine.renderNumber(new Currency('1234.5678'), 2, true, false, false), '1234,57');
+    assert.equal(new Single('0.1').toFixed(3), '0.100');
+    // Closed by its user, the default runtime is made again.
+    rt.close();
+    assert.equal(new Currency('2').toFixed(1), '2.0');
+    assert.notEqual(Runtime.default, rt);
+  } finally {
+    mine.close();
+  }
+});

@@ -411,7 +411,9 @@ function applyDirective(rt, line) {
       const value = raw.startsWith('"') ? unescape(raw.slice(1, -1)) : raw;
       if (key === 'decimal') rt.decimal = value;
       else if (key === 'grouping') rt.grouping = value;
-      else if (key === 'symbol') rt.currencySymbol = value;
+      // The files give the host symbols of any length (the library shows
+      // the first unit), which the public setter refuses.
+      else if (key === 'symbol') rt._hostCurrencySymbol(value);
       else if (key === 'digits') rt.currencyDigits = Number(value);
       else throw new Error(`unknown locale setting ${key}`);
     }

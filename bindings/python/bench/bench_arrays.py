@@ -5,7 +5,9 @@ one thread.
 
     taskset -c 4,5 python3 bindings/python/bench/bench_arrays.py [--quick]
 
-The reference loop (numrt._numrt._bench_slot_loop, a private helper) calls
+The reference loop (slot_loop of the benchmark's own module _numrt_bench,
+built here on first use into build/python-bench from the same sources as
+numrt._numrt; the package users install has no such module) calls
 the slot with the same TypeWord for each element of contiguous arrays of the
 operand layouts, with the interpreter lock released; for text it makes each
 host text from UTF-16 and releases each result inside the loop, as a host
@@ -15,6 +17,8 @@ repeats (the machine is shared); --quick runs 1e4 and 1e6 only.
 
 from __future__ import annotations
 
+import os
+import subprocess
 import sys
 import threading
 import time
@@ -23,9 +27,40 @@ import tracemalloc
 import numpy as np
 
 import numrt
-from numrt import Currency, CurrencyArray, _numrt
+from numrt import Currency, CurrencyArray, Single
 
 SIZES = (10_000, 1_000_000, 10_000_000)
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+
+
+def bench_module():
+    """The reference loops' module, built (Release, as pip builds numrt._numrt)
+    into build/python-bench for this interpreter."""
+    import pybind11
+
+    build = os.path.join(ROOT, "build", "python-bench")
+    quiet = {"stdout": subprocess.DEVNULL}
+    subprocess.check_call([
+        "cmake", "-S", os.path.join(ROOT, "bindings", "python"), "-B", build,
+        "-DCMAKE_BUILD_TYPE=Release", f"-DPython_EXECUTABLE={sys.executable}",
+        f"-Dpybind11_DIR={pybind11.get_cmake_dir()}",
+    ], **quiet)
+    jobs = os.environ.get("NUMRT_JOBS", "4")
+    subprocess.check_call(["cmake", "--build", build, "--target", "_numrt_bench", "-j", jobs], **quiet)
+    sys.path.insert(0, build)
+    import _numrt_bench
+
+    return _numrt_bench
+
+
+loops = bench_module()
+# The module's own copies of the value types are not the package's: a result
+# type reaches it by name.
+TYPE_NAMES = {int: "Long", float: "Double", Single: "Single", Currency: "Currency"}
+
+
+def by_name(kwargs):
+    return {k: TYPE_NAMES.get(v, v) if isinstance(v, type) else v for k, v in kwargs.items()}
 
 
 def timed(call):
@@ -66,7 +101,7 @@ class Case:
         best_ref = best_array = float("inf")
         for _ in range(repeats):
             out = np.empty(like.shape, dtype)
-            best_ref = min(best_ref, _numrt._bench_slot_loop(rt, self.name, a, ak, b, bk, self.kwargs, out))
+            best_ref = min(best_ref, loops.slot_loop(rt, self.name, a, ak, b, bk, by_name(self.kwargs), out))
             del out
             best_array = min(best_array, timed(lambda: method(*values, **self.kwargs)))
         return best_ref / n * 1e9, best_array / n * 1e9
@@ -82,7 +117,7 @@ class AnnuityCase(Case):
         best_ref = best_array = float("inf")
         for _ in range(repeats):
             out = np.empty(n)
-            best_ref = min(best_ref, _numrt._bench_annuity_loop(rt, self.name, (rate, nper, pv, fv, flag), out))
+            best_ref = min(best_ref, loops.annuity_loop(rt, self.name, (rate, nper, pv, fv, flag), out))
             del out
             best_array = min(best_array, timed(lambda: rt.pmt(rate, nper, pv)))
         return best_ref / n * 1e9, best_array / n * 1e9

@@ -29,7 +29,8 @@ import operator as _operator
 import threading as _threading
 from typing import Any, Dict, Iterable, List, Optional, Tuple, Type, Union
 
-__version__ = "0.2.0"
+# The project's version, compiled into the extension from CMakeLists.txt.
+from ._numrt import __version__ as __version__  # noqa: F401 (re-exported)
 
 __all__ = [
     "Runtime",
@@ -174,24 +175,20 @@ def _single_from_bits(bits: int) -> "Single":
     return Single.from_bits(bits)
 
 
+from . import _numrt  # noqa: E402
 from ._numrt import ERROR_DESCRIPTIONS, Currency, Runtime, Single, describe_error  # noqa: E402
 
 NumrtError.description = describe_error(0)
 for _number, _error_class in ERROR_CLASSES.items():
     _error_class.description = ERROR_DESCRIPTIONS[_number]
 
-_default: "Optional[Runtime]" = None
-_default_lock = _threading.Lock()
-
 
 def default_runtime() -> Runtime:
-    """The runtime that the operators of Single and Currency use (created on first use)."""
-    global _default
-    if _default is None:
-        with _default_lock:
-            if _default is None:
-                _default = Runtime()
-    return _default
+    """The runtime that the operators of Single and Currency and Currency(text) use on
+    the calling thread: each thread has its own (a fresh Runtime, made at its first use),
+    so the operators of two threads never wait for each other."""
+    runtime: Runtime = _numrt._default_runtime()
+    return runtime
 
 
 # Each thread's own runtime, made from the process's settings: a pickled
@@ -246,4 +243,21 @@ def __dir__() -> "List[str]":
 
 
 # --- Arrays: the array forms of the methods and CurrencyArray (numrt.arrays) ---
+# The layers stack: numrt.arrays at the bottom, the financial functions'
+# array forms and the pandas layer on top of it, each registering itself
+# there; the pandas layer (and pandas) is imported when a pandas value first
+# reaches a method.
+from . import _finance_arrays  # noqa: E402,F401
+from . import arrays as _arrays  # noqa: E402
 from .arrays import CurrencyArray  # noqa: E402
+
+
+def _import_array_layer(module: str) -> bool:
+    if module.split(".")[0] == "pandas":
+        from . import pandas_ext  # noqa: F401
+
+        return True
+    return False
+
+
+_arrays._import_layer = _import_array_layer

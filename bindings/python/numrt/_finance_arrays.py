@@ -8,7 +8,7 @@ from __future__ import annotations
 import numpy as np
 
 from . import _numrt
-from .arrays import _bind, _finish, _operand
+from .arrays import _bind, _finish, _operand, register_forms
 
 # Each function's parameters in the slot's order, with their defaults (None:
 # required); "type" is the timing flag.
@@ -29,17 +29,35 @@ _PARAMS: dict[str, dict] = {
 }
 
 
-def _doubles(rt, value, name):
-    """The Doubles the scalar call would pass for value, as a float64 array."""
+def _doubles(rt, value, name, errors):
+    """The Doubles the scalar call would pass for value, as a float64 array,
+    and (errors other than "raise") the error number of each element's
+    conversion, 0 where none, or None when none failed."""
     operand = _operand(value, name)
     if operand.kind == "double":
-        return operand, np.asarray(operand.array, dtype=np.float64)
+        return operand, np.asarray(operand.array, dtype=np.float64), None
     if operand.kind == "object":
+        from . import NumrtError
+
         convert = _numrt._scalar_methods["convert"]
-        flat = [convert(rt, v, float) for v in np.asarray(operand.array, dtype=object).reshape(-1)]
-        return operand, np.array(flat, dtype=np.float64).reshape(np.shape(operand.array))
-    doubles, _ = _numrt._array_unary(rt, "convert", operand.array, operand.kind, {"to": float}, "raise", None)
-    return operand, np.asarray(doubles)
+        items = np.asarray(operand.array, dtype=object).reshape(-1)
+        doubles = np.zeros(items.shape, np.float64)
+        failed = np.zeros(items.shape, np.int32)
+        for i, v in enumerate(items):
+            try:
+                doubles[i] = convert(rt, v, float)
+            except NumrtError as e:
+                if errors == "raise":
+                    raise type(e)(e.number, e.errors, i) from None
+                failed[i] = e.number
+        shape = np.shape(operand.array)
+        return operand, doubles.reshape(shape), failed.reshape(shape) if failed.any() else None
+    if errors == "raise":
+        doubles, _ = _numrt._array_unary(rt, "convert", operand.array, operand.kind, {"to": float}, "raise", None)
+        return operand, np.asarray(doubles), None
+    (doubles, failed), _ = _numrt._array_unary(rt, "convert", operand.array, operand.kind, {"to": float}, "mask", None)
+    failed = np.asarray(failed)
+    return operand, np.asarray(doubles), failed if failed.any() else None
 
 
 def _flag(value):
@@ -47,6 +65,12 @@ def _flag(value):
     if flag.dtype.kind not in "iub" or (flag.size and (flag.min() < -(2**31) or flag.max() > 2**31 - 1)):
         raise TypeError("type is an int (or an array of them): 0 at the end of periods, 1 at the start")
     return flag.astype(np.int32)
+
+
+def _first_nonzero(errors, axis: int):
+    """Each row's first nonzero error number along axis, 0 where none."""
+    found = np.argmax(errors != 0, axis=axis)
+    return np.take_along_axis(errors, np.expand_dims(found, axis), axis).squeeze(axis)
 
 
 def dispatch(name: str, args: tuple, kwargs: dict, errors: str, out):
@@ -59,13 +83,41 @@ def dispatch(name: str, args: tuple, kwargs: dict, errors: str, out):
         others = [values[k] for k in params if k != "values"]
         if np.ndim(values["values"]) <= 1 and all(np.ndim(v) == 0 for v in others):
             return _numrt._scalar_methods[name](rt, *[values[k] for k in params])
-    operands, arrays = [], []
+    operands, arrays, failures = [], [], []
     for key in params:
         if key == "type":
             arrays.append(_flag(values[key]))
             continue
-        operand, doubles = _doubles(rt, values[key], name)
+        operand, doubles, failed = _doubles(rt, values[key], name, errors)
         operands.append(operand)
         arrays.append(doubles)
+        if failed is not None:
+            # A row of cash flows fails with its first flow that does.
+            failures.append(_first_nonzero(failed, -1) if key == "values" and failed.ndim else failed)
     result = _numrt._array_finance(rt, name, tuple(arrays), errors, out)
+    if failures:
+        result = _conversion_failed(result, failures, errors)
     return _finish(result, "double", operands, errors)
+
+
+def _conversion_failed(result, failures, errors: str):
+    """An element whose operand did not convert fails with that conversion's
+    error, as the scalar call raises it before its slot is called: NaN under
+    "coerce", its number in the mask under "mask" (the first operand's)."""
+    values, mask = result if errors == "mask" else (result, None)
+    shape = np.shape(values)
+    failed = np.zeros(shape, np.int32)
+    for f in reversed(failures):  # the first operand's number last, so that it stays
+        f = np.broadcast_to(f, shape)
+        failed = np.where(f != 0, f, failed)
+    if mask is None:
+        if not isinstance(values, np.ndarray):  # one element, given back as a scalar
+            return np.float64(np.nan) if failed.any() else values
+        values[failed != 0] = np.nan
+        return values
+    mask = np.asarray(mask)
+    mask[failed != 0] = failed[failed != 0]
+    return values, mask
+
+
+register_forms(_PARAMS, dispatch)

@@ -15,6 +15,8 @@ import numpy.typing as npt
 
 _Self = TypeVar("_Self")
 
+__version__: str
+
 # What comparisons take: every exact number Python has.
 _Exact = Union[int, float, decimal.Decimal, fractions.Fraction, "Single", "Currency"]
 
@@ -146,7 +148,8 @@ class Runtime:
     """One instance of the library: its random generator and its locale."""
 
     def __init__(self, *, decimal: Optional[str] = None, grouping: Optional[str] = None,
-                 currency_symbol: Optional[str] = None, currency_digits: Optional[int] = None) -> None: ...
+                 currency_symbol: Optional[str] = None, currency_digits: Optional[int] = None,
+                 seed: Union[None, Literal["fresh"], int] = None) -> None: ...
     def close(self) -> None: ...
     @property
     def closed(self) -> bool: ...
@@ -527,3 +530,4 @@ class Runtime:
 ERROR_DESCRIPTIONS: dict[int, str]
 
 def describe_error(number: int) -> str: ...
+def _default_runtime() -> Runtime: ...

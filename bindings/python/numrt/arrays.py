@@ -22,7 +22,7 @@ from __future__ import annotations
 
 import datetime as _datetime
 import decimal as _decimal
-from typing import Any, Iterator, Sequence
+from typing import Any, Callable, Iterable, Iterator, Sequence
 
 import numpy as np
 
@@ -91,15 +91,54 @@ def _bind(name: str, operands: Sequence[str], params: dict, args: tuple, kwargs:
 
 class _Operand:
     """One operand as the engine takes it: an array, its kind, and what the
-    result takes over from it (a Series' index and name, a missing mask)."""
+    result takes over from it (a Series' index and name, a missing mask, and
+    the layer that read it, which makes the result into its container)."""
 
-    __slots__ = ("array", "kind", "series", "missing")
+    __slots__ = ("array", "kind", "series", "missing", "layer")
 
     def __init__(self, array, kind, series=None, missing=None):
         self.array = array
         self.kind = kind
         self.series = series
         self.missing = missing
+        self.layer = None
+
+
+# --- The layers above this one -------------------------------------------------
+# A layer on top of this one (numrt.pandas_ext: pandas' Series, Index and
+# arrays, and its own currency array) reads its containers into operands
+# (operand(value, name)) and makes the engine's result into them again
+# (result(value, kind, series, missing), like(mask, series)).  It registers
+# itself here when imported, under the module prefixes of the types it reads;
+# the package (numrt/__init__.py) imports the layer for a module when a value
+# of it first arrives (_import_layer), so this layer names none above it.
+_LAYERS: dict[str, Any] = {}
+_import_layer: Callable[[str], bool] = lambda module: False
+# The array forms of other layers by method name (numrt._finance_arrays: the
+# financial functions), each called as form(name, args, kwargs, errors, out).
+_FORMS: dict[str, Callable[..., Any]] = {}
+
+
+def register_layer(prefixes: Sequence[str], layer) -> None:
+    for prefix in prefixes:
+        _LAYERS[prefix] = layer
+
+
+def register_forms(names: Iterable[str], form: Callable[..., Any]) -> None:
+    for name in names:
+        _FORMS[name] = form
+
+
+def _layer_of(value):
+    """The layer above that reads value's type, or None."""
+    module = type(value).__module__
+    for attempt in range(2):
+        for prefix, layer in _LAYERS.items():
+            if module.startswith(prefix):
+                return layer
+        if attempt == 0 and not _import_layer(module):
+            return None
+    return None
 
 
 def _date_kind(array: np.ndarray):
@@ -172,11 +211,11 @@ def _object_numbers(array: np.ndarray):
 def _operand(value, name: str) -> _Operand:
     if isinstance(value, CurrencyArray):
         return _Operand(value.raw, "currency")
-    module = type(value).__module__
-    if module.startswith("pandas") or module.startswith("numrt.pandas_ext"):
-        from . import pandas_ext
-
-        return pandas_ext.operand(value, name)
+    layer = _layer_of(value) if not isinstance(value, np.ndarray) else None
+    if layer is not None:
+        operand = layer.operand(value, name)
+        operand.layer = layer
+        return operand
     if isinstance(value, np.ndarray):
         array = value
     elif isinstance(value, (list, tuple)):
@@ -255,11 +294,11 @@ def _finish(value, kind: str, operands: Sequence[_Operand], errors: str):
     series = next((o.series for o in operands if o.series is not None), None)
     missing = [o.missing for o in operands if o.missing is not None]
     if series is not None or missing:
-        from . import pandas_ext
-
-        result = pandas_ext.result(result, kind, series, missing)
+        # Only a layer above gives an operand a Series or a missing mask.
+        layer = next(o.layer for o in operands if o.series is not None or o.missing is not None)
+        result = layer.result(result, kind, series, missing)
         if mask is not None and series is not None:
-            mask = pandas_ext.like(mask, series)
+            mask = layer.like(mask, series)
     return result if mask is None else (result, mask)
 
 
@@ -290,9 +329,10 @@ def _dispatch(name: str, args: tuple, kwargs: dict):
             return _object_loop(rt, name, [a, b], values, errors)
         value = _numrt._array_binary(rt, name, a.array, a.kind, b.array, b.kind, values, errors, _out_array(out))
         return _finish(value[0], value[1], [a, b], errors)
-    from . import _finance_arrays
-
-    return _finance_arrays.dispatch(name, args, kwargs, errors, out)
+    form = _FORMS.get(name)
+    if form is None:
+        raise TypeError(f"{name}() has no array form")
+    return form(name, args, kwargs, errors, out)
 
 
 def _object_loop(rt, name: str, operands: Sequence[_Operand], params: dict, errors: str):

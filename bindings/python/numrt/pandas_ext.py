@@ -20,12 +20,14 @@ columns are read through their values and mask.
 from __future__ import annotations
 
 import numbers
+import sys
 
 import numpy as np
 import pandas as pd
 from pandas.api.extensions import ExtensionArray, ExtensionDtype, register_extension_dtype, take
 
 from . import _numrt
+from . import arrays as _arrays
 from ._numrt import Currency
 from .arrays import CurrencyArray, _kind_of_array, _Operand
 
@@ -312,3 +314,14 @@ def result(value, kind: str, series, missing):
 def like(mask, series):
     """The error numbers of a masked call beside the result Series."""
     return pd.Series(mask, index=series.index, name=series.name)
+
+
+# The array layer reads pandas' containers and this module's array through
+# this one.
+_arrays.register_layer(("pandas", __name__), sys.modules[__name__])
+
+# Dask's dataframes learn the dtype when they are imported (numrt does not
+# import them).
+from . import _dask_dtype  # noqa: E402
+
+_dask_dtype.install()

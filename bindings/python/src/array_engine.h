@@ -9,9 +9,9 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "numrt/host_array.h"
@@ -131,6 +131,18 @@ void BinaryLoop(char** args, const Index* dims, const Index* steps, void* data);
 int64_t SecondsOfParts(const refhost::DateParts& p);
 refhost::DateParts PartsOfSeconds(int64_t seconds);
 
+// The plans of the methods (array_plans.cpp): a layout by its name in
+// numrt.arrays ("date:<ticks per second>" sets ticksPerSecond), a stored
+// layout's name, an error policy by its name, and the plan of a one- or
+// two-operand method over operands of the given layouts.
+Kind ParseKind(std::string_view s, int64_t& ticksPerSecond);
+const char* KindName(Kind k);
+ErrorPolicy ParsePolicy(const std::string& s);
+Plan UnaryPlan(const std::string& name, Kind in, const py::dict& o);
+Plan BinaryPlan(const std::string& name, Kind a, Kind b, const py::dict& o);
+// The annuity slot of a function's name (fv, pv, pmt, nper), or -1.
+int AnnuitySlot(std::string_view name);
+
 // Creates the engine's ufuncs (once, at import).
 void ImportNumpy();
 // Runs a plan over a (and b) into out (None: a new array) on rt's instance;
@@ -148,14 +160,6 @@ py::object RunUfunc(Runtime& rt, LoopContext& c, PyObject* ufunc, const py::tupl
 // result; signature: a generalized ufunc's, or null.
 PyObject* MakeFinanceUfunc(const char* name, const char* types, bool masked, const char* signature,
                            void (*loop)(char**, const Index*, const Index*, void*));
-
-// The calling thread's processor time in seconds (the benchmark's clock: a
-// shared machine's other processes do not count against a loop).
-inline double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 void DefineArrays(py::module_& m);
 void DefineFinanceArrays(py::module_& m);

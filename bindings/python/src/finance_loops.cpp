@@ -183,36 +183,14 @@ py::object FinanceCall(Runtime& rt, const std::string& name, const py::tuple& op
   ThrowValueError("no array form of " + name);
 }
 
-// The benchmark's reference: an annuity slot over contiguous float64
-// operands (and int32 flags) in a plain loop, the interpreter lock released;
-// the seconds it took.
-double BenchAnnuityLoop(Runtime& rt, const std::string& name, const py::tuple& operands,
-                        py::array out) {
-  int slot = -1;
-  for (const FinanceSlot& f : kFinanceSlots) {
-    if (name == f.name && f.shape == kAnnuity) slot = f.slot;
-  }
-  if (slot < 0 || operands.size() != 5) ThrowValueError("an annuity function takes five operands");
-  const double* a[4];
-  for (size_t k = 0; k < 4; ++k)
-    a[k] = static_cast<const double*>(operands[k].cast<py::array>().data());
-  const auto* type = static_cast<const int32_t*>(operands[4].cast<py::array>().data());
-  auto* o = static_cast<double*>(out.mutable_data());
-  const py::ssize_t n = out.size();
-  NumrtLibInstance* self = rt.instance();
-  const auto f = NUMRT_SLOT(self, slot, NumrtAnnuityFn);
-  const double start = ThreadSeconds();
-  {
-    py::gil_scoped_release unlocked;
-    for (py::ssize_t i = 0; i < n; ++i)
-      f(self, a[0] + i, a[1] + i, a[2] + i, a[3] + i, type[i], o + i);
-  }
-  const double took = ThreadSeconds() - start;
-  rt.host().ClearErrors();
-  return took;
-}
-
 }  // namespace
+
+int AnnuitySlot(std::string_view name) {
+  for (const FinanceSlot& f : kFinanceSlots) {
+    if (name == f.name && f.shape == kAnnuity) return f.slot;
+  }
+  return -1;
+}
 
 void DefineFinanceArrays(py::module_& m) {
   for (int s = 0; s < kShapes; ++s) {
@@ -223,8 +201,6 @@ void DefineFinanceArrays(py::module_& m) {
                            kShapeInfo[s].signature, flows ? &FlowsLoop : &ElementwiseLoop);
     }
   }
-  m.def("_bench_annuity_loop", &BenchAnnuityLoop, py::arg("rt"), py::arg("name"),
-        py::arg("operands"), py::arg("out"));
   m.def("_array_finance", &FinanceCall, py::arg("rt"), py::arg("name"), py::arg("operands"),
         py::arg("errors"), py::arg("out"));
 }

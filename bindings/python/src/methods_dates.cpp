@@ -43,7 +43,7 @@ void DefineDates(RuntimeClass& c) {
                                           : NumberCell(ToNumber(v));
         };
         const Cell l = operand(a), r = operand(b);
-        rt.Begin();
+        const auto call = rt.Begin();
         LentDate ld(rt.host(), l.date), rd(rt.host(), r.date);
         const auto word = [](const Cell& c, const LentDate& d) {
           return c.kind == Cell::Kind::kDate ? reinterpret_cast<NumrtOperandWord>(d.get())
@@ -70,7 +70,7 @@ void DefineDates(RuntimeClass& c) {
         const bool difference = IsDate(x) || x.is_none();
         const std::optional<DateParts> rDate = difference ? ToDateParts(x) : std::nullopt;
         const Number rNumber = difference ? Number{} : ToNumber(x);
-        rt.Begin();
+        const auto call = rt.Begin();
         LentDate ld(rt.host(), l), rd(rt.host(), rDate);
         const uint32_t tw = NUMRT_TYPEWORD(kDateObject, difference ? kDateObject : rNumber.type,
                                            difference ? kDouble : kDateObject);

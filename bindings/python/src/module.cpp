@@ -35,6 +35,9 @@ clock at its first use. Reseed a copy (seed_random) for a stream of its own.)");
 
 PYBIND11_MODULE(_numrt, m) {
   m.doc() = "The numrt library through its function table, with the reference host.";
+  // The project's version, as the build of this module knew it: numrt's
+  // __version__, the wheel's name and the library's file name agree.
+  m.attr("__version__") = NUMRT_VERSION;
   numrt::python::DefineValues(m);
   numrt::python::DefineRuntime(m);
   // The one wording of each runtime error number: the exception classes of

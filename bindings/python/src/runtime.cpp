@@ -35,6 +35,20 @@ expression::Session& Runtime::session() {
 
 NumrtLibInstance* Runtime::instance() { return session().instance(); }
 
+Runtime::CallLock Runtime::Hold() {
+  CallLock held(calls_, std::try_to_lock);
+  if (held.owns_lock()) return held;
+  // Another thread's call holds it: wait without the interpreter lock, which
+  // that call may need to finish (its loop takes it back at the end).
+  if (PyGILState_Check() != 0) {
+    py::gil_scoped_release unlocked;
+    held.lock();
+  } else {
+    held.lock();
+  }
+  return held;
+}
+
 void Runtime::Check(py::ssize_t index) {
   if (host_.errors.empty()) return;
   std::vector<int32_t> errors;
@@ -213,6 +227,7 @@ void Runtime::NoteTrace(const std::string& trace) {
 }
 
 double Runtime::ToDouble(const Number& x) {
+  const CallLock held = Hold();
   return std::bit_cast<double>(Convert(x, kDouble).bits);
 }
 

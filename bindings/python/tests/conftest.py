@@ -15,3 +15,16 @@ settings.load_profile("numrt")
 def rt():
     with numrt.Runtime() as runtime:
         yield runtime
+
+
+@pytest.fixture(scope="session")
+def dask_client():
+    """One cluster of two single-thread worker processes on 127.0.0.1 for every
+    Dask test (starting one costs seconds); a test that kills a worker waits
+    for its replacement before it ends."""
+    distributed = pytest.importorskip("distributed", reason="Dask is not installed (Debian: python3-distributed)")
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                       host="127.0.0.1", dashboard_address=":0")
+    with distributed.Client(cluster) as client:
+        yield client
+    cluster.close()

@@ -81,13 +81,9 @@ def assert_bit_identical(got: "pd.DataFrame", expected: "pd.DataFrame") -> None:
     assert np.array_equal(got["date"].to_numpy(), expected["date"].to_numpy())
 
 
-@pytest.fixture(scope="module")
-def client():
-    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                       host="127.0.0.1", dashboard_address=":0")
-    with distributed.Client(cluster) as c:
-        yield c
-    cluster.close()
+@pytest.fixture
+def client(dask_client):
+    return dask_client
 
 
 def test_a_partitioned_job_on_two_workers_is_the_single_process_run(client):

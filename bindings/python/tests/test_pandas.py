@@ -84,3 +84,21 @@ def test_dates_of_any_unit_with_nat_and_nullable_columns(rt):
     longs = rt.convert(pd.Series([1.5, None], dtype="Float64"), int)
     assert str(longs.dtype) == "Int32" and longs.tolist() == [2, pd.NA]
     assert rt.to_bool(pd.Series([1.5, None], dtype="Float64")).tolist() == [True, pd.NA]
+
+
+def test_a_series_reaches_the_methods_before_the_pandas_layer_is_imported():
+    # A fresh interpreter: the array layer asks the package for the layer
+    # that reads pandas' containers, and the result is a Series again.
+    import subprocess
+    import sys
+
+    script = (
+        "import sys, numrt, pandas as pd\n"
+        "rt = numrt.Runtime()\n"
+        "s = pd.Series([1, None], index=['a', 'b'], dtype='Int64')\n"
+        "r = rt.add(s, 1)\n"
+        "p = rt.pmt(pd.Series([0.01], index=['x']), 360.0, 1000.0)\n"
+        "print(type(r).__name__, r.index.tolist(), r.isna().tolist(), type(p).__name__, p.index.tolist())\n"
+    )
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
+    assert run.stdout.split() == ["Series", "['a',", "'b']", "[False,", "True]", "Series", "['x']"]
