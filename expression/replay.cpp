@@ -219,7 +219,8 @@ int32_t Invoke(NumrtLibInstance* n, int slot, const uintptr_t* a) {
   if (slot == NUMRT_SLOT_NEXT_RANDOM) return NUMRT_SLOT(n, slot, NumrtNextRandomFn)(n);
   if (slot == NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK)
     return static_cast<int32_t>(NUMRT_SLOT(n, slot, NumrtSeedRandomFromClockFn)(n));
-  if (s == "LRTW") NUMRT_CALL(NumrtBinaryWideFn, a[0], a[1], U(a[2]), reinterpret_cast<void*>(a[3]));
+  if (s == "LRTW")
+    NUMRT_CALL(NumrtBinaryWideFn, a[0], a[1], U(a[2]), reinterpret_cast<void*>(a[3]));
   if (s == "LRT") NUMRT_CALL(NumrtBinaryNarrowFn, a[0], a[1], U(a[2]));
   if (s == "LTW") NUMRT_CALL(NumrtUnaryWideFn, a[0], U(a[1]), reinterpret_cast<void*>(a[2]));
   if (s == "LT") NUMRT_CALL(NumrtUnaryNarrowFn, a[0], U(a[1]));
@@ -348,8 +349,8 @@ bool Replay::Check(const std::string& line, std::string* difference, std::string
     const bool recorded = t[k].text == "ok";
     if (recorded != (made != nullptr)) {
       ++differ;
-      *difference = "instance " + std::to_string(instanceId) + " created: recorded " +
-                    t[k].text + ", replayed " + (made != nullptr ? "ok" : "null");
+      *difference = "instance " + std::to_string(instanceId) + " created: recorded " + t[k].text +
+                    ", replayed " + (made != nullptr ? "ok" : "null");
     }
     return true;
   }
@@ -366,8 +367,8 @@ bool Replay::Check(const std::string& line, std::string* difference, std::string
   uint32_t typeWord = 0;
   for (const char letter : shape) {
     if (k >= t.size() || t[k].text == "=>")
-      return fail(k < t.size() ? t[k].at : line.size(), "too few operands for slot " +
-                                                             SlotName(slot));
+      return fail(k < t.size() ? t[k].at : line.size(),
+                  "too few operands for slot " + SlotName(slot));
     const Token& tok = t[k++];
     const size_t colon = tok.text.find(':');
     const std::string tag = colon == std::string::npos ? tok.text : tok.text.substr(0, colon);
@@ -387,8 +388,9 @@ bool Replay::Check(const std::string& line, std::string* difference, std::string
         if (!v) return bad();
         word = data.Bytes(*v);
       }
-    } else if (tag == "D" && (letter == 'd' || (operand && (slot == NUMRT_SLOT_ADD_TO_DATE ||
-                                                            slot == NUMRT_SLOT_SUBTRACT_FROM_DATE)))) {
+    } else if (tag == "D" &&
+               (letter == 'd' || (operand && (slot == NUMRT_SLOT_ADD_TO_DATE ||
+                                              slot == NUMRT_SLOT_SUBTRACT_FROM_DATE)))) {
       const auto v = ParseDate(body, false);
       if (!v) return bad();
       if (v->kind == DateValue::kUnreadable) comparable = false;
@@ -490,7 +492,8 @@ bool Replay::Check(const std::string& line, std::string* difference, std::string
   std::string resultToken;  // the recorded text or date result, as written
   if (SlotReturnsResult(slot)) {
     if (k >= t.size() || t[k].text.rfind("r:", 0) != 0 || !Hex(t[k].text.substr(2), 8))
-      return fail(k < t.size() ? t[k].at : line.size(), "expected what the slot returned, r:HHHHHHHH");
+      return fail(k < t.size() ? t[k].at : line.size(),
+                  "expected what the slot returned, r:HHHHHHHH");
     returned = static_cast<uint32_t>(*Hex(t[k].text.substr(2), 8));
     ++k;
   }
@@ -501,13 +504,16 @@ bool Replay::Check(const std::string& line, std::string* difference, std::string
     wideAfter = *Hex(t[k].text.substr(2), 16);
     ++k;
   } else if (last == 'X') {
-    if (k < t.size() && t[k].text.rfind("T:", 0) == 0) textAfter = ParseText(t[k].text.substr(2), true);
-    if (!textAfter) return fail(k < t.size() ? t[k].at : line.size(), "expected the text result T:");
+    if (k < t.size() && t[k].text.rfind("T:", 0) == 0)
+      textAfter = ParseText(t[k].text.substr(2), true);
+    if (!textAfter)
+      return fail(k < t.size() ? t[k].at : line.size(), "expected the text result T:");
     resultToken = t[k++].text;
   } else if (last == 'Y' || last == 'Z') {
     if (k < t.size() && t[k].text.rfind("D:", 0) == 0)
       dateAfter = ParseDate(t[k].text.substr(2), slot == NUMRT_SLOT_NUMBER_TO_DATE);
-    if (!dateAfter) return fail(k < t.size() ? t[k].at : line.size(), "expected the date result D:");
+    if (!dateAfter)
+      return fail(k < t.size() ? t[k].at : line.size(), "expected the date result D:");
     resultToken = t[k++].text;
   }
   if (k < t.size() && t[k].text.rfind("e:", 0) == 0) {
@@ -517,7 +523,8 @@ bool Replay::Check(const std::string& line, std::string* difference, std::string
       size_t comma = body.find(',', at);
       if (comma == std::string::npos) comma = body.size();
       const auto n = Decimal(body.substr(at, comma - at));
-      if (!n || *n < INT32_MIN || *n > INT32_MAX) return fail(t[k].at, "cannot read the errors " + t[k].text);
+      if (!n || *n < INT32_MIN || *n > INT32_MAX)
+        return fail(t[k].at, "cannot read the errors " + t[k].text);
       errors.push_back(static_cast<int32_t>(*n));
       at = comma + 1;
     }
@@ -545,13 +552,15 @@ bool Replay::Check(const std::string& line, std::string* difference, std::string
   uint32_t got = 0;
   arm();
   if (seed) {
-    NUMRT_SLOT(instance, NUMRT_SLOT_SEED_RANDOM, NumrtSeedRandomFn)(instance, static_cast<int32_t>(*seed));
+    NUMRT_SLOT(instance, NUMRT_SLOT_SEED_RANDOM, NumrtSeedRandomFn)
+    (instance, static_cast<int32_t>(*seed));
   }
   if (slot == NUMRT_SLOT_SEED_RANDOM_FROM_CLOCK) {
     // The clock is this machine's: the recorded tick seeds the generator,
     // so that the draws after it replay the recorded ones.
     got = returned.value_or(0);
-    NUMRT_SLOT(instance, NUMRT_SLOT_SEED_RANDOM, NumrtSeedRandomFn)(instance, static_cast<int32_t>(got));
+    NUMRT_SLOT(instance, NUMRT_SLOT_SEED_RANDOM, NumrtSeedRandomFn)
+    (instance, static_cast<int32_t>(got));
   } else {
     got = static_cast<uint32_t>(Invoke(instance, slot, data.args));
   }
@@ -563,7 +572,8 @@ bool Replay::Check(const std::string& line, std::string* difference, std::string
   if (wideAfter) {
     const uint64_t bits = last == 'W' ? data.wide : data.dateOrDouble.bits;
     if (bits != *wideAfter)
-      differences.push_back("recorded w:" + Hex64Text(*wideAfter) + ", replayed w:" + Hex64Text(bits));
+      differences.push_back("recorded w:" + Hex64Text(*wideAfter) +
+                            ", replayed w:" + Hex64Text(bits));
   }
   if (textAfter) {
     std::string replayed;

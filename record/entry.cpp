@@ -37,9 +37,9 @@ using numrt::loader::SharedLibrary;
 std::string OwnPath() {
 #if defined(_WIN32)
   HMODULE self = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCWSTR>(&_libConstructor), &self)) {
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&_libConstructor), &self)) {
     return std::string();
   }
   wchar_t wide[32768];
@@ -101,8 +101,7 @@ Recorder* Start() {
   if (const char* file = Setting("NUMRT_RECORD")) {
     options.path = file;
   } else {
-    std::fprintf(stderr,
-                 "numrt_record: NUMRT_RECORD names no file; the calls go on unrecorded\n");
+    std::fprintf(stderr, "numrt_record: NUMRT_RECORD names no file; the calls go on unrecorded\n");
     options.lines = [](std::string_view) {};
   }
   const char* each = Setting("NUMRT_RECORD_EACH_LINE");

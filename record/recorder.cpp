@@ -357,9 +357,9 @@ struct LocaleServiceForward {
     return status;
   }
 };
-const NumrtLocaleServiceMethods kLocaleServiceMethods = {
-    nullptr, LocaleServiceForward::AddRef, LocaleServiceForward::Release,
-    LocaleServiceForward::GetLocaleInfo};
+const NumrtLocaleServiceMethods kLocaleServiceMethods = {nullptr, LocaleServiceForward::AddRef,
+                                                         LocaleServiceForward::Release,
+                                                         LocaleServiceForward::GetLocaleInfo};
 
 NumrtLocaleInfo* Wrap(Recording& r, NumrtLocaleInfo* inner) {
   r.localeInfos.push_back(
@@ -913,8 +913,8 @@ int32_t RatePerPeriod(NumrtLibInstance* self, const double* nper, const double* 
   return Finance<NumrtRatePerPeriodFn>(self, S, out, nper, pmt, pv, fv, type, estimate);
 }
 
-int32_t StraightLineDepreciation(NumrtLibInstance* self, const double* cost,
-                                 const double* salvage, const double* life, double* out) {
+int32_t StraightLineDepreciation(NumrtLibInstance* self, const double* cost, const double* salvage,
+                                 const double* life, double* out) {
   constexpr int S = NUMRT_SLOT_STRAIGHT_LINE_DEPRECIATION;
   Recording& r = Of(self);
   Begin(r, S);
@@ -937,8 +937,9 @@ template <typename Fn>
 void Put(int slot, Fn fn) {
   // Self-relative, as the library's own table: entry i holds the function's
   // address minus the entry's.
-  gTable[slot] = static_cast<int32_t>(static_cast<intptr_t>(reinterpret_cast<uintptr_t>(fn)) -
-                                      static_cast<intptr_t>(reinterpret_cast<uintptr_t>(&gTable[slot])));
+  gTable[slot] =
+      static_cast<int32_t>(static_cast<intptr_t>(reinterpret_cast<uintptr_t>(fn)) -
+                           static_cast<intptr_t>(reinterpret_cast<uintptr_t>(&gTable[slot])));
 }
 
 template <int... S>
@@ -958,7 +959,7 @@ void PutUnary() {
 
 void FillTable() {
   Put(NUMRT_SLOT_DESTROY, &Destroy);
-  PutBinary(std::make_integer_sequence<int, 7>());  // 1-14
+  PutBinary(std::make_integer_sequence<int, 7>());   // 1-14
   PutCompare(std::make_integer_sequence<int, 6>());  // 15-20
   PutUnary<NUMRT_SLOT_CONVERT_WIDE, NUMRT_SLOT_ABSOLUTE_WIDE, NUMRT_SLOT_NEGATE_WIDE,
            NUMRT_SLOT_SIGN_WIDE, NUMRT_SLOT_SINE_WIDE, NUMRT_SLOT_COSINE_WIDE,

@@ -11,7 +11,7 @@
 namespace numrt::record {
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kBufferSize = size_t{64} * 1024;
 
 // The open sinks, flushed when the process exits.  Never destroyed: the
 // exit handler may run after static destructors.
@@ -132,8 +132,7 @@ void Sink::Flush() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (failed_ || file_ == nullptr) return;
   errno = 0;
-  if (!buffer_.empty() &&
-      std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
     Fail("cannot write", errno != 0 ? errno : EIO);
     return;
   }

@@ -18,9 +18,9 @@ namespace numrt::record {
 enum LocaleSetting { kDecimal, kGrouping, kSymbol, kDigits, kLocaleSettings };
 struct SeenSetting {
   bool seen = false;
-  bool none = false;      // the host handed back no text
-  std::u16string text;    // a text setting
-  int32_t digits = 0;     // the currency digits
+  bool none = false;    // the host handed back no text
+  std::u16string text;  // a text setting
+  int32_t digits = 0;   // the currency digits
   bool operator==(const SeenSetting&) const = default;
 };
 using SeenLocale = SeenSetting[kLocaleSettings];
