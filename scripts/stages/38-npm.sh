@@ -8,7 +8,8 @@
 # modules off), the declarations checked by `tsc --strict` on a TypeScript
 # example that then runs and on ordinary code whose types are inferred (a
 # .cts file among it), the package loaded by a page in Debian's headless
-# Chromium, and the README's JavaScript lines run as written.
+# Chromium, the README's JavaScript lines run as written, and the package
+# in minified bundles of vite, webpack and esbuild, run in Chromium or node.
 set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
 stage_timer 38-npm
@@ -98,6 +99,20 @@ install=$(node "$root/bindings/js/test/readme-lines.mjs" "$root/README.md" --ins
 [ "$install" = "npm install ./$tarball" ] || { echo "README: '$install', the tarball is $tarball" >&2; exit 1; }
 node "$root/bindings/js/test/readme-lines.mjs" "$root/README.md" >readme.mjs
 node readme.mjs
+node "$root/bindings/js/test/readme-lines.mjs" "$root/README.md" --commonjs >readme.cjs
+[ "$(node --no-experimental-require-module readme.cjs)" = 2.25 ]
 
-NUMRT_JS_PACKAGE="$package" NUMRT_JS_SCRATCH="$work/scratch" \
-  timeout 300 node --test "$root/bindings/js/test/browser.test.mjs"
+# The package in real bundles: vite, webpack, esbuild for the browser and
+# for node, pinned in their own lock (bindings/js/test/bundlers), built
+# from the scratch project's install and run in Chromium or node.
+bundlers="$root/bindings/js/test/bundlers"
+if [ ! -f "$bundlers/node_modules/.package-lock.json" ] ||
+   [ "$bundlers/package-lock.json" -nt "$bundlers/node_modules/.package-lock.json" ]; then
+  (cd "$bundlers" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+mkdir -p bundle-src
+cp "$bundlers"/{app.js,values-app.js,node-app.js,index.html,values.html} bundle-src/
+node "$bundlers/build.mjs" bundle-src "$work/bundles"
+
+NUMRT_JS_PACKAGE="$package" NUMRT_JS_SCRATCH="$work/scratch" NUMRT_JS_BUNDLES="$work/bundles" \
+  timeout 300 node --test "$root/bindings/js/test/browser.test.mjs" "$root/bindings/js/test/bundlers.test.mjs"
