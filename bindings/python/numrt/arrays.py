@@ -162,9 +162,11 @@ def _kind_of_array(array: np.ndarray, name: str):
         if dtype.itemsize < 4 or (kind == "i" and dtype.itemsize == 4):
             return array, "long"
         if kind == "u" and dtype.itemsize == 8:
-            # A view keeps every count below 2**63; larger ones cannot be a Long.
+            # A view keeps every count below 2**63; a larger one is beyond a
+            # Long as 2**63 - 1 is, and fails its own element as that does
+            # (error 6, under the call's policy).
             if array.size and array.max() > _INT64_MAX:
-                raise _numrt_overflow(int(np.argmax(array.reshape(-1) > _INT64_MAX)))
+                array = np.minimum(array, np.uint64(_INT64_MAX))
             return array.view(np.int64), "long64"
         return array, "long64"
     if kind == "f":
