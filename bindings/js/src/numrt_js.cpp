@@ -55,10 +55,10 @@ NumrtOperandWord Word(uint32_t type, const uint64_t* bits) {
 
 template <typename Fn>
 Fn Slot(Runtime* rt, int slot) {
-  return NUMRT_SLOT(rt->session->instance(), slot, Fn);
+  return reinterpret_cast<Fn>(rt->slotAddress[static_cast<size_t>(slot)]);
 }
 
-NumrtLibInstance* Instance(Runtime* rt) { return rt->session->instance(); }
+NumrtLibInstance* Instance(Runtime* rt) { return rt->instance; }
 
 // Takes a text a slot handed over and releases it.
 void TakeText(Runtime* rt, NumrtHostString* s) {
@@ -227,6 +227,10 @@ EMSCRIPTEN_KEEPALIVE Runtime* numrt_js_create() {
     rt->session.reset();
     delete rt;
     return nullptr;
+  }
+  rt->instance = rt->session->instance();
+  for (int slot = 0; slot < NUMRT_SLOT_COUNT; ++slot) {
+    rt->slotAddress[static_cast<size_t>(slot)] = NumrtResolveSlotAddress(rt->instance, slot);
   }
   return rt;
 }
