@@ -671,6 +671,13 @@ std::u16string ReferenceHost::TakeText(NumrtHostString* s) {
   return t;
 }
 
+std::optional<DateParts> ReferenceHost::TakeDate(NumrtHostDate* d) {
+  if (d == nullptr) return std::nullopt;
+  const DateParts p = Parts(d);
+  d->methods->Release(d);
+  return p;
+}
+
 std::string ReferenceHost::Utf8(NumrtHostString* s) {
   return Utf8(std::u16string_view(reinterpret_cast<Object*>(s)->text()));
 }

@@ -164,6 +164,9 @@ class ReferenceHost {
   // The characters of a text a slot handed over, releasing its reference;
   // empty for null.
   static std::u16string TakeText(NumrtHostString* s);
+  // The parts of a date a slot handed over, releasing its reference;
+  // nothing for null (the null date).
+  static std::optional<DateParts> TakeDate(NumrtHostDate* d);
   static std::string Utf8(NumrtHostString* s);
   static std::string Utf8(std::u16string_view text);  // lone surrogates kept as they are
   static DateParts Parts(NumrtHostDate* d);

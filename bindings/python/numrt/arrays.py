@@ -22,9 +22,10 @@ from __future__ import annotations
 
 import datetime as _datetime
 import decimal as _decimal
-from typing import Any, Callable, Iterable, Iterator, Sequence
+from typing import Any, Callable, Iterable, Iterator, Sequence, SupportsIndex, overload
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _numrt
 from ._numrt import Currency, Single
@@ -161,9 +162,11 @@ def _kind_of_array(array: np.ndarray, name: str):
         if dtype.itemsize < 4 or (kind == "i" and dtype.itemsize == 4):
             return array, "long"
         if kind == "u" and dtype.itemsize == 8:
-            # A view keeps every count below 2**63; larger ones cannot be a Long.
+            # A view keeps every count below 2**63; a larger one is beyond a
+            # Long as 2**63 - 1 is, and fails its own element as that does
+            # (error 6, under the call's policy).
             if array.size and array.max() > _INT64_MAX:
-                raise _numrt_overflow(int(np.argmax(array.reshape(-1) > _INT64_MAX)))
+                array = np.minimum(array, np.uint64(_INT64_MAX))
             return array.view(np.int64), "long64"
         return array, "long64"
     if kind == "f":
@@ -435,7 +438,7 @@ class CurrencyArray:
         self._raw = raw.reshape(items.shape)
 
     @classmethod
-    def from_raw(cls, raw) -> "CurrencyArray":
+    def from_raw(cls, raw: Any) -> "CurrencyArray":
         """The amounts whose raw counts are the int64 array ``raw`` (not copied)."""
         array = np.asarray(raw)
         if array.dtype != np.int64:
@@ -447,11 +450,11 @@ class CurrencyArray:
         return self
 
     @property
-    def raw(self) -> np.ndarray:
+    def raw(self) -> npt.NDArray[np.int64]:
         return self._raw
 
     @property
-    def shape(self):
+    def shape(self) -> tuple[int, ...]:
         return self._raw.shape
 
     @property
@@ -465,13 +468,20 @@ class CurrencyArray:
     def __len__(self) -> int:
         return len(self._raw)
 
-    def __getitem__(self, key):
+    @overload
+    def __getitem__(self, key: SupportsIndex) -> Currency: ...
+    @overload
+    def __getitem__(self, key: slice) -> "CurrencyArray": ...
+    @overload
+    def __getitem__(self, key: Any) -> Any: ...
+
+    def __getitem__(self, key: Any) -> Any:
         raw = self._raw[key]
         if np.ndim(raw) == 0:
             return Currency.from_raw(int(raw))
         return CurrencyArray.from_raw(raw)
 
-    def __setitem__(self, key, value) -> None:
+    def __setitem__(self, key: Any, value: Any) -> None:
         if isinstance(value, CurrencyArray):
             self._raw[key] = value.raw
         elif isinstance(value, Currency):
@@ -479,39 +489,39 @@ class CurrencyArray:
         else:
             self._raw[key] = CurrencyArray(value).raw if np.ndim(value) else CurrencyArray([value]).raw[0]
 
-    def __iter__(self) -> Iterator:
+    def __iter__(self) -> Iterator[Currency]:
         for i in range(len(self._raw)):
             yield self[i]
 
-    def __array__(self, dtype=None):
+    def __array__(self, dtype: Any = None) -> npt.NDArray[Any]:
         values = self.to_decimal() if dtype is None or np.dtype(dtype) == object else self.to_float()
         return values if dtype is None else values.astype(dtype)
 
     def __repr__(self) -> str:
         return f"CurrencyArray({self.astype(str).tolist()!r})"
 
-    def __reduce__(self):
+    def __reduce__(self) -> tuple[Any, ...]:
         return (CurrencyArray.from_raw, (self._raw,))
 
     def copy(self) -> "CurrencyArray":
         return CurrencyArray.from_raw(self._raw.copy())
 
-    def reshape(self, *shape) -> "CurrencyArray":
+    def reshape(self, *shape: Any) -> "CurrencyArray":
         return CurrencyArray.from_raw(self._raw.reshape(*shape))
 
     # Conversions.
-    def to_float(self, runtime=None) -> np.ndarray:
+    def to_float(self, runtime: _numrt.Runtime | None = None) -> npt.NDArray[np.float64]:
         """float64 values (the library's Currency to Double conversion)."""
         return _runtime(runtime).convert(self, float)
 
-    def to_decimal(self) -> np.ndarray:
+    def to_decimal(self) -> npt.NDArray[np.object_]:
         """An object array of decimal.Decimal, exactly."""
         texts = self.astype(str)
         out = np.empty(texts.shape, dtype=object)
         out.reshape(-1)[:] = [_decimal.Decimal(t) for t in texts.reshape(-1)]
         return out
 
-    def astype(self, dtype):
+    def astype(self, dtype: Any) -> npt.NDArray[Any]:
         """str: each amount with four decimals ("-1.5000"); float: to_float;
         int64: the raw counts; object: Currency values."""
         if dtype is str or np.dtype(dtype).kind == "U":
@@ -530,85 +540,99 @@ class CurrencyArray:
         """The exact total; NumrtOverflowError (error 6) beyond the Currency range."""
         return Currency.from_raw(_numrt._currency_sum(self._raw))
 
-    def round(self, digits: int = 0, runtime=None) -> "CurrencyArray":
+    def round(self, digits: int = 0, runtime: _numrt.Runtime | None = None) -> "CurrencyArray":
         return _runtime(runtime).round(self, digits)
 
     # Operators, through the default runtime's slots.
-    def _binary(self, method: str, other, reflected: bool = False):
+    def _binary(self, method: str, other: Any, reflected: bool = False) -> Any:
         rt = _runtime()
         if not _is_operand(other):
             return NotImplemented
         return getattr(rt, method)(other, self) if reflected else getattr(rt, method)(self, other)
 
-    def __add__(self, other):
+    def __add__(self, other: Any) -> CurrencyArray:
         return self._binary("add", other)
 
-    def __radd__(self, other):
+    def __radd__(self, other: Any) -> CurrencyArray:
         return self._binary("add", other, True)
 
-    def __sub__(self, other):
+    def __sub__(self, other: Any) -> CurrencyArray:
         return self._binary("subtract", other)
 
-    def __rsub__(self, other):
+    def __rsub__(self, other: Any) -> CurrencyArray:
         return self._binary("subtract", other, True)
 
-    def __mul__(self, other):
+    @overload
+    def __mul__(self, other: int | Currency | CurrencyArray) -> CurrencyArray: ...
+    @overload
+    def __mul__(self, other: float | Single) -> npt.NDArray[np.float64]: ...
+    @overload
+    def __mul__(self, other: Any) -> Any: ...
+
+    def __mul__(self, other: Any) -> Any:
         return self._binary("multiply", other)
 
-    def __rmul__(self, other):
+    @overload
+    def __rmul__(self, other: int | Currency | CurrencyArray) -> CurrencyArray: ...
+    @overload
+    def __rmul__(self, other: float | Single) -> npt.NDArray[np.float64]: ...
+    @overload
+    def __rmul__(self, other: Any) -> Any: ...
+
+    def __rmul__(self, other: Any) -> Any:
         return self._binary("multiply", other, True)
 
-    def __truediv__(self, other):
+    def __truediv__(self, other: Any) -> npt.NDArray[np.float64]:
         return self._binary("divide", other)
 
-    def __rtruediv__(self, other):
+    def __rtruediv__(self, other: Any) -> npt.NDArray[np.float64]:
         return self._binary("divide", other, True)
 
-    def __floordiv__(self, other):
+    def __floordiv__(self, other: Any) -> npt.NDArray[np.int32]:
         return self._binary("int_divide", other)
 
-    def __rfloordiv__(self, other):
+    def __rfloordiv__(self, other: Any) -> npt.NDArray[np.int32]:
         return self._binary("int_divide", other, True)
 
-    def __mod__(self, other):
+    def __mod__(self, other: Any) -> npt.NDArray[np.int32]:
         return self._binary("modulo", other)
 
-    def __rmod__(self, other):
+    def __rmod__(self, other: Any) -> npt.NDArray[np.int32]:
         return self._binary("modulo", other, True)
 
-    def __pow__(self, other):
+    def __pow__(self, other: Any) -> npt.NDArray[np.float64]:
         return self._binary("power", other)
 
-    def __rpow__(self, other):
+    def __rpow__(self, other: Any) -> npt.NDArray[np.float64]:
         return self._binary("power", other, True)
 
-    def __eq__(self, other):  # type: ignore[override]
+    def __eq__(self, other: Any) -> npt.NDArray[np.bool_]:  # type: ignore[override]
         return self._binary("equal", other)
 
-    def __ne__(self, other):  # type: ignore[override]
+    def __ne__(self, other: Any) -> npt.NDArray[np.bool_]:  # type: ignore[override]
         return self._binary("not_equal", other)
 
-    def __lt__(self, other):
+    def __lt__(self, other: Any) -> npt.NDArray[np.bool_]:
         return self._binary("less_than", other)
 
-    def __le__(self, other):
+    def __le__(self, other: Any) -> npt.NDArray[np.bool_]:
         return self._binary("less_or_equal", other)
 
-    def __gt__(self, other):
+    def __gt__(self, other: Any) -> npt.NDArray[np.bool_]:
         return self._binary("greater_than", other)
 
-    def __ge__(self, other):
+    def __ge__(self, other: Any) -> npt.NDArray[np.bool_]:
         return self._binary("greater_or_equal", other)
 
     __hash__ = None  # type: ignore[assignment]
 
-    def __neg__(self):
+    def __neg__(self) -> CurrencyArray:
         return _runtime().negate(self)
 
-    def __pos__(self):
+    def __pos__(self) -> CurrencyArray:
         return self
 
-    def __abs__(self):
+    def __abs__(self) -> CurrencyArray:
         return _runtime().abs(self)
 
 
