@@ -38,18 +38,6 @@ function wasmLoop(name, a, b) {
   return { ms: performance.now() - t0 };
 }
 
-// Best of fifteen rounds, in ns per call (the machine is shared: the
-// fastest round is the one least disturbed).
-function best(calls, round) {
-  let min = Infinity;
-  for (let r = 0; r < 15; r++) {
-    const t0 = performance.now();
-    round();
-    min = Math.min(min, ((performance.now() - t0) * 1e6) / calls);
-  }
-  return min;
-}
-
 // The package's own module, loaded once here so that the runtime and the
 // bare exports timed beside it are the same code: `rt.add`, the export it
 // calls (numrt_js_doubles, on an instance of its own) and an export that
@@ -97,7 +85,8 @@ const timed = {
     sink += sum;
   },
 };
-// Fifteen interleaved rounds, the best of each (every measure sees the same
+// Fifteen interleaved rounds, the best of each (the machine is shared: the
+// fastest round is the one least disturbed, and every measure sees the same
 // disturbance); the wasm loop times itself.
 const ns = { plain: Infinity, call: Infinity, bare: Infinity, empty: Infinity, slot: Infinity };
 for (let r = 0; r < 15; r++) {
