@@ -9,7 +9,8 @@ import {
   CURRENCY, DOUBLE, LONG, RESULT, RESULT_DATE, SINGLE, TEXT_ADDRESS, TEXT_LENGTH,
 } from './layout.js';
 import { runtimeError } from './errors.js';
-import { Currency, Long, Single, describeValue } from './values.js';
+import { describeValue } from './describe.js';
+import { Currency, Long, Single } from './values.js';
 
 // ---------------------------------------------------------------------------
 // Values to operands

@@ -10,7 +10,9 @@ import {
   RIGHT_DATE, SINGLE, TEXT_ADDRESS, TEXT_LENGTH, typeWord, workingType,
 } from './layout.js';
 import { ExpressionError, runtimeError } from './errors.js';
-import { Long, describeValue, setRuntimeSource } from './values.js';
+import { setDefaultSource } from './default.js';
+import { describeValue } from './describe.js';
+import { Long } from './values.js';
 import {
   check, flag, get, handedText, int32, isArray, isDate, put, putDate, resultDate,
   resultType, resultWord, typeOf, writeText,
@@ -45,7 +47,7 @@ function theDefault() {
   if (defaultInstance?.closed) defaultInstance.constructor.makeDefault(defaultWasm, true);
   return defaultInstance;
 }
-setRuntimeSource(theDefault);
+setDefaultSource(theDefault);
 
 // The checked conversions' target types.
 const CHECKED = { [LONG]: 'toLong', [SINGLE]: 'toSingle', [CURRENCY]: 'toCurrency' };
