@@ -88,12 +88,8 @@ void NumberToDateShort(LoopContext& c, char** args, Index n, const Index* steps)
     NumrtHostDate* d = nullptr;
     if (ok) [[likely]]
       f(self, w, tw, &d);
-    int64_t seconds = kNaT;
-    if (d != nullptr) {
-      seconds = SecondsOfParts(refhost::ReferenceHost::Parts(d));
-      d->methods->Release(d);
-    }
-    Store<int64_t>(out, seconds);
+    const std::optional<DateParts> parts = refhost::ReferenceHost::TakeDate(d);
+    Store<int64_t>(out, parts ? SecondsOfParts(*parts) : kNaT);
     if (!ok || !errors.empty()) [[unlikely]] {
       if (!SettleAt(c, base, i, out, ok)) return;
     }

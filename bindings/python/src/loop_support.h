@@ -80,7 +80,7 @@ inline bool WordOf(const char* p, NumrtOperandWord& w) {
   } else {
     Number n;
     if (!ElementOf<In>(p, n)) return false;
-    w = n.Word();
+    w = static_cast<NumrtOperandWord>(static_cast<uint32_t>(n.bits));  // a 4-byte value
     return true;
   }
 }
