@@ -99,6 +99,8 @@ install=$(node "$root/bindings/js/test/readme-lines.mjs" "$root/README.md" --ins
 [ "$install" = "npm install ./$tarball" ] || { echo "README: '$install', the tarball is $tarball" >&2; exit 1; }
 node "$root/bindings/js/test/readme-lines.mjs" "$root/README.md" >readme.mjs
 node readme.mjs
+node "$root/bindings/js/test/readme-lines.mjs" "$root/README.md" --commonjs >readme.cjs
+[ "$(node --no-experimental-require-module readme.cjs)" = 2.25 ]
 
 # The package in real bundles: vite, webpack, esbuild for the browser and
 # for node, pinned in their own lock (bindings/js/test/bundlers), built

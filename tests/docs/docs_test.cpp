@@ -187,6 +187,7 @@ const std::vector<Room>& Rooms() {
       {"web", With({"expression", "numrt"}, kVocabulary)},
       {"bindings/python/src", With({"expression", "numrt"}, kVocabulary)},
       {"bindings/js/src", With({"expression", "numrt"}, kVocabulary)},
+      {"record", {"numrt", "frame/slot_names.h", "frame/lib_instance.h"}},
   };
   return rooms;
 }

@@ -61,10 +61,10 @@ NumrtOperandWord Word(uint32_t type, const uint64_t* bits) {
 
 template <typename Fn>
 Fn Slot(Runtime* rt, int slot) {
-  return NUMRT_SLOT(rt->session->instance(), slot, Fn);
+  return reinterpret_cast<Fn>(rt->slotAddress[static_cast<size_t>(slot)]);
 }
 
-NumrtLibInstance* Instance(Runtime* rt) { return rt->session->instance(); }
+NumrtLibInstance* Instance(Runtime* rt) { return rt->instance; }
 
 // A date as the exchange carries it, as date parts (none: the null date).
 std::optional<DateParts> PartsOf(const DateSlot& slot) {
@@ -169,6 +169,10 @@ EMSCRIPTEN_KEEPALIVE Runtime* numrt_js_create() {
     rt->session.reset();
     delete rt;
     return nullptr;
+  }
+  rt->instance = rt->session->instance();
+  for (int slot = 0; slot < NUMRT_SLOT_COUNT; ++slot) {
+    rt->slotAddress[static_cast<size_t>(slot)] = NumrtResolveSlotAddress(rt->instance, slot);
   }
   return rt;
 }

@@ -40,6 +40,6 @@ for (const [node, ...flags] of nodes) {
     const out = JSON.parse(execFileSync(node, [...flags, check, packageDir], { encoding: 'utf8' }));
     const { valueNames, ...rest } = out;
     assert.deepEqual(rest, esmAnswers());
-    for (const name of ['Currency', 'Long', 'Single', 'defaultRuntime']) assert.ok(valueNames.includes(name), name);
+    assert.deepEqual(valueNames, ['Currency', 'Long', 'Single', 'defaultRuntime']);
   });
 }

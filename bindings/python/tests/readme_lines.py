@@ -7,8 +7,9 @@
   readme_lines.py --commands README.md
       the command, embedding and Windows lines: every ```sh block of the
       README's "The numrt command" and "Embedding" sections, of
-      docs/embedding.md, of docs/cli.md (but its throughput) and of the
-      "Windows x64" section of docs/platforms.md, one line at a time; and
+      docs/embedding.md, of docs/cli.md (but its throughput), of
+      docs/porting.md and of the "Windows x64" section of
+      docs/platforms.md, one line at a time; and
       every C, C++ and CMake block of the README and docs/*.md is either a
       whole file of the repository (marked <!-- file: PATH --> on the line
       before it, and equal to that file) or says it is a fragment on its
@@ -31,6 +32,7 @@ COMMAND_PAGES = [
     ("docs/embedding.md", None, ()),
     ("docs/cli.md", None, ("## Throughput",)),
     ("docs/platforms.md", "## Windows x64", ()),
+    ("docs/porting.md", None, ()),
 ]
 CHECKED_LANGUAGES = ("c", "cpp", "c++", "cmake")
 
