@@ -10,6 +10,8 @@
 //            numrt::cli in expression/ or the bindings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -89,11 +91,22 @@ TEST(HostKit, TheCheckFindsEachKindOfCopy) {
   for (const auto& c : cases) EXPECT_EQ(KitCopies(c.source).size(), c.copies) << c.source;
 }
 
+// The replay of recordings calls each recorded slot by the signature the
+// recording gives it, a narrow slot as such, on objects it makes from the
+// recording and owns for the call: no wide-or-narrow choice and no lent
+// object of a host call of its own.
+const char* const kNotAHostCall[] = {"expression/replay.cpp"};
+
 TEST(HostKit, NoHostRoomDefinesAPieceOfTheKit) {
   for (const char* room : kHostRooms) {
     for (const std::filesystem::path& file : RoomSources(SourceDir() / room)) {
+      const std::string name = std::filesystem::relative(file, SourceDir()).string();
+      if (std::find(std::begin(kNotAHostCall), std::end(kNotAHostCall), name) !=
+          std::end(kNotAHostCall)) {
+        continue;
+      }
       for (const std::string& reason : KitCopies(ReadFile(file))) {
-        ADD_FAILURE() << std::filesystem::relative(file, SourceDir()).string() << ": " << reason;
+        ADD_FAILURE() << name << ": " << reason;
       }
     }
   }
