@@ -21,6 +21,7 @@
 #include "numrt/host_kit.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
+#include "record/recording.h"
 
 namespace numrt::python {
 
@@ -192,7 +193,8 @@ class CallMutex {
 
 class Runtime {
  public:
-  Runtime();
+  // record: a recording of every slot call (docs/porting.md), or none.
+  explicit Runtime(std::shared_ptr<record::Sink> record = nullptr);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
