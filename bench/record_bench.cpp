@@ -13,7 +13,7 @@
 
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
-#include "recording.h"
+#include "record/recording.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "numrt/reference_host.h"
 #include "support/slot_test.h"
 #ifdef NUMRT_HAVE_RECORDER
-#include "recording.h"
+#include "record/recording.h"
 #endif
 
 namespace numrt::testing {

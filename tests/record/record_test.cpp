@@ -22,7 +22,7 @@
 #include "expression/vectors.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
-#include "recording.h"
+#include "record/recording.h"
 
 namespace numrt::testing {
 namespace {

@@ -8,6 +8,7 @@ for, it is that type."""
 import datetime
 import decimal
 import fractions
+import os
 from typing import Any, List, Literal, Optional, Protocol, Sequence, Tuple, Type, TypeVar, Union, overload
 
 import numpy as np
@@ -182,7 +183,8 @@ class Runtime:
 
     def __init__(self, *, decimal: Optional[str] = None, grouping: Optional[str] = None,
                  currency_symbol: Optional[str] = None, currency_digits: Optional[int] = None,
-                 seed: Union[None, Literal["fresh"], int] = None) -> None: ...
+                 seed: Union[None, Literal["fresh"], int] = None,
+                 record: Union[None, str, "os.PathLike[str]"] = None) -> None: ...
     def close(self) -> None: ...
     @property
     def closed(self) -> bool: ...

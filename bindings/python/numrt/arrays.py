@@ -95,13 +95,14 @@ class _Operand:
     result takes over from it (a Series' index and name, a missing mask, and
     the layer that read it, which makes the result into its container)."""
 
-    __slots__ = ("array", "kind", "series", "missing", "layer")
+    __slots__ = ("array", "kind", "series", "missing", "nullable", "layer")
 
-    def __init__(self, array, kind, series=None, missing=None):
+    def __init__(self, array, kind, series=None, missing=None, nullable=False):
         self.array = array
         self.kind = kind
         self.series = series
-        self.missing = missing
+        self.missing = missing  # True where the element is missing (NA), or None
+        self.nullable = nullable  # a container with its own NA: the result is one too
         self.layer = None
 
 
@@ -299,7 +300,7 @@ def _finish(value, kind: str, operands: Sequence[_Operand], errors: str):
     if series is not None or missing:
         # Only a layer above gives an operand a Series or a missing mask.
         layer = next(o.layer for o in operands if o.series is not None or o.missing is not None)
-        result = layer.result(result, kind, series, missing)
+        result = layer.result(result, kind, series, missing, any(o.nullable for o in operands))
         if mask is not None and series is not None:
             mask = layer.like(mask, series)
     return result if mask is None else (result, mask)
@@ -313,6 +314,11 @@ def _check_errors(errors: str) -> str:
 
 def _dispatch(name: str, args: tuple, kwargs: dict):
     """Runtime.<name>(*args[1:], **kwargs) with an array among its operands."""
+    for value in (*args[1:], *kwargs.values()):
+        # A container that the layer above takes whole (a DataFrame: column by column).
+        layer = None if isinstance(value, (np.ndarray, CurrencyArray)) else _layer_of(value)
+        if layer is not None and layer.takes_whole(value):
+            return layer.dispatch_whole(name, args, kwargs)
     rt = args[0]
     errors = _check_errors(kwargs.pop("errors", "raise"))
     out = kwargs.pop("out", None)
@@ -320,30 +326,95 @@ def _dispatch(name: str, args: tuple, kwargs: dict):
         operand, params = _UNARY[name]
         values = _bind(name, (operand,), params, args[1:], kwargs)
         x = _operand(values.pop(operand), name)
-        if x.kind == "object":
-            return _object_loop(rt, name, [x], values, errors)
-        value = _numrt._array_unary(rt, name, x.array, x.kind, values, errors, _out_array(out))
-        return _finish(value[0], value[1], [x], errors)
+        return _run(rt, name, [x], values, errors, out)
     if name in _BINARY:
         first, second = _BINARY_OPERANDS.get(name, ("a", "b"))
         values = _bind(name, (first, second), _BINARY[name], args[1:], kwargs)
-        a, b = _operand(values.pop(first), name), _operand(values.pop(second), name)
-        if a.kind == "object" or b.kind == "object":
-            return _object_loop(rt, name, [a, b], values, errors)
-        value = _numrt._array_binary(rt, name, a.array, a.kind, b.array, b.kind, values, errors, _out_array(out))
-        return _finish(value[0], value[1], [a, b], errors)
+        va, vb = values.pop(first), values.pop(second)
+        a, b = _operand(va, name), _operand(vb, name)
+        if a.layer is not None and a.layer is b.layer:
+            # Two Series meet on their index, as pandas' own operators do.
+            aligned = a.layer.align(va, vb)
+            if aligned is not None:
+                a, b = _operand(aligned[0], name), _operand(aligned[1], name)
+        return _run(rt, name, [a, b], values, errors, out)
     form = _FORMS.get(name)
     if form is None:
         raise TypeError(f"{name}() has no array form")
     return form(name, args, kwargs, errors, out)
 
 
-def _object_loop(rt, name: str, operands: Sequence[_Operand], params: dict, errors: str):
-    """Elements of mixed types: each through the scalar call; None stays None."""
+def _run(rt, name: str, operands: Sequence[_Operand], params: dict, errors: str, out):
+    """The method over the operands' elements; a missing element (NA) is not
+    given to the slot at all: the engine runs over the others only."""
+    present = _present(operands)
+    arrays = [o.array for o in operands]
+    if present is not None:
+        if out is not None:
+            raise ValueError("out= cannot hold the missing values (NA) of the operands; leave out= away")
+        flat = np.flatnonzero(present)
+        arrays = [np.broadcast_to(a, present.shape).reshape(-1)[flat] for a in arrays]
+    try:
+        if any(o.kind == "object" for o in operands):
+            value, kind = _object_loop(rt, name, operands, arrays, params, errors)
+        elif len(operands) == 1:
+            x = operands[0]
+            value, kind = _numrt._array_unary(rt, name, arrays[0], x.kind, params, errors, _out_array(out))
+        else:
+            a, b = operands
+            value, kind = _numrt._array_binary(
+                rt, name, arrays[0], a.kind, arrays[1], b.kind, params, errors, _out_array(out)
+            )
+    except _numrt_error() as e:
+        if present is None or e.index is None:
+            raise
+        # The index in the whole operands, not among the present elements.
+        raise type(e)(e.number, e.errors, int(flat[e.index])) from None
+    if present is not None:
+        value = _spread(value, present, errors)
+    return _finish(value, kind, operands, errors)
+
+
+def _numrt_error():
+    from . import NumrtError
+
+    return NumrtError
+
+
+def _present(operands: Sequence[_Operand]):
+    """True where no operand's element is missing (in the broadcast shape),
+    or None when none is missing."""
+    masks = [o.missing for o in operands if o.missing is not None]
+    if not masks or not any(m.any() for m in masks):
+        return None
+    shape = np.broadcast_shapes(*(np.shape(o.array) for o in operands))
+    missing = np.zeros(shape, bool)
+    for m in masks:
+        missing |= np.broadcast_to(m, shape)
+    return ~missing
+
+
+def _spread(value, present, errors: str):
+    """The results of the present elements at their places; the placeholder
+    (0, None) at the missing ones, whose error number is 0."""
+
+    def spread(array):
+        array = np.asarray(array)
+        whole = np.zeros(present.shape, array.dtype) if array.dtype != object else np.full(present.shape, None)
+        whole[present] = array
+        return whole
+
+    if errors == "mask":
+        return spread(value[0]), spread(value[1])
+    return spread(value)
+
+
+def _object_loop(rt, name: str, operands: Sequence[_Operand], arrays, params: dict, errors: str):
+    """Elements of mixed types: each through the scalar call; None stays None.
+    The engine's result: (values, kind), with the error numbers for "mask"."""
     from . import NumrtError
 
     scalar = _numrt._scalar_methods[name]
-    arrays = [o.array for o in operands]
     shape = np.broadcast_shapes(*(np.shape(a) for a in arrays))
     flat = [np.broadcast_to(a, shape).reshape(-1) for a in arrays]
     size = int(np.prod(shape, dtype=np.int64))
@@ -360,10 +431,12 @@ def _object_loop(rt, name: str, operands: Sequence[_Operand], params: dict, erro
                 raise type(e)(e.number, e.errors, i) from None
             mask[i] = e.number
     result = _typed(values, shape)
-    kind = "currency" if isinstance(result, CurrencyArray) else "object"
+    kind = "object"
+    if isinstance(result, CurrencyArray):
+        result, kind = result.raw, "currency"
     if errors == "mask":
-        return _finish((result, mask.reshape(shape)), kind, operands, errors)
-    return _finish(result, kind, operands, errors)
+        return (result, mask.reshape(shape)), kind
+    return result, kind
 
 
 def _cell(value, kind: str):
@@ -523,18 +596,26 @@ class CurrencyArray:
 
     def astype(self, dtype: Any) -> npt.NDArray[Any]:
         """str: each amount with four decimals ("-1.5000"); float: to_float;
-        int64: the raw counts; object: Currency values."""
+        an integer type: the whole units, truncated toward zero as
+        int(Decimal) does (OverflowError beyond the type; the raw counts are
+        ``.raw``); object: Currency values."""
         if dtype is str or np.dtype(dtype).kind == "U":
             return _numrt._currency_texts(self._raw)
         if dtype is float or np.dtype(dtype) == np.float64:
             return self.to_float()
-        if np.dtype(dtype) == np.int64:
-            return self._raw.copy()
+        if np.dtype(dtype).kind in "iu":
+            target = np.dtype(dtype)
+            whole, rest = np.divmod(self._raw, 10_000)  # floor division
+            whole += (rest != 0) & (self._raw < 0)
+            info = np.iinfo(target)
+            if whole.size and (whole.min() < info.min or whole.max() > info.max):
+                raise OverflowError(f"an amount's whole units are beyond {target}")
+            return whole.astype(target)
         if np.dtype(dtype) == object:
             out = np.empty(self.shape, dtype=object)
             out.reshape(-1)[:] = [Currency.from_raw(int(r)) for r in self._raw.reshape(-1)]
             return out
-        raise TypeError(f"a CurrencyArray converts to str, float, int64 (raw) or object, not {dtype}")
+        raise TypeError(f"a CurrencyArray converts to str, float, an integer type (whole units) or object, not {dtype}")
 
     def sum(self) -> Currency:
         """The exact total; NumrtOverflowError (error 6) beyond the Currency range."""

@@ -76,7 +76,7 @@ void DefineRuntimeState(RuntimeClass& c) {
 
 void DefineLifecycle(RuntimeClass& c) {
   c.def(py::init([](py::object decimal, py::object grouping, py::object currency_symbol,
-                    py::object currency_digits, py::object seed) {
+                    py::object currency_digits, py::object seed, py::object record) {
           // The seed first: a wrong one raises before an instance is made.
           std::optional<int32_t> first;
           if (py::isinstance<py::str>(seed)) {
@@ -92,7 +92,15 @@ void DefineLifecycle(RuntimeClass& c) {
             const Number n = ToNumber(seed);  // beyond 32 bits: error 6
             first = n.Long();
           }
-          auto rt = std::make_unique<Runtime>();
+          std::shared_ptr<record::Sink> recording;
+          if (!record.is_none()) {
+            // A path (str or os.PathLike); a file that cannot be written is
+            // reported once on standard error and the calls go on.
+            record::SinkOptions options;
+            options.path = py::module_::import("os").attr("fsdecode")(record).cast<std::string>();
+            recording = record::OpenSink(options);
+          }
+          auto rt = std::make_unique<Runtime>(recording);
           refhost::LocaleSettings& l = rt->host().locale;
           if (!decimal.is_none()) l.decimalSeparator = ToText(decimal);
           if (!grouping.is_none()) l.thousandsSeparator = ToText(grouping);
@@ -103,8 +111,10 @@ void DefineLifecycle(RuntimeClass& c) {
         }),
         py::kw_only(), py::arg("decimal") = py::none(), py::arg("grouping") = py::none(),
         py::arg("currency_symbol") = py::none(), py::arg("currency_digits") = py::none(),
-        py::arg("seed") = py::none(),
-        "A new instance with the locale settings given (None: the host's defaults). seed: "
+        py::arg("seed") = py::none(), py::arg("record") = py::none(),
+        "A new instance with the locale settings given (None: the host's defaults). record: a "
+        "path to write every slot call to, as libnumrt_record does (docs/porting.md), flushed "
+        "at close() and at exit. seed: "
         "None (the default) seeds the generator from the millisecond tick at its first draw, "
         "so two runtimes made in the same millisecond draw the same numbers; 'fresh' seeds it "
         "from the operating system's random source, an int with that seed.");

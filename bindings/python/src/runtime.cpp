@@ -10,11 +10,29 @@ namespace numrt::python {
 using refhost::DateParts;
 using refhost::ReferenceHost;
 
-Runtime::Runtime() {
+namespace {
+
+// The recording the next instance is made with: the session takes a plain
+// constructor, which finds it here (set only while a Runtime is made).
+thread_local std::shared_ptr<record::Sink>* tRecording = nullptr;
+
+NumrtLibInstance* RecordingConstructor(NumrtHostContext* context, NumrtLibInstance** out) {
+  return record::Construct(&_libConstructor, *tRecording, context, out);
+}
+
+}  // namespace
+
+Runtime::Runtime(std::shared_ptr<record::Sink> record) {
   // Released host objects are recycled at their last release: a long-running
   // program must not accumulate them.
   host_.keepReleasedObjects = false;
-  session_ = std::make_unique<expression::Session>(&_libConstructor, host_);
+  if (record != nullptr) {
+    tRecording = &record;
+    session_ = std::make_unique<expression::Session>(&RecordingConstructor, host_);
+    tRecording = nullptr;
+  } else {
+    session_ = std::make_unique<expression::Session>(&_libConstructor, host_);
+  }
   if (!session_->ok()) {
     session_.reset();
     throw std::runtime_error("numrt: the library could not create an instance");

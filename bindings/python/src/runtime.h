@@ -20,6 +20,7 @@
 #include "frame/type_word.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
+#include "record/recording.h"
 
 namespace numrt::python {
 
@@ -191,7 +192,8 @@ class CallMutex {
 
 class Runtime {
  public:
-  Runtime();
+  // record: a recording of every slot call (docs/porting.md), or none.
+  explicit Runtime(std::shared_ptr<record::Sink> record = nullptr);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
