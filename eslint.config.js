@@ -49,4 +49,10 @@ module.exports = [
       globals: { ...globals.node, ...globals.browser },
     },
   },
+  {
+    // The package's CommonJS side: the converter that makes its CommonJS
+    // copy, and the check that requires it.
+    files: ['bindings/js/**/*.cjs'],
+    languageOptions: { sourceType: 'commonjs', globals: globals.node },
+  },
 ];

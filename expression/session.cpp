@@ -76,7 +76,8 @@ std::string Hex32(uint32_t v) {
   return buf;
 }
 
-Session::Session(NumrtConstructorFn constructor, refhost::ReferenceHost& host) : host_(host) {
+Session::Session(NumrtConstructorFn constructor, refhost::ReferenceHost& host)
+    : host_(host), constructor_(constructor) {
   NumrtLibInstance* out = nullptr;
   instance_ = constructor(host_.context(), &out);
   if (instance_ != out) instance_ = nullptr;

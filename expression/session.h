@@ -70,6 +70,7 @@ class Session {
   bool ok() const { return instance_ != nullptr; }
   NumrtLibInstance* instance() const { return instance_; }
   refhost::ReferenceHost& host() { return host_; }
+  NumrtConstructorFn constructor() const { return constructor_; }
 
   template <typename Fn>
   Fn Slot(int slot) const {
@@ -100,6 +101,9 @@ class Session {
   void RaiseHostError(int32_t number, int column, const std::string& why);
 
   bool stopAtErrors = true;
+  // Replaying a recording (numrt check --host reference): the recorded
+  // host's @locale lines and failure points are left out.
+  bool replayWithReferenceHost = false;
   std::ostream* explain = nullptr;
   // Assigned on the command's own lines (names in lower case); "ans" is the
   // last result.
@@ -112,6 +116,7 @@ class Session {
 
  private:
   refhost::ReferenceHost& host_;
+  NumrtConstructorFn constructor_;
   NumrtLibInstance* instance_ = nullptr;
 };
 

@@ -9,4 +9,5 @@ set(NUMRT_EXPRESSION_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/operations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/suggestions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host_clock.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/vectors.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/vectors.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/replay.cpp)

@@ -11,6 +11,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "expression/replay.h"
+
 namespace numrt::expression {
 namespace {
 
@@ -463,6 +465,10 @@ int CheckStream(std::istream& source, const std::string& path, Session& session,
                 std::ostream& out) {
   std::string line;
   int number = 0, checked = 0, mismatches = 0;
+  // The recorded calls of a recording (libnumrt_record), replayed one
+  // library instance per recorded instance.
+  Replay replay(session.constructor(), session.host(), session.replayWithReferenceHost);
+  int damaged = 0;
   for (;;) {
     const ReadStatus status = ReadLine(source, &line, kMaxLineLength);
     if (status == ReadStatus::kEnd) break;
@@ -481,7 +487,24 @@ int CheckStream(std::istream& source, const std::string& path, Session& session,
     const size_t lead = line.find_first_not_of(" \t\r");
     const std::string t = Trim(line);
     if (t.empty() || IsCommentLine(t)) continue;
+    if (t[0] == kRecordedCallMark) {
+      std::string difference, damage;
+      if (!replay.Check(t, &difference, &damage)) {
+        out << path << ":" << number << ": a damaged recorded call, " << damage << "\n";
+        ++damaged;
+        ++mismatches;
+      } else if (!difference.empty()) {
+        out << path << ":" << number << ": " << difference << "\n";
+        ++mismatches;
+      }
+      continue;
+    }
     if (t[0] == '@') {
+      // What the recorded host reported is left out on the reference host.
+      if (session.replayWithReferenceHost &&
+          (t.rfind("@locale", 0) == 0 || t.rfind("@fail", 0) == 0)) {
+        continue;
+      }
       if (const auto fault = ApplyDirective(t, session.host(), Symbols::kAsGiven)) {
         out << path << ":" << number << ":" << fault->column + CharacterColumn(line, lead) - 1
             << ": " << fault->message << "\n";
@@ -506,9 +529,21 @@ int CheckStream(std::istream& source, const std::string& path, Session& session,
     out << path << ": a read error after line " << number << "\n";
     ++mismatches;
   }
-  out << path << ": " << checked << " vectors, " << mismatches << " mismatch"
-      << (mismatches == 1 ? "" : "es") << "\n";
-  if (checked == 0) {
+  const bool recording = replay.calls > 0 || damaged > 0;
+  if (checked > 0 || !recording) {
+    out << path << ": " << checked << " vectors, " << mismatches << " mismatch"
+        << (mismatches == 1 ? "" : "es") << "\n";
+  }
+  if (recording) {
+    out << path << ": " << replay.calls << " calls, " << replay.differ << " differ";
+    if (damaged > 0) out << ", " << damaged << " damaged";
+    if (replay.notComparable > 0) {
+      out << ", " << replay.notComparable
+          << " not compared (an operand the recorded host could not report)";
+    }
+    out << "\n";
+  }
+  if (checked == 0 && !recording) {
     out << path << ": no vectors: a check that reads nothing fails\n";
     return mismatches + 1;
   }

@@ -27,7 +27,45 @@ namespace {
 
 }  // namespace
 
+std::optional<FailureStyle> ReferenceHost::Observe(HostCall call, bool* skip) {
+  *skip = untracked_ != nullptr && untracked_() != 0;
+  if (*skip) return std::nullopt;
+  if (callLog_ != nullptr) callLog_->push_back(call);
+  if (failurePoints_.empty()) return std::nullopt;
+  const int64_t n = ++pointCounts_[static_cast<size_t>(call)];
+  for (const auto& [kind, number] : failurePoints_) {
+    if (kind == call && number == n) {
+      ++injectedByKind[static_cast<size_t>(call)];
+      return FailureStyle::kStatusNullOut;
+    }
+  }
+  return std::nullopt;
+}
+
+void ReferenceHost::SetUntracked(int (*untracked)()) {
+  untracked_ = untracked;
+  UpdateObserved();
+}
+void ReferenceHost::SetCallLog(std::vector<HostCall>* log) {
+  callLog_ = log;
+  UpdateObserved();
+}
+void ReferenceHost::SetFailurePoints(std::vector<std::pair<HostCall, int64_t>> points) {
+  failurePoints_ = std::move(points);
+  pointCounts_.fill(0);
+  UpdateObserved();
+}
+
 inline std::optional<FailureStyle> ReferenceHost::Inject(HostCall call) {
+  if (observed_) [[unlikely]] {
+    bool skip = false;
+    const auto failure = Observe(call, &skip);
+    if (skip) return std::nullopt;
+    if (failure) {
+      ++callsByKind[static_cast<size_t>(call)];
+      return failure;
+    }
+  }
   ++callsByKind[static_cast<size_t>(call)];
   if (schedule.failAt <= 0) [[likely]]
     return std::nullopt;
@@ -669,6 +707,13 @@ std::u16string ReferenceHost::TakeText(NumrtHostString* s) {
   std::u16string t = Text(s);
   s->methods->Release(s);
   return t;
+}
+
+std::optional<DateParts> ReferenceHost::TakeDate(NumrtHostDate* d) {
+  if (d == nullptr) return std::nullopt;
+  const DateParts p = Parts(d);
+  d->methods->Release(d);
+  return p;
 }
 
 std::string ReferenceHost::Utf8(NumrtHostString* s) {

@@ -27,6 +27,9 @@ struct Options {
   bool explain = false, type = false, bits = false, noLocale = false, lines = false,
        fromStdin = false;
   bool localeSeparatorsGiven = false;
+  // check: replay a recording with the reference host as it is, leaving
+  // out the recorded host's locale lines and failure points.
+  bool referenceHost = false;
   std::string library;
   std::vector<std::string> words;
   numrt::refhost::LocaleSettings locale;
@@ -228,6 +231,11 @@ int ParseOptions(int argc, char** argv, Options* o) {
       return 3;
     } else if (name == "--no-locale") {
       o->noLocale = true;
+    } else if (name == "--host") {
+      if (!TakeValue(argc, argv, &i, &value)) return Usage("--host needs a value");
+      if (value != "reference")
+        return Usage("--host takes reference (the recorded host's locale and failures left out)");
+      o->referenceHost = true;
     } else if (name == "--library" || name == "--decimal" || name == "--grouping" ||
                name == "--currency-symbol" || name == "--currency-digits") {
       if (!TakeValue(argc, argv, &i, &value)) return Usage(name + " needs a value");
@@ -320,6 +328,7 @@ int main(int argc, char** argv) {
           return 2;
         }
         if (o.explain) session.explain = &std::cout;
+        session.replayWithReferenceHost = o.referenceHost;
         failures = CheckFile(o.words[f], session, std::cout);
       }
       if (failures != 0) ++failed;

@@ -45,6 +45,8 @@ inline constexpr char kHelpHead[] =
     "  --currency-symbol S    the locale's currency symbol (default $)\n"
     "  --currency-digits N    the locale's currency decimals (default 2)\n"
     "  --no-locale            the host offers no locale service\n"
+    "  --host reference       check: replay a recording on the reference host as\n"
+    "                         it is, without the recorded locale and failures\n"
     "  -V, --version          the version and the library loaded\n"
     "  -h, --help [NAME]      this text, or the help on one operation\n"
     "  --                     ends the options (numrt -- -x)\n"

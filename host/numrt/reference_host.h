@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "numrt/numrt.h"
@@ -144,6 +145,18 @@ class ReferenceHost {
   std::array<int64_t, kHostCallKinds> callsByKind{};  // every call with a failure path
   std::array<int64_t, kHostCallKinds> injectedByKind{};
 
+  // Host calls seen from outside.  A recorder between this host and the
+  // library (libnumrt_record) reads the objects it records through these
+  // same methods; while `untracked` answers nonzero (the recorder's
+  // NumrtRecordIsReading) a call is neither counted, logged nor failed.
+  // `callLog`, when set, receives every other call with a failure path, in
+  // order.  The failure points make the n-th call of a kind, counted from
+  // SetFailurePoints, fail in the first style (a replayed recording's host
+  // failures).
+  void SetUntracked(int (*untracked)());
+  void SetCallLog(std::vector<HostCall>* log);
+  void SetFailurePoints(std::vector<std::pair<HostCall, int64_t>> points);
+
   // Marks an object the library is lent but does not own (an operand, or
   // whatever the caller's result variable held): any edit of it, or a
   // release below the references it has now, is recorded in `faults`.
@@ -164,6 +177,9 @@ class ReferenceHost {
   // The characters of a text a slot handed over, releasing its reference;
   // empty for null.
   static std::u16string TakeText(NumrtHostString* s);
+  // The parts of a date a slot handed over, releasing its reference;
+  // nothing for null (the null date).
+  static std::optional<DateParts> TakeDate(NumrtHostDate* d);
   static std::string Utf8(NumrtHostString* s);
   static std::string Utf8(std::u16string_view text);  // lone surrogates kept as they are
   static DateParts Parts(NumrtHostDate* d);
@@ -206,6 +222,18 @@ class ReferenceHost {
   Object* NewObject(ObjectKind kind);
   [[gnu::noinline]] Object* AllocateObject(ObjectKind kind);
   void Forget(Object* object);
+
+  // Whether any of the observers above is set: the one branch the
+  // ordinary path takes for them.
+  bool observed_ = false;
+  int (*untracked_)() = nullptr;
+  std::vector<HostCall>* callLog_ = nullptr;
+  std::vector<std::pair<HostCall, int64_t>> failurePoints_;
+  std::array<int64_t, kHostCallKinds> pointCounts_{};
+  std::optional<FailureStyle> Observe(HostCall call, bool* skip);
+  void UpdateObserved() {
+    observed_ = untracked_ != nullptr || callLog_ != nullptr || !failurePoints_.empty();
+  }
 
   struct ContextRecord {
     NumrtHostContext context;  // first: RaiseError receives its address

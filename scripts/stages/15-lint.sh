@@ -64,7 +64,7 @@ sources() {
   # program builds natively too.
   git ls-files 'web/*.cpp' 'bindings/js/src/*.cpp' 'bindings/js/bench/binary_loop.cpp' |
     while read -r f; do echo "$wasm_db $f"; done
-  git ls-files 'src/*.cpp' 'host/*.cpp' 'expression/*.cpp' 'tools/*.cpp' \
+  git ls-files 'src/*.cpp' 'host/*.cpp' 'expression/*.cpp' 'tools/*.cpp' 'record/*.cpp' \
     'bindings/js/bench/slot_families.cpp' |
     while read -r f; do echo "$native $f"; done
 }

@@ -168,4 +168,53 @@ constexpr bool IsSlotPair(int slot) {
   return IsSlot(slot) && kSlotTable[slot].form != SlotForm::kOnly;
 }
 
+// The arguments of each slot after the instance, one letter an argument in
+// the order of the slot's function type (include/numrt/numrt.h), for the
+// programs that call any slot from data (the recorder and the replay of a
+// recording):
+//   L  the left (or only) operand word, read by the TypeWord's left field
+//   R  the right operand word, read by its right field
+//   T  the TypeWord
+//   i  a 32-bit integer (a count of digits, a flag, a seed, a Boolean, a
+//      character, a base)
+//   s  a text operand (NumrtHostString*)
+//   d  a date operand (NumrtHostDate*)
+//   p  a pointer to a Double amount
+//   a  a cash-flow array (a pointer to its first Double)
+//   W  the 8-byte result location
+//   X  the text result location (NumrtHostString**)
+//   Y  the date result location (NumrtHostDate**)
+//   Z  SubtractFromDate's result location: a date, or a Double when the
+//      right operand is a date
+// clang-format off
+inline constexpr std::string_view kSlotArguments[NUMRT_SLOT_COUNT] = {
+    "",                                                   // 0 Destroy
+    "LRTW", "LRT", "LRTW", "LRT", "LRTW", "LRT", "LRTW", "LRT",  // 1-8
+    "LRTW", "LRT", "LRTW", "LRT", "LRTW", "LRT",                 // 9-14
+    "LRT", "LRT", "LRT", "LRT", "LRT", "LRT",                    // 15-20
+    "LTW", "LT",                                                 // 21, 22
+    "sTW", "sT", "LTX", "iTW", "i", "dTW", "dT", "LTY",          // 23-30
+    "LTW", "LT", "LTW", "LT", "LTW", "LT", "LTW", "LT",          // 31-38
+    "LTW", "LT", "LTW", "LT", "LTW", "LT", "LTW", "LT",          // 39-46
+    "LTW", "LT", "LTW", "LT",                                    // 47-50
+    "", "", "i",                                                 // 51-53
+    "LTW", "LT", "LTW", "LT", "LiTW", "LiT",                     // 54-59
+    "LiiiiTX", "LiiiiTX", "LT", "LiiiiTX", "s",                  // 60-64
+    "LRTY", "dRTZ",                                              // 65, 66
+    "pppppW", "ppppiW", "pppppiW", "apW", "appW", "ppppiW",      // 67-72
+    "paW", "ppppiW", "pppppiW", "ppppiW", "ppppipW", "pppW",     // 73-78
+    "ppppW", "ii",                                               // 79, 80
+};
+// clang-format on
+
+// Whether what a slot returns is its result (narrow, Boolean, text, date
+// and generator slots) rather than nothing meaningful (the wide slots,
+// which deliver through their location, and Destroy, which hands back the
+// host's own status of Free).
+constexpr bool SlotReturnsResult(int slot) {
+  if (!IsSlot(slot) || slot == NUMRT_SLOT_DESTROY) return false;
+  const std::string_view a = kSlotArguments[slot];
+  return a.empty() || a.back() != 'W';
+}
+
 }  // namespace numrt

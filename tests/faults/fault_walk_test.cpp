@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -43,6 +44,9 @@
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 #include "support/slot_test.h"
+#ifdef NUMRT_HAVE_RECORDER
+#include "record/recording.h"
+#endif
 
 namespace numrt::testing {
 namespace {
@@ -490,13 +494,14 @@ struct WorkloadRun {
   std::vector<Outcome> outcomes;
 };
 
-WorkloadRun RunWorkload(ReferenceHost& host, const std::vector<Step>& steps) {
+WorkloadRun RunWorkload(ReferenceHost& host, const std::vector<Step>& steps,
+                        NumrtConstructorFn constructor = &_libConstructor) {
   WorkloadRun run;
   NumrtLibInstance* out = nullptr;
   NumrtLibInstance* inst = nullptr;
   {
     const HostInterposer::SlotScope scope(kConstructor);
-    inst = _libConstructor(host.context(), &out);
+    inst = constructor(host.context(), &out);
   }
   EXPECT_EQ(inst, out);
   if (inst == nullptr) return run;
@@ -675,6 +680,64 @@ TEST(FaultWalk, EveryHostCallFailingInEveryStyle) {
   std::printf("%lld runs\n", static_cast<long long>(runs));
   RecordProperty("runs", std::to_string(runs));
 }
+
+#ifdef NUMRT_HAVE_RECORDER
+// The recorder's recording, written nowhere: only what the host sees counts.
+std::shared_ptr<record::Sink> gWalkSink;
+NumrtLibInstance* RecordingConstructor(NumrtHostContext* context, NumrtLibInstance** out) {
+  return record::Construct(&_libConstructor, gWalkSink, context, out);
+}
+
+// The walk once more, each schedule run with and without the recorder
+// between host and library: the same outcome of every step, the same
+// errors, the same objects left, and the same record of the library's host
+// calls in order (the recorder's own reads, which NumrtRecordIsReading
+// marks, left out of it and of the schedule's count).
+TEST(FaultWalk, TheRecorderChangesNothingTheHostSees) {
+  record::SinkOptions options;
+  options.lines = [](std::string_view) {};
+  gWalkSink = record::OpenSink(options);
+  const std::vector<Step> steps = AllSteps();
+  int64_t runs = 0;
+  for (FailureStyle style : {FailureStyle::kStatusNullOut, FailureStyle::kStatusOutKept,
+                             FailureStyle::kSuccessNullOut}) {
+    for (bool fromThenOn : {false, true}) {
+      for (int64_t n = 0;; ++n) {
+        ReferenceHost plain, recorded;
+        std::vector<HostCall> plainCalls, recordedCalls;
+        plain.SetCallLog(&plainCalls);
+        recorded.SetCallLog(&recordedCalls);
+        recorded.SetUntracked(&NumrtRecordIsReading);
+        const FailureSchedule schedule{.failAt = n, .fromThenOn = fromThenOn, .style = style};
+        plain.Arm(schedule);
+        recorded.Arm(schedule);
+        const WorkloadRun a = RunWorkload(plain, steps);
+        const WorkloadRun b = RunWorkload(recorded, steps, &RecordingConstructor);
+        ++runs;
+        SCOPED_TRACE(std::string(refhost::FailureStyleName(style)) +
+                     (fromThenOn ? ", every call from " : ", call ") + std::to_string(n));
+        ASSERT_EQ(recordedCalls, plainCalls);
+        ASSERT_EQ(b.constructed, a.constructed);
+        ASSERT_EQ(b.outcomes.size(), a.outcomes.size());
+        for (size_t i = 0; i < a.outcomes.size(); ++i) {
+          EXPECT_EQ(b.outcomes[i].value, a.outcomes[i].value) << steps[i].name;
+          EXPECT_EQ(b.outcomes[i].status, a.outcomes[i].status) << steps[i].name;
+          EXPECT_EQ(b.outcomes[i].errors, a.outcomes[i].errors) << steps[i].name;
+          EXPECT_EQ(b.outcomes[i].injected, a.outcomes[i].injected) << steps[i].name;
+        }
+        EXPECT_EQ(recorded.faults, plain.faults);
+        EXPECT_EQ(recorded.LiveObjects(), plain.LiveObjects());
+        EXPECT_EQ(recorded.LiveBlocks(), plain.LiveBlocks());
+        EXPECT_EQ(recorded.callsByKind, plain.callsByKind);
+        if (::testing::Test::HasFailure()) return;
+        if (n > 0 && plain.injectedFailures == 0) break;
+      }
+    }
+  }
+  gWalkSink.reset();
+  RecordProperty("runs", std::to_string(runs));
+}
+#endif
 
 // A host whose CharAt sets the bits above the code unit changes nothing:
 // the whole workload gives the clean outcomes.

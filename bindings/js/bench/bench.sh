@@ -2,9 +2,10 @@
 # The npm package's benchmark (docs/javascript.md): builds the slot-family
 # program in a native Release tree (build/native-release, library objects
 # and the program only) and in the wasm build (Release, as the wasm stage
-# makes it), runs both on this machine, then the JavaScript benchmark.
-# Prints Markdown tables and the machine's load.
-#   bindings/js/bench/bench.sh            (after scripts/stages/38-npm.sh)
+# makes it), runs both on this machine five times over, then the JavaScript
+# benchmark.  Prints Markdown tables, the targets and the machine's load.
+# Pin it to one core, so that both builds run on the same one:
+#   taskset -c 5 bindings/js/bench/bench.sh     (after scripts/stages/38-npm.sh)
 set -euo pipefail
 . "$(dirname "$0")/../../../scripts/lib/common.sh"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -19,9 +20,17 @@ cmake --build "$wasm" -j "$jobs" --target numrt_slot_families numrt_js numrt_ben
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 echo "load before: $(uptime)"
-"$native/bindings/js/bench/numrt_slot_families" >"$out/native.tsv"
-node --no-experimental-fetch "$wasm/bindings/js/bench/numrt_slot_families.js" >"$out/wasm.tsv"
-node "$root/bindings/js/bench/bench.mjs" --native "$out/native.tsv" --wasm "$out/wasm.tsv"
+# Five runs of each slot-family program, interleaved so that both builds see
+# the same disturbance; bench.mjs takes each row's best.
+natives=() wasms=()
+for run in 1 2 3 4 5; do
+  "$native/bindings/js/bench/numrt_slot_families" >"$out/native.$run.tsv"
+  node --no-experimental-fetch "$wasm/bindings/js/bench/numrt_slot_families.js" >"$out/wasm.$run.tsv"
+  natives+=("$out/native.$run.tsv")
+  wasms+=("$out/wasm.$run.tsv")
+done
+node "$root/bindings/js/bench/bench.mjs" --native "$(IFS=,; echo "${natives[*]}")" \
+  --wasm "$(IFS=,; echo "${wasms[*]}")"
 echo
 echo "load after: $(uptime)"
 echo "node $(node --version), $(emcc --version | head -n 1 | cut -d' ' -f1-10)"

@@ -179,6 +179,11 @@ int main(int argc, char** argv) {
     renderCurrency(b.instance.get(), Ptr(&cx[i]), -1, -2, -2, -2, NUMRT_TYPEWORD(kC, 0, 0), &s);
     if (s != nullptr) s->methods->Release(s);
   });
+  // Not a slot: one call of a host method through its table, as the text
+  // slots make one for every character they read (the yardstick of their
+  // ratio, docs/javascript.md).
+  b.Time("text", "host CharAt call (not a slot)", calls,
+         [&](int i) { b.sinkI = text->methods->CharAt(text, i & 7); });
   text->methods->Release(text);
 
   auto toDate = b.Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE);

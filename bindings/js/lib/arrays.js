@@ -4,7 +4,7 @@
 
 import { BINARY_MASK, BOOLEAN, DOUBLE, LONG, typeWord, workingType } from './layout.js';
 import {
-  ARRAY_OF_TYPE, arrayType, check, elementSize, isArray, put, resultType, typeOf,
+  ARRAY_OF_TYPE, arrayType, check, elementSize, isArray, place, put, resultType, typeOf,
 } from './exchange.js';
 
 // Elements per wasm loop of the typed arrays (32 KiB of Doubles).
@@ -58,36 +58,36 @@ function arrayCall(x, operands, resultType, resultSize, call) {
   return result;
 }
 
-function operand(value, where) {
+function operand(value, where, arg) {
   if (isArray(value)) {
     const type = arrayType(value);
-    if (type < 0) throw new TypeError(`${where} is a Float64Array, Float32Array, Int32Array or BigInt64Array (Currency raw counts), not a ${value.constructor?.name ?? 'typed array'}`);
+    if (type < 0) throw new TypeError(`${place(where, arg)} is a Float64Array, Float32Array, Int32Array or BigInt64Array (Currency raw counts), not a ${value.constructor?.name ?? 'typed array'}`);
     return { array: true, value, type };
   }
-  return { array: false, value, type: typeOf(value, where) };
+  return { array: false, value, type: typeOf(value, where, arg) };
 }
 
 export function binaryArray(x, name, a, b, result) {
-  const l = operand(a, `Runtime.${name}: a`);
-  const r = operand(b, `Runtime.${name}: b`);
-  const type = result === undefined ? workingType(x.wasm.masks[BINARY_MASK[name]], l.type, r.type) : resultType(result, `Runtime.${name}: result`);
+  const l = operand(a, name, 'a');
+  const r = operand(b, name, 'b');
+  const type = result === undefined ? workingType(x.wasm.masks[BINARY_MASK[name]], l.type, r.type) : resultType(result, name, 'result');
   const tw = typeWord(l.type, r.type, type);
   return arrayCall(x, [l, r], type, elementSize(type), ([pa, pb], out, n) =>
     x.wasm.binaryArray(x.pointer, x.wasm.slots[name], tw, pa, l.array ? 1 : 0, pb, r.array ? 1 : 0, out, n));
 }
 
 export function compareArray(x, name, a, b) {
-  const l = operand(a, `Runtime.${name}: a`);
-  const r = operand(b, `Runtime.${name}: b`);
+  const l = operand(a, name, 'a');
+  const r = operand(b, name, 'b');
   const tw = typeWord(l.type, r.type, BOOLEAN);
   return arrayCall(x, [l, r], BOOLEAN, 1, ([pa, pb], out, n) =>
     x.wasm.compareArray(x.pointer, x.wasm.slots[name], tw, pa, l.array ? 1 : 0, pb, r.array ? 1 : 0, out, n));
 }
 
 export function unaryArray(x, name, value, ownType, result) {
-  let o = operand(value, `Runtime.${name}: x`);
+  let o = operand(value, name, 'x');
   if (ownType && o.type === LONG) o = { array: true, value: Float64Array.from(o.value), type: DOUBLE };
-  const type = result === undefined ? (ownType ? o.type : name === 'sign' ? LONG : DOUBLE) : resultType(result, `Runtime.${name}: result`);
+  const type = result === undefined ? (ownType ? o.type : name === 'sign' ? LONG : DOUBLE) : resultType(result, name, 'result');
   const tw = typeWord(o.type, 0, type);
   return arrayCall(x, [o], type, elementSize(type), ([px], out, n) =>
     x.wasm.unaryArray(x.pointer, x.wasm.slots[name], tw, px, out, n));

@@ -13,10 +13,20 @@ export { Currency, Long, Single } from './values.js';
 
 const modules = new Map();
 
+// The address as the page resolves it, so that the message names the file.
+function absolute(url) {
+  try {
+    return new URL(String(url), globalThis.location?.href).href;
+  } catch {
+    return String(url);
+  }
+}
+
 // The fetched module, checked: a missing file (a bundle that did not copy
 // it) names the address and the fix, not the compiler's "expected magic
 // word" about the 404 page it was given.
 async function instantiate(url, imports) {
+  url = absolute(url);
   let response;
   try {
     response = await fetch(url);

@@ -9,33 +9,37 @@ import {
   CURRENCY, DOUBLE, LONG, RESULT, RESULT_DATE, SINGLE, TEXT_ADDRESS, TEXT_LENGTH,
 } from './layout.js';
 import { runtimeError } from './errors.js';
-import { Currency, Long, Single, describeValue } from './values.js';
+import { describeValue } from './describe.js';
+import { Currency, Long, Single } from './values.js';
 
 // ---------------------------------------------------------------------------
 // Values to operands
 // ---------------------------------------------------------------------------
 
-// `where` names the method and the argument in the error of a value the
-// method does not take: "Runtime.add: a".
-export function typeOf(value, where = 'numrt: a number') {
+// Where a value came from, for the error of one a method does not take:
+// `where` alone ("Runtime.round: digits"), or a method and its argument
+// ("add", "a": "Runtime.add: a"), put together only for the error.
+export const place = (where, arg) => (arg === undefined ? where : `Runtime.${where}: ${arg}`);
+
+export function typeOf(value, where = 'numrt: a number', arg = undefined) {
   if (typeof value === 'number') return DOUBLE;
   if (value instanceof Long) return LONG;
   if (value instanceof Single) return SINGLE;
   if (value instanceof Currency) return CURRENCY;
   if (typeof value === 'boolean') return LONG; // the host's -1 and 0
-  throw new TypeError(`${where} is a number, a boolean, Long, Single or Currency, not ${describeValue(value)}`);
+  throw new TypeError(`${place(where, arg)} is a number, a boolean, Long, Single or Currency, not ${describeValue(value)}`);
 }
 
 const RESULT_NAMES = { long: LONG, single: SINGLE, double: DOUBLE, currency: CURRENCY };
 
 // A result type given as Long, Single, Number, Currency or a name.
-export function resultType(type, where = 'numrt: a result type') {
+export function resultType(type, where = 'numrt: a result type', arg = undefined) {
   if (type === Long) return LONG;
   if (type === Single) return SINGLE;
   if (type === Number) return DOUBLE;
   if (type === Currency) return CURRENCY;
   if (typeof type === 'string' && Object.hasOwn(RESULT_NAMES, type.toLowerCase())) return RESULT_NAMES[type.toLowerCase()];
-  throw new TypeError(`${where} is Long, Single, Number, Currency or one of their names, not ${describeValue(type)}`);
+  throw new TypeError(`${place(where, arg)} is Long, Single, Number, Currency or one of their names, not ${describeValue(type)}`);
 }
 
 const ARRAY_TYPES = [
@@ -89,18 +93,18 @@ export function dateOfParts([year, month, day, hour, minute, second]) {
 
 // A renderer flag: undefined or null the locale's default (-2), a boolean
 // off or on, a number as it is.
-export function flag(value, where = 'numrt: a renderer flag') {
+export function flag(value, where = 'numrt: a renderer flag', arg = undefined) {
   if (value === undefined || value === null) return -2;
   if (typeof value === 'boolean') return value ? -1 : 0;
   if (Number.isInteger(value)) return value | 0;
   if (value instanceof Long) return value.value;
-  throw new TypeError(`${where} is a boolean, a whole number or undefined, not ${describeValue(value)}`);
+  throw new TypeError(`${place(where, arg)} is a boolean, a whole number or undefined, not ${describeValue(value)}`);
 }
 
-export function int32(value, what) {
+export function int32(value, what, arg = undefined) {
   if (value instanceof Long) return value.value;
   if (Number.isInteger(value) && value >= -2147483648 && value <= 2147483647) return value;
-  throw new TypeError(`${what} is a 32-bit whole number, not ${describeValue(value)}`);
+  throw new TypeError(`${place(what, arg)} is a 32-bit whole number, not ${describeValue(value)}`);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,7 +10,9 @@ import {
   RIGHT_DATE, SINGLE, TEXT_ADDRESS, TEXT_LENGTH, typeWord, workingType,
 } from './layout.js';
 import { ExpressionError, runtimeError } from './errors.js';
-import { Long, describeValue, setRuntimeSource } from './values.js';
+import { setDefaultSource } from './default.js';
+import { describeValue } from './describe.js';
+import { Long } from './values.js';
 import {
   check, flag, get, handedText, int32, isArray, isDate, put, putDate, resultDate,
   resultType, resultWord, typeOf, writeText,
@@ -45,7 +47,7 @@ function theDefault() {
   if (defaultInstance?.closed) defaultInstance.constructor.makeDefault(defaultWasm, true);
   return defaultInstance;
 }
-setRuntimeSource(theDefault);
+setDefaultSource(theDefault);
 
 // The checked conversions' target types.
 const CHECKED = { [LONG]: 'toLong', [SINGLE]: 'toSingle', [CURRENCY]: 'toCurrency' };
@@ -203,9 +205,9 @@ export class Runtime {
   #binary(name, a, b, result) {
     const p = this.#p();
     if (isArray(a) || isArray(b)) return binaryArray(this.#x, name, a, b, result);
-    const lt = typeOf(a, `Runtime.${name}: a`);
-    const rt = typeOf(b, `Runtime.${name}: b`);
-    const type = result === undefined ? workingType(this.#x.wasm.masks[BINARY_MASK[name]], lt, rt) : resultType(result, `Runtime.${name}: result`);
+    const lt = typeOf(a, name, 'a');
+    const rt = typeOf(b, name, 'b');
+    const type = result === undefined ? workingType(this.#x.wasm.masks[BINARY_MASK[name]], lt, rt) : resultType(result, name, 'result');
     put(this.#x, 0, a, lt);
     put(this.#x, 1, b, rt);
     check(this.#x, this.#x.wasm.binary(p, this.#x.wasm.slots[name], typeWord(lt, rt, type)));
@@ -215,8 +217,8 @@ export class Runtime {
   #compare(name, a, b) {
     const p = this.#p();
     if (isArray(a) || isArray(b)) return compareArray(this.#x, name, a, b);
-    const lt = typeOf(a, `Runtime.${name}: a`);
-    const rt = typeOf(b, `Runtime.${name}: b`);
+    const lt = typeOf(a, name, 'a');
+    const rt = typeOf(b, name, 'b');
     put(this.#x, 0, a, lt);
     put(this.#x, 1, b, rt);
     // The comparisons do not read the result field; a host names Boolean.
@@ -283,7 +285,7 @@ export class Runtime {
   #checked(x, type) {
     const p = this.#p();
     const name = CHECKED[type];
-    const t = typeOf(x, `Runtime.${name}: x`);
+    const t = typeOf(x, name, 'x');
     if (t === type) return typeof x === 'boolean' ? new Long(x ? -1 : 0) : x;
     put(this.#x, 0, x, t);
     if (this.#x.wasm.conversionFits(p, typeWord(t, 0, type)) === 0) throw runtimeError([6]);
@@ -317,7 +319,7 @@ export class Runtime {
 
   #math(name, x, result) {
     if (isArray(x)) return unaryArray(this.#x, name, x, false, result);
-    return this.#unary(name, x, typeOf(x, `Runtime.${name}: x`), result === undefined ? DOUBLE : resultType(result, `Runtime.${name}: result`));
+    return this.#unary(name, x, typeOf(x, name, 'x'), result === undefined ? DOUBLE : resultType(result, name, 'result'));
   }
 
   /** Sine (slots 37, 38); result by default Double. */
@@ -338,12 +340,12 @@ export class Runtime {
   // Computed in x's own type (a Long through its Double); result by default that.
   #ownType(name, x, result) {
     if (isArray(x)) return unaryArray(this.#x, name, x, true, result);
-    let t = typeOf(x, `Runtime.${name}: x`);
+    let t = typeOf(x, name, 'x');
     if (t === LONG) {
       x = this.convert(x, Number);
       t = DOUBLE;
     }
-    return this.#unary(name, x, t, result === undefined ? t : resultType(result, `Runtime.${name}: result`));
+    return this.#unary(name, x, t, result === undefined ? t : resultType(result, name, 'result'));
   }
 
   /** Absolute value (slots 31, 32). */
@@ -386,11 +388,11 @@ export class Runtime {
 
   #render(name, x, digits, leadingZero, parentheses, grouping) {
     const p = this.#p();
-    const t = typeOf(x, `Runtime.${name}: x`);
+    const t = typeOf(x, name, 'x');
     put(this.#x, 0, x, t);
     const slot = this.#x.wasm.slots[name];
     // The renderers do not read the result field.
-    check(this.#x, this.#x.wasm.render(p, slot, int32(digits, `Runtime.${name}: digits`), flag(leadingZero, `Runtime.${name}: leadingZero`), flag(parentheses, `Runtime.${name}: parentheses`), flag(grouping, `Runtime.${name}: grouping`), typeWord(t, 0, 0)));
+    check(this.#x, this.#x.wasm.render(p, slot, int32(digits, name, 'digits'), flag(leadingZero, name, 'leadingZero'), flag(parentheses, name, 'parentheses'), flag(grouping, name, 'grouping'), typeWord(t, 0, 0)));
     return handedText(this.#x);
   }
 
@@ -516,24 +518,24 @@ export class Runtime {
 
   // -- the financial functions (slots 67-79): numbers as the Doubles they take
 
-  #double(v, where) {
+  #double(v, where, arg) {
     if (typeof v === 'number') return v;
-    typeOf(v, where);
+    typeOf(v, where, arg);
     return this.convert(v, Number);
   }
 
   #finance(name, doubles, type = 0) {
     const p = this.#p();
-    const values = doubles.map((v, i) => this.#double(v, `Runtime.${name}: argument ${i + 1}`));
+    const values = doubles.map((v, i) => this.#double(v, name, `argument ${i + 1}`));
     const w = this.#x.wasm;
     w.fresh();
     values.forEach((v, i) => { w.heapF64[this.#x.x8 + i] = v; });
-    check(this.#x, w.finance(p, w.slots[name], int32(type, `Runtime.${name}: type`)));
+    check(this.#x, w.finance(p, w.slots[name], int32(type, name, 'type')));
     return get(this.#x, DOUBLE);
   }
 
   #flows(name, values) {
-    const list = values instanceof Float64Array ? values : Array.from(values, (v, i) => this.#double(v, `Runtime.${name}: values[${i}]`));
+    const list = values instanceof Float64Array ? values : Array.from(values, (v, i) => this.#double(v, name, `values[${i}]`));
     const w = this.#x.wasm;
     const at = w.flows(this.#p(), list.length) >> 3;
     w.fresh();

@@ -4,15 +4,14 @@
 // of Currency and Single are slot calls, each on the package's default
 // runtime (see defaultRuntime below), which the package's entry provides.
 
+import { currentDefault } from './default.js';
+import { describeValue } from './describe.js';
+
 const f32 = new Float32Array(1);
 
-// The runtime the value methods call: set by the package's entry (the
-// default runtime is an instance of its own, with the host's default
-// locale, on the first wasm module loaded; node makes one at first use).
-let runtimeSource = () => undefined;
-
+// The runtime the value methods call (see default.js).
 function on() {
-  const rt = runtimeSource();
+  const rt = currentDefault();
   if (rt === undefined) {
     throw new Error(
       "numrt: the value methods compute on the package's default runtime, made with the first Runtime.create(); " +
@@ -20,11 +19,6 @@ function on() {
     );
   }
   return rt;
-}
-
-/** @internal The package's entry names where the default runtime comes from. */
-export function setRuntimeSource(source) {
-  runtimeSource = source;
 }
 
 /** The runtime the value methods of Currency and Single call. */
@@ -61,25 +55,6 @@ const methods = {
 };
 
 const u32 = new Uint32Array(f32.buffer);
-
-// What a value is, for an error that names what it received: the type
-// shown with the value (the string "5", not 5).
-export function describeValue(value) {
-  if (value === null) return 'null';
-  switch (typeof value) {
-    case 'undefined': return 'undefined';
-    case 'string': return `the string ${JSON.stringify(value.length > 40 ? value.slice(0, 40) + '...' : value)}`;
-    case 'number': return `the number ${value}`;
-    case 'bigint': return `the bigint ${value}n`;
-    case 'boolean': return `the boolean ${value}`;
-    case 'symbol': return 'a symbol';
-    case 'function': return 'a function';
-    default: {
-      const name = value.constructor?.name;
-      return name && name !== 'Object' ? `a ${name}` : 'an object';
-    }
-  }
-}
 
 /** A 32-bit signed integer, the host's Long. */
 export class Long {

@@ -4,7 +4,7 @@
 
 import { MASKS, SLOT_NAMES } from './layout.js';
 import { setDescriptions } from './errors.js';
-import { describeValue } from './values.js';
+import { describeValue } from './describe.js';
 
 export class Wasm {
   constructor(module) {

@@ -4,6 +4,7 @@
 // package's JavaScript, at the offsets that lib/layout.js repeats.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,11 @@ struct Runtime {
   refhost::HostArray flows;  // a host cash-flow array: header words, then the Doubles
   std::vector<double> arrayOut;
   std::vector<uint64_t> arena;  // the typed arrays' operands and results
+  // The session's instance and the address of each slot's function, read
+  // from its table once at creation (the library writes the table once, at
+  // load): a scalar call then finds its function in one load, not four.
+  NumrtLibInstance* instance = nullptr;
+  std::array<uintptr_t, NUMRT_SLOT_COUNT> slotAddress{};
 };
 
 inline bool IsWide(uint32_t type) { return type == numrt::kDouble || type == numrt::kCurrency; }

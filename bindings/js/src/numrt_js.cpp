@@ -31,6 +31,7 @@
 #include "expression/session.h"
 #include "frame/error_numbers.h"
 #include "frame/type_word.h"
+#include "numrt/host_kit.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
@@ -45,7 +46,12 @@ using numrt::js::PutDate;
 using numrt::js::Raised;
 using numrt::js::Runtime;
 using numrt::refhost::DateParts;
+using numrt::refhost::LentDate;
+using numrt::refhost::LentText;
+using numrt::refhost::PairShape;
 using numrt::refhost::ReferenceHost;
+using numrt::refhost::SlotCall;
+using numrt::refhost::SlotPair;
 
 // An operand word: a 32-bit value by value, an 8-byte one by address.
 NumrtOperandWord Word(uint32_t type, const uint64_t* bits) {
@@ -55,76 +61,27 @@ NumrtOperandWord Word(uint32_t type, const uint64_t* bits) {
 
 template <typename Fn>
 Fn Slot(Runtime* rt, int slot) {
-  return NUMRT_SLOT(rt->session->instance(), slot, Fn);
+  return reinterpret_cast<Fn>(rt->slotAddress[static_cast<size_t>(slot)]);
 }
 
-NumrtLibInstance* Instance(Runtime* rt) { return rt->session->instance(); }
+NumrtLibInstance* Instance(Runtime* rt) { return rt->instance; }
 
-// Takes a text a slot handed over and releases it.
-void TakeText(Runtime* rt, NumrtHostString* s) {
-  if (s == nullptr) {
-    Hand(rt, u"");
-    return;
-  }
-  Hand(rt, ReferenceHost::Text(s));
-  s->methods->Release(s);
+// A date as the exchange carries it, as date parts (none: the null date).
+std::optional<DateParts> PartsOf(const DateSlot& slot) {
+  if (slot.present == 0) return std::nullopt;
+  return DateParts{slot.parts[0], slot.parts[1], slot.parts[2],
+                   slot.parts[3], slot.parts[4], slot.parts[5]};
 }
 
-// Takes a date a slot handed over and releases it.
-void TakeDate(Runtime* rt, NumrtHostDate* d) {
-  if (d == nullptr) {
-    PutDate(rt->exchange.resultDate, std::nullopt);
-    return;
-  }
-  PutDate(rt->exchange.resultDate, ReferenceHost::Parts(d));
-  d->methods->Release(d);
-}
-
-// A date lent to one call (the null date stays null), released after it.
-class LentDate {
- public:
-  LentDate(ReferenceHost& host, const DateSlot& slot)
-      : d_(slot.present != 0 ? host.NewDate({slot.parts[0], slot.parts[1], slot.parts[2],
-                                             slot.parts[3], slot.parts[4], slot.parts[5]})
-                             : nullptr) {}
-  ~LentDate() {
-    if (d_ != nullptr) d_->methods->Release(d_);
-  }
-  LentDate(const LentDate&) = delete;
-  LentDate& operator=(const LentDate&) = delete;
-  NumrtHostDate* get() const { return d_; }
-
- private:
-  NumrtHostDate* d_;
-};
-
-// The text JavaScript wrote through numrt_js_text_input, lent to one call.
-class LentText {
- public:
-  LentText(Runtime* rt, uint32_t length)
-      : s_(rt->host.NewString(std::u16string_view(rt->textIn.data(), length))) {}
-  ~LentText() { s_->methods->Release(s_); }
-  LentText(const LentText&) = delete;
-  LentText& operator=(const LentText&) = delete;
-  NumrtHostString* get() const { return s_; }
-
- private:
-  NumrtHostString* s_;
-};
+// The text JavaScript wrote through numrt_js_text_input.
+std::u16string_view TextIn(Runtime* rt, uint32_t length) { return {rt->textIn.data(), length}; }
 
 uint32_t ResultOf(uint32_t typeWord) { return NUMRT_TYPEWORD_RESULT(typeWord); }
 
 // One binary operator call: the result's 8 bytes (a narrow one zero-extended).
 uint64_t Binary(Runtime* rt, int wideSlot, uint32_t tw, const uint64_t* l, const uint64_t* r) {
-  const uint32_t lt = NUMRT_TYPEWORD_LEFT(tw), rtype = NUMRT_TYPEWORD_RIGHT(tw);
-  uint64_t out = 0;
-  if (IsWide(ResultOf(tw))) {
-    Slot<NumrtBinaryWideFn>(rt, wideSlot)(Instance(rt), Word(lt, l), Word(rtype, r), tw, &out);
-  } else {
-    out = static_cast<uint32_t>(
-        Slot<NumrtBinaryNarrowFn>(rt, wideSlot + 1)(Instance(rt), Word(lt, l), Word(rtype, r), tw));
-  }
-  return out;
+  return SlotCall<PairShape::kBinary>(Instance(rt), wideSlot, tw, Word(NUMRT_TYPEWORD_LEFT(tw), l),
+                                      Word(NUMRT_TYPEWORD_RIGHT(tw), r));
 }
 
 uint64_t Compare(Runtime* rt, int slot, uint32_t tw, const uint64_t* l, const uint64_t* r) {
@@ -134,26 +91,12 @@ uint64_t Compare(Runtime* rt, int slot, uint32_t tw, const uint64_t* l, const ui
 }
 
 uint64_t Unary(Runtime* rt, int wideSlot, uint32_t tw, const uint64_t* x) {
-  uint64_t out = 0;
-  const NumrtOperandWord w = Word(NUMRT_TYPEWORD_LEFT(tw), x);
-  if (IsWide(ResultOf(tw))) {
-    Slot<NumrtUnaryWideFn>(rt, wideSlot)(Instance(rt), w, tw, &out);
-  } else {
-    out = static_cast<uint32_t>(Slot<NumrtUnaryNarrowFn>(rt, wideSlot + 1)(Instance(rt), w, tw));
-  }
-  return out;
+  return SlotCall<PairShape::kUnary>(Instance(rt), wideSlot, tw, Word(NUMRT_TYPEWORD_LEFT(tw), x));
 }
 
 uint64_t Round(Runtime* rt, int32_t digits, uint32_t tw, const uint64_t* x) {
-  uint64_t out = 0;
-  const NumrtOperandWord w = Word(NUMRT_TYPEWORD_LEFT(tw), x);
-  if (IsWide(ResultOf(tw))) {
-    Slot<NumrtRoundWideFn>(rt, NUMRT_SLOT_ROUND_WIDE)(Instance(rt), w, digits, tw, &out);
-  } else {
-    out = static_cast<uint32_t>(
-        Slot<NumrtRoundNarrowFn>(rt, NUMRT_SLOT_ROUND_NARROW)(Instance(rt), w, digits, tw));
-  }
-  return out;
+  return SlotCall<NUMRT_SLOT_ROUND_WIDE>(Instance(rt), tw, Word(NUMRT_TYPEWORD_LEFT(tw), x),
+                                         digits);
 }
 
 // The typed arrays' elements: 4 bytes for Long and Single, 8 for the others.
@@ -192,18 +135,17 @@ int32_t Loop(Runtime* rt, uint32_t n, Call&& call) {
 
 // A result loop for the slot pairs: the wide slot writes each 8-byte result
 // straight into the output array, the narrow one returns the 4 bytes.
-template <typename WideFn, typename NarrowFn, typename... Args>
+template <PairShape S, typename... Args>
 int32_t PairLoop(Runtime* rt, int wideSlot, uint32_t tw, unsigned char* out, uint32_t n,
                  const Elements& x, Args... args) {
-  NumrtLibInstance* in = Instance(rt);
+  const SlotPair<S> pair(Instance(rt), wideSlot);
   if (IsWide(ResultOf(tw))) {
-    const auto fn = Slot<WideFn>(rt, wideSlot);
-    return Loop(rt, n, [&](uint32_t i) { fn(in, x.Word(i), args..., tw, out + size_t{8} * i); });
+    return Loop(rt, n, [&](uint32_t i) {
+      pair.template Into<true>(out + size_t{8} * i, tw, x.Word(i), args...);
+    });
   }
-  const auto fn = Slot<NarrowFn>(rt, wideSlot + 1);
   return Loop(rt, n, [&](uint32_t i) {
-    const auto v = static_cast<uint32_t>(fn(in, x.Word(i), args..., tw));
-    std::memcpy(out + size_t{4} * i, &v, 4);
+    pair.template Into<false>(out + size_t{4} * i, tw, x.Word(i), args...);
   });
 }
 
@@ -227,6 +169,10 @@ EMSCRIPTEN_KEEPALIVE Runtime* numrt_js_create() {
     rt->session.reset();
     delete rt;
     return nullptr;
+  }
+  rt->instance = rt->session->instance();
+  for (int slot = 0; slot < NUMRT_SLOT_COUNT; ++slot) {
+    rt->slotAddress[static_cast<size_t>(slot)] = NumrtResolveSlotAddress(rt->instance, slot);
   }
   return rt;
 }
@@ -437,7 +383,7 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_number_to_text(Runtime* rt, uint32_t tw) {
   NumrtHostString* out = nullptr;
   Slot<NumrtNumberToTextFn>(rt, NUMRT_SLOT_NUMBER_TO_TEXT)(
       Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), Operand(rt, 0)), tw, &out);
-  TakeText(rt, out);
+  Hand(rt, ReferenceHost::TakeText(out));
   return Raised(rt);
 }
 
@@ -450,29 +396,21 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_render(Runtime* rt, int32_t slot, int32_t 
   NumrtHostString* out = nullptr;
   Slot<NumrtRenderFn>(rt, slot)(Instance(rt), Word(NUMRT_TYPEWORD_LEFT(tw), Operand(rt, 0)), digits,
                                 leadingZero, parentheses, grouping, tw, &out);
-  TakeText(rt, out);
+  Hand(rt, ReferenceHost::TakeText(out));
   return Raised(rt);
 }
 
 // Slots 23, 24 on the text written through numrt_js_text_input.
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_text_to_number(Runtime* rt, uint32_t length, uint32_t tw) {
   Begin(rt);
-  LentText t(rt, length);
-  uint64_t out = 0;
-  if (IsWide(ResultOf(tw))) {
-    Slot<NumrtTextToNumberWideFn>(rt, NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(Instance(rt), t.get(), tw,
-                                                                      &out);
-  } else {
-    out = static_cast<uint32_t>(Slot<NumrtTextToNumberNarrowFn>(
-        rt, NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(Instance(rt), t.get(), tw));
-  }
-  rt->exchange.result = out;
+  const LentText t(rt->host, TextIn(rt, length));
+  rt->exchange.result = SlotCall<NUMRT_SLOT_TEXT_TO_NUMBER_WIDE>(Instance(rt), tw, t.get());
   return Raised(rt);
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_text_is_number(Runtime* rt, uint32_t length) {
   Begin(rt);
-  LentText t(rt, length);
+  const LentText t(rt->host, TextIn(rt, length));
   rt->exchange.result = static_cast<uint32_t>(
       Slot<NumrtTextIsNumberFn>(rt, NUMRT_SLOT_TEXT_IS_NUMBER)(Instance(rt), t.get()));
   return Raised(rt);
@@ -505,17 +443,9 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_boolean_to_number(Runtime* rt, uint32_t re
 // Slots 28, 29: the date in leftDate.
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_date_to_number(Runtime* rt, uint32_t result) {
   Begin(rt);
-  LentDate d(rt->host, rt->exchange.leftDate);
+  const LentDate d(rt->host, PartsOf(rt->exchange.leftDate));
   const uint32_t tw = NUMRT_TYPEWORD(numrt::kDateObject, 0, result);
-  uint64_t out = 0;
-  if (IsWide(result)) {
-    Slot<NumrtDateToNumberWideFn>(rt, NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(Instance(rt), d.get(), tw,
-                                                                      &out);
-  } else {
-    out = static_cast<uint32_t>(Slot<NumrtDateToNumberNarrowFn>(
-        rt, NUMRT_SLOT_DATE_TO_NUMBER_NARROW)(Instance(rt), d.get(), tw));
-  }
-  rt->exchange.result = out;
+  rt->exchange.result = SlotCall<NUMRT_SLOT_DATE_TO_NUMBER_WIDE>(Instance(rt), tw, d.get());
   return Raised(rt);
 }
 
@@ -525,7 +455,7 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_number_to_date(Runtime* rt, uint32_t type)
   NumrtHostDate* out = nullptr;
   Slot<NumrtNumberToDateFn>(rt, NUMRT_SLOT_NUMBER_TO_DATE)(
       Instance(rt), Word(type, Operand(rt, 0)), NUMRT_TYPEWORD(type, 0, numrt::kDateObject), &out);
-  TakeDate(rt, out);
+  PutDate(rt->exchange.resultDate, ReferenceHost::TakeDate(out));
   return Raised(rt);
 }
 
@@ -534,9 +464,10 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_number_to_date(Runtime* rt, uint32_t type)
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_add_to_date(Runtime* rt, uint32_t tw) {
   Begin(rt);
   const uint32_t lt = NUMRT_TYPEWORD_LEFT(tw), rtype = NUMRT_TYPEWORD_RIGHT(tw);
-  const DateSlot none{};
-  LentDate ld(rt->host, lt == numrt::kDateObject ? rt->exchange.leftDate : none);
-  LentDate rd(rt->host, rtype == numrt::kDateObject ? rt->exchange.rightDate : none);
+  const LentDate ld(rt->host,
+                    lt == numrt::kDateObject ? PartsOf(rt->exchange.leftDate) : std::nullopt);
+  const LentDate rd(rt->host,
+                    rtype == numrt::kDateObject ? PartsOf(rt->exchange.rightDate) : std::nullopt);
   const NumrtOperandWord l = lt == numrt::kDateObject ? reinterpret_cast<NumrtOperandWord>(ld.get())
                                                       : Word(lt, Operand(rt, 0));
   const NumrtOperandWord r = rtype == numrt::kDateObject
@@ -544,7 +475,7 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_add_to_date(Runtime* rt, uint32_t tw) {
                                  : Word(rtype, Operand(rt, 1));
   NumrtHostDate* out = nullptr;
   Slot<NumrtAddToDateFn>(rt, NUMRT_SLOT_ADD_TO_DATE)(Instance(rt), l, r, tw, &out);
-  TakeDate(rt, out);
+  PutDate(rt->exchange.resultDate, ReferenceHost::TakeDate(out));
   return Raised(rt);
 }
 
@@ -553,9 +484,8 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_add_to_date(Runtime* rt, uint32_t tw) {
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_subtract_from_date(Runtime* rt, uint32_t tw) {
   Begin(rt);
   const bool difference = NUMRT_TYPEWORD_RIGHT(tw) == numrt::kDateObject;
-  const DateSlot none{};
-  LentDate ld(rt->host, rt->exchange.leftDate);
-  LentDate rd(rt->host, difference ? rt->exchange.rightDate : none);
+  const LentDate ld(rt->host, PartsOf(rt->exchange.leftDate));
+  const LentDate rd(rt->host, difference ? PartsOf(rt->exchange.rightDate) : std::nullopt);
   const NumrtOperandWord r = difference ? reinterpret_cast<NumrtOperandWord>(rd.get())
                                         : Word(NUMRT_TYPEWORD_RIGHT(tw), Operand(rt, 1));
   NumrtDateOrDouble out;
@@ -565,7 +495,7 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_subtract_from_date(Runtime* rt, uint32_t t
   if (difference) {
     rt->exchange.result = out.bits;
   } else {
-    TakeDate(rt, out.date);
+    PutDate(rt->exchange.resultDate, ReferenceHost::TakeDate(out.date));
   }
   return Raised(rt);
 }
@@ -648,16 +578,13 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_binary_array(Runtime* rt, int32_t wideSlot
                                                    const unsigned char* b, uint32_t strideB,
                                                    unsigned char* out, uint32_t n) {
   const Elements l(a, NUMRT_TYPEWORD_LEFT(tw), strideA), r(b, NUMRT_TYPEWORD_RIGHT(tw), strideB);
-  NumrtLibInstance* in = Instance(rt);
+  const SlotPair<PairShape::kBinary> pair(Instance(rt), wideSlot);
   if (IsWide(ResultOf(tw))) {
-    const auto fn = Slot<NumrtBinaryWideFn>(rt, wideSlot);
-    return Loop(rt, n, [&](uint32_t i) { fn(in, l.Word(i), r.Word(i), tw, out + size_t{8} * i); });
+    return Loop(
+        rt, n, [&](uint32_t i) { pair.Into<true>(out + size_t{8} * i, tw, l.Word(i), r.Word(i)); });
   }
-  const auto fn = Slot<NumrtBinaryNarrowFn>(rt, wideSlot + 1);
-  return Loop(rt, n, [&](uint32_t i) {
-    const auto v = static_cast<uint32_t>(fn(in, l.Word(i), r.Word(i), tw));
-    std::memcpy(out + size_t{4} * i, &v, 4);
-  });
+  return Loop(rt, n,
+              [&](uint32_t i) { pair.Into<false>(out + size_t{4} * i, tw, l.Word(i), r.Word(i)); });
 }
 
 // Comparisons into one byte per element: 1 true, 0 false.
@@ -674,15 +601,15 @@ EMSCRIPTEN_KEEPALIVE int32_t numrt_js_compare_array(Runtime* rt, int32_t slot, u
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_unary_array(Runtime* rt, int32_t wideSlot, uint32_t tw,
                                                   const unsigned char* x, unsigned char* out,
                                                   uint32_t n) {
-  return PairLoop<NumrtUnaryWideFn, NumrtUnaryNarrowFn>(rt, wideSlot, tw, out, n,
-                                                        Elements(x, NUMRT_TYPEWORD_LEFT(tw), 1));
+  return PairLoop<PairShape::kUnary>(rt, wideSlot, tw, out, n,
+                                     Elements(x, NUMRT_TYPEWORD_LEFT(tw), 1));
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_round_array(Runtime* rt, int32_t digits, uint32_t tw,
                                                   const unsigned char* x, unsigned char* out,
                                                   uint32_t n) {
-  return PairLoop<NumrtRoundWideFn, NumrtRoundNarrowFn>(
-      rt, NUMRT_SLOT_ROUND_WIDE, tw, out, n, Elements(x, NUMRT_TYPEWORD_LEFT(tw), 1), digits);
+  return PairLoop<PairShape::kRound>(rt, NUMRT_SLOT_ROUND_WIDE, tw, out, n,
+                                     Elements(x, NUMRT_TYPEWORD_LEFT(tw), 1), digits);
 }
 
 // For the leak test: host objects alive (the locale's two once used) and

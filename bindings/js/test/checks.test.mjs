@@ -126,3 +126,13 @@ test('equal separators warn as the command does; a currency symbol is one UTF-16
     rt.close();
   }
 });
+
+test('a runtime closes by Symbol.dispose and Symbol.asyncDispose', async () => {
+  const sync = Runtime.createSync();
+  sync[Symbol.dispose]();
+  assert.equal(sync.closed, true);
+  const later = await Runtime.create();
+  await later[Symbol.asyncDispose]();
+  assert.equal(later.closed, true);
+  assert.throws(() => later.add(1, 2), TypeError);
+});

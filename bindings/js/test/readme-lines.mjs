@@ -1,7 +1,8 @@
 // Prints the README's JavaScript lines (the first js block of its
 // JavaScript section) as a module, so that the npm stage runs them as
 // written in a project where the tarball is installed.  With --install, it
-// prints the section's `npm install` line instead.
+// prints the section's `npm install` line instead; with --commonjs, the
+// first js block that calls require().
 import { readFileSync } from 'node:fs';
 
 const [file, mode] = process.argv.slice(2);
@@ -19,10 +20,11 @@ if (mode === '--install') {
   }
   console.log(install[1].trim());
 } else {
-  const code = /```(?:js|javascript)\n([\s\S]*?)```/.exec(section[1]);
-  if (!code) {
-    console.error('the JavaScript section has no js block');
+  const blocks = [...section[1].matchAll(/```(?:js|javascript)\n([\s\S]*?)```/g)].map((m) => m[1]);
+  const code = mode === '--commonjs' ? blocks.find((b) => /\brequire\(/.test(b)) : blocks[0];
+  if (code === undefined) {
+    console.error(`the JavaScript section has no ${mode === '--commonjs' ? 'CommonJS ' : ''}js block`);
     process.exit(1);
   }
-  process.stdout.write(code[1]);
+  process.stdout.write(code);
 }

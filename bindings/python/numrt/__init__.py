@@ -175,24 +175,20 @@ def _single_from_bits(bits: int) -> "Single":
     return Single.from_bits(bits)
 
 
+from . import _numrt  # noqa: E402
 from ._numrt import ERROR_DESCRIPTIONS, Currency, Runtime, Single, describe_error  # noqa: E402
 
 NumrtError.description = describe_error(0)
 for _number, _error_class in ERROR_CLASSES.items():
     _error_class.description = ERROR_DESCRIPTIONS[_number]
 
-_default: "Optional[Runtime]" = None
-_default_lock = _threading.Lock()
-
 
 def default_runtime() -> Runtime:
-    """The runtime that the operators of Single and Currency use (created on first use)."""
-    global _default
-    if _default is None:
-        with _default_lock:
-            if _default is None:
-                _default = Runtime()
-    return _default
+    """The runtime that the operators of Single and Currency and Currency(text) use on
+    the calling thread: each thread has its own (a fresh Runtime, made at its first use),
+    so the operators of two threads never wait for each other."""
+    runtime: Runtime = _numrt._default_runtime()
+    return runtime
 
 
 # Each thread's own runtime, made from the process's settings: a pickled
@@ -265,3 +261,43 @@ def _import_array_layer(module: str) -> bool:
 
 
 _arrays._import_layer = _import_array_layer
+
+
+class _AfterPandas:
+    """Registers the currency dtype with pandas the moment pandas has been
+    imported (numrt does not import pandas itself: it costs as much again as
+    numrt with NumPy).  Finds nothing itself, and leaves sys.meta_path at
+    pandas' import."""
+
+    def find_spec(self, fullname: str, path: Any, target: Any = None) -> Any:
+        if fullname != "pandas":
+            return None
+        import importlib.util
+        import sys
+
+        if self in sys.meta_path:
+            sys.meta_path.remove(self)
+        spec = importlib.util.find_spec(fullname)
+        loader = None if spec is None else spec.loader
+        if loader is None or not hasattr(loader, "exec_module"):
+            return spec
+        run = loader.exec_module
+
+        def exec_module(module: Any) -> None:
+            run(module)
+            from . import pandas_ext  # noqa: F401
+
+        setattr(loader, "exec_module", exec_module)
+        return spec
+
+
+def _register_with_pandas() -> None:
+    import sys
+
+    if "pandas" in sys.modules:
+        from . import pandas_ext  # noqa: F401
+    elif not any(isinstance(f, _AfterPandas) for f in sys.meta_path):
+        sys.meta_path.insert(0, _AfterPandas())
+
+
+_register_with_pandas()

@@ -22,9 +22,10 @@ from __future__ import annotations
 
 import datetime as _datetime
 import decimal as _decimal
-from typing import Any, Callable, Iterable, Iterator, Sequence
+from typing import Any, Callable, Iterable, Iterator, Sequence, SupportsIndex, overload
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _numrt
 from ._numrt import Currency, Single
@@ -94,13 +95,14 @@ class _Operand:
     result takes over from it (a Series' index and name, a missing mask, and
     the layer that read it, which makes the result into its container)."""
 
-    __slots__ = ("array", "kind", "series", "missing", "layer")
+    __slots__ = ("array", "kind", "series", "missing", "nullable", "layer")
 
-    def __init__(self, array, kind, series=None, missing=None):
+    def __init__(self, array, kind, series=None, missing=None, nullable=False):
         self.array = array
         self.kind = kind
         self.series = series
-        self.missing = missing
+        self.missing = missing  # True where the element is missing (NA), or None
+        self.nullable = nullable  # a container with its own NA: the result is one too
         self.layer = None
 
 
@@ -161,9 +163,11 @@ def _kind_of_array(array: np.ndarray, name: str):
         if dtype.itemsize < 4 or (kind == "i" and dtype.itemsize == 4):
             return array, "long"
         if kind == "u" and dtype.itemsize == 8:
-            # A view keeps every count below 2**63; larger ones cannot be a Long.
+            # A view keeps every count below 2**63; a larger one is beyond a
+            # Long as 2**63 - 1 is, and fails its own element as that does
+            # (error 6, under the call's policy).
             if array.size and array.max() > _INT64_MAX:
-                raise _numrt_overflow(int(np.argmax(array.reshape(-1) > _INT64_MAX)))
+                array = np.minimum(array, np.uint64(_INT64_MAX))
             return array.view(np.int64), "long64"
         return array, "long64"
     if kind == "f":
@@ -284,8 +288,9 @@ def _out_array(out):
     return out
 
 
-def _finish(value, kind: str, operands: Sequence[_Operand], errors: str):
-    """The engine's result as the caller gets it: typed, with a Series' index."""
+def _finish(value, kind: str, operands: Sequence[_Operand], errors: str, failed=None):
+    """The engine's result as the caller gets it: typed, with a Series' index
+    (failed: the elements that "coerce" makes missing in a masked result)."""
     if errors == "mask":
         result, mask = value
         result = _result(result, kind)
@@ -293,10 +298,12 @@ def _finish(value, kind: str, operands: Sequence[_Operand], errors: str):
         result, mask = _result(value, kind), None
     series = next((o.series for o in operands if o.series is not None), None)
     missing = [o.missing for o in operands if o.missing is not None]
+    if failed is not None:
+        missing.append(failed)
     if series is not None or missing:
         # Only a layer above gives an operand a Series or a missing mask.
         layer = next(o.layer for o in operands if o.series is not None or o.missing is not None)
-        result = layer.result(result, kind, series, missing)
+        result = layer.result(result, kind, series, missing, any(o.nullable for o in operands))
         if mask is not None and series is not None:
             mask = layer.like(mask, series)
     return result if mask is None else (result, mask)
@@ -310,6 +317,11 @@ def _check_errors(errors: str) -> str:
 
 def _dispatch(name: str, args: tuple, kwargs: dict):
     """Runtime.<name>(*args[1:], **kwargs) with an array among its operands."""
+    for value in (*args[1:], *kwargs.values()):
+        # A container that the layer above takes whole (a DataFrame: column by column).
+        layer = None if isinstance(value, (np.ndarray, CurrencyArray)) else _layer_of(value)
+        if layer is not None and layer.takes_whole(value):
+            return layer.dispatch_whole(name, args, kwargs)
     rt = args[0]
     errors = _check_errors(kwargs.pop("errors", "raise"))
     out = kwargs.pop("out", None)
@@ -317,30 +329,103 @@ def _dispatch(name: str, args: tuple, kwargs: dict):
         operand, params = _UNARY[name]
         values = _bind(name, (operand,), params, args[1:], kwargs)
         x = _operand(values.pop(operand), name)
-        if x.kind == "object":
-            return _object_loop(rt, name, [x], values, errors)
-        value = _numrt._array_unary(rt, name, x.array, x.kind, values, errors, _out_array(out))
-        return _finish(value[0], value[1], [x], errors)
+        return _run(rt, name, [x], values, errors, out)
     if name in _BINARY:
         first, second = _BINARY_OPERANDS.get(name, ("a", "b"))
         values = _bind(name, (first, second), _BINARY[name], args[1:], kwargs)
-        a, b = _operand(values.pop(first), name), _operand(values.pop(second), name)
-        if a.kind == "object" or b.kind == "object":
-            return _object_loop(rt, name, [a, b], values, errors)
-        value = _numrt._array_binary(rt, name, a.array, a.kind, b.array, b.kind, values, errors, _out_array(out))
-        return _finish(value[0], value[1], [a, b], errors)
+        va, vb = values.pop(first), values.pop(second)
+        a, b = _operand(va, name), _operand(vb, name)
+        if a.layer is not None and a.layer is b.layer:
+            # Two Series meet on their index, as pandas' own operators do.
+            aligned = a.layer.align(va, vb)
+            if aligned is not None:
+                a, b = _operand(aligned[0], name), _operand(aligned[1], name)
+        return _run(rt, name, [a, b], values, errors, out)
     form = _FORMS.get(name)
     if form is None:
         raise TypeError(f"{name}() has no array form")
     return form(name, args, kwargs, errors, out)
 
 
-def _object_loop(rt, name: str, operands: Sequence[_Operand], params: dict, errors: str):
-    """Elements of mixed types: each through the scalar call; None stays None."""
+def _run(rt, name: str, operands: Sequence[_Operand], params: dict, errors: str, out):
+    """The method over the operands' elements; a missing element (NA) is not
+    given to the slot at all: the engine runs over the others only."""
+    present = _present(operands)
+    arrays = [o.array for o in operands]
+    # A masked result holds NA: there a failing element of "coerce" is NA,
+    # not the library's placeholder (a 0 that reads as a value).
+    to_na = errors == "coerce" and any(o.nullable for o in operands)
+    if to_na:
+        errors = "mask"
+    if present is not None:
+        if out is not None:
+            raise ValueError("out= cannot hold the missing values (NA) of the operands; leave out= away")
+        flat = np.flatnonzero(present)
+        arrays = [np.broadcast_to(a, present.shape).reshape(-1)[flat] for a in arrays]
+    try:
+        if any(o.kind == "object" for o in operands):
+            value, kind = _object_loop(rt, name, operands, arrays, params, errors)
+        elif len(operands) == 1:
+            x = operands[0]
+            value, kind = _numrt._array_unary(rt, name, arrays[0], x.kind, params, errors, _out_array(out))
+        else:
+            a, b = operands
+            value, kind = _numrt._array_binary(
+                rt, name, arrays[0], a.kind, arrays[1], b.kind, params, errors, _out_array(out)
+            )
+    except _numrt_error() as e:
+        if present is None or e.index is None:
+            raise
+        # The index in the whole operands, not among the present elements.
+        raise type(e)(e.number, e.errors, int(flat[e.index])) from None
+    if present is not None:
+        value = _spread(value, present, errors)
+    if to_na:
+        value, numbers = value
+        return _finish(value, kind, operands, "coerce", np.asarray(numbers) != 0)
+    return _finish(value, kind, operands, errors)
+
+
+def _numrt_error():
+    from . import NumrtError
+
+    return NumrtError
+
+
+def _present(operands: Sequence[_Operand]):
+    """True where no operand's element is missing (in the broadcast shape),
+    or None when none is missing."""
+    masks = [o.missing for o in operands if o.missing is not None]
+    if not masks or not any(m.any() for m in masks):
+        return None
+    shape = np.broadcast_shapes(*(np.shape(o.array) for o in operands))
+    missing = np.zeros(shape, bool)
+    for m in masks:
+        missing |= np.broadcast_to(m, shape)
+    return ~missing
+
+
+def _spread(value, present, errors: str):
+    """The results of the present elements at their places; the placeholder
+    (0, None) at the missing ones, whose error number is 0."""
+
+    def spread(array):
+        array = np.asarray(array)
+        whole = np.zeros(present.shape, array.dtype) if array.dtype != object else np.full(present.shape, None)
+        whole[present] = array
+        return whole
+
+    if errors == "mask":
+        return spread(value[0]), spread(value[1])
+    return spread(value)
+
+
+def _object_loop(rt, name: str, operands: Sequence[_Operand], arrays, params: dict, errors: str):
+    """Elements of mixed types: each through the scalar call; None stays None.
+    The engine's result: (values, kind), with the error numbers for "mask"."""
     from . import NumrtError
 
     scalar = _numrt._scalar_methods[name]
-    arrays = [o.array for o in operands]
     shape = np.broadcast_shapes(*(np.shape(a) for a in arrays))
     flat = [np.broadcast_to(a, shape).reshape(-1) for a in arrays]
     size = int(np.prod(shape, dtype=np.int64))
@@ -357,10 +442,12 @@ def _object_loop(rt, name: str, operands: Sequence[_Operand], params: dict, erro
                 raise type(e)(e.number, e.errors, i) from None
             mask[i] = e.number
     result = _typed(values, shape)
-    kind = "currency" if isinstance(result, CurrencyArray) else "object"
+    kind = "object"
+    if isinstance(result, CurrencyArray):
+        result, kind = result.raw, "currency"
     if errors == "mask":
-        return _finish((result, mask.reshape(shape)), kind, operands, errors)
-    return _finish(result, kind, operands, errors)
+        return (result, mask.reshape(shape)), kind
+    return result, kind
 
 
 def _cell(value, kind: str):
@@ -435,7 +522,7 @@ class CurrencyArray:
         self._raw = raw.reshape(items.shape)
 
     @classmethod
-    def from_raw(cls, raw) -> "CurrencyArray":
+    def from_raw(cls, raw: Any) -> "CurrencyArray":
         """The amounts whose raw counts are the int64 array ``raw`` (not copied)."""
         array = np.asarray(raw)
         if array.dtype != np.int64:
@@ -447,11 +534,11 @@ class CurrencyArray:
         return self
 
     @property
-    def raw(self) -> np.ndarray:
+    def raw(self) -> npt.NDArray[np.int64]:
         return self._raw
 
     @property
-    def shape(self):
+    def shape(self) -> tuple[int, ...]:
         return self._raw.shape
 
     @property
@@ -465,13 +552,20 @@ class CurrencyArray:
     def __len__(self) -> int:
         return len(self._raw)
 
-    def __getitem__(self, key):
+    @overload
+    def __getitem__(self, key: SupportsIndex) -> Currency: ...
+    @overload
+    def __getitem__(self, key: slice) -> "CurrencyArray": ...
+    @overload
+    def __getitem__(self, key: Any) -> Any: ...
+
+    def __getitem__(self, key: Any) -> Any:
         raw = self._raw[key]
         if np.ndim(raw) == 0:
             return Currency.from_raw(int(raw))
         return CurrencyArray.from_raw(raw)
 
-    def __setitem__(self, key, value) -> None:
+    def __setitem__(self, key: Any, value: Any) -> None:
         if isinstance(value, CurrencyArray):
             self._raw[key] = value.raw
         elif isinstance(value, Currency):
@@ -479,136 +573,158 @@ class CurrencyArray:
         else:
             self._raw[key] = CurrencyArray(value).raw if np.ndim(value) else CurrencyArray([value]).raw[0]
 
-    def __iter__(self) -> Iterator:
+    def __iter__(self) -> Iterator[Currency]:
         for i in range(len(self._raw)):
             yield self[i]
 
-    def __array__(self, dtype=None):
+    def __array__(self, dtype: Any = None) -> npt.NDArray[Any]:
         values = self.to_decimal() if dtype is None or np.dtype(dtype) == object else self.to_float()
         return values if dtype is None else values.astype(dtype)
 
     def __repr__(self) -> str:
         return f"CurrencyArray({self.astype(str).tolist()!r})"
 
-    def __reduce__(self):
+    def __reduce__(self) -> tuple[Any, ...]:
         return (CurrencyArray.from_raw, (self._raw,))
 
     def copy(self) -> "CurrencyArray":
         return CurrencyArray.from_raw(self._raw.copy())
 
-    def reshape(self, *shape) -> "CurrencyArray":
+    def reshape(self, *shape: Any) -> "CurrencyArray":
         return CurrencyArray.from_raw(self._raw.reshape(*shape))
 
     # Conversions.
-    def to_float(self, runtime=None) -> np.ndarray:
+    def to_float(self, runtime: _numrt.Runtime | None = None) -> npt.NDArray[np.float64]:
         """float64 values (the library's Currency to Double conversion)."""
         return _runtime(runtime).convert(self, float)
 
-    def to_decimal(self) -> np.ndarray:
+    def to_decimal(self) -> npt.NDArray[np.object_]:
         """An object array of decimal.Decimal, exactly."""
         texts = self.astype(str)
         out = np.empty(texts.shape, dtype=object)
         out.reshape(-1)[:] = [_decimal.Decimal(t) for t in texts.reshape(-1)]
         return out
 
-    def astype(self, dtype):
+    def astype(self, dtype: Any) -> npt.NDArray[Any]:
         """str: each amount with four decimals ("-1.5000"); float: to_float;
-        int64: the raw counts; object: Currency values."""
+        an integer type: the whole units, truncated toward zero as
+        int(Decimal) does (OverflowError beyond the type; the raw counts are
+        ``.raw``); object: Currency values."""
         if dtype is str or np.dtype(dtype).kind == "U":
             return _numrt._currency_texts(self._raw)
         if dtype is float or np.dtype(dtype) == np.float64:
             return self.to_float()
-        if np.dtype(dtype) == np.int64:
-            return self._raw.copy()
+        if np.dtype(dtype).kind in "iu":
+            target = np.dtype(dtype)
+            whole, rest = np.divmod(self._raw, 10_000)  # floor division
+            whole += (rest != 0) & (self._raw < 0)
+            info = np.iinfo(target)
+            if whole.size and (whole.min() < info.min or whole.max() > info.max):
+                raise OverflowError(f"an amount's whole units are beyond {target}")
+            return whole.astype(target)
         if np.dtype(dtype) == object:
             out = np.empty(self.shape, dtype=object)
             out.reshape(-1)[:] = [Currency.from_raw(int(r)) for r in self._raw.reshape(-1)]
             return out
-        raise TypeError(f"a CurrencyArray converts to str, float, int64 (raw) or object, not {dtype}")
+        raise TypeError(f"a CurrencyArray converts to str, float, an integer type (whole units) or object, not {dtype}")
 
     def sum(self) -> Currency:
         """The exact total; NumrtOverflowError (error 6) beyond the Currency range."""
         return Currency.from_raw(_numrt._currency_sum(self._raw))
 
-    def round(self, digits: int = 0, runtime=None) -> "CurrencyArray":
+    def round(self, digits: int = 0, runtime: _numrt.Runtime | None = None) -> "CurrencyArray":
         return _runtime(runtime).round(self, digits)
 
     # Operators, through the default runtime's slots.
-    def _binary(self, method: str, other, reflected: bool = False):
+    def _binary(self, method: str, other: Any, reflected: bool = False) -> Any:
         rt = _runtime()
         if not _is_operand(other):
             return NotImplemented
         return getattr(rt, method)(other, self) if reflected else getattr(rt, method)(self, other)
 
-    def __add__(self, other):
+    def __add__(self, other: Any) -> CurrencyArray:
         return self._binary("add", other)
 
-    def __radd__(self, other):
+    def __radd__(self, other: Any) -> CurrencyArray:
         return self._binary("add", other, True)
 
-    def __sub__(self, other):
+    def __sub__(self, other: Any) -> CurrencyArray:
         return self._binary("subtract", other)
 
-    def __rsub__(self, other):
+    def __rsub__(self, other: Any) -> CurrencyArray:
         return self._binary("subtract", other, True)
 
-    def __mul__(self, other):
+    @overload
+    def __mul__(self, other: int | Currency | CurrencyArray) -> CurrencyArray: ...
+    @overload
+    def __mul__(self, other: float | Single) -> npt.NDArray[np.float64]: ...
+    @overload
+    def __mul__(self, other: Any) -> Any: ...
+
+    def __mul__(self, other: Any) -> Any:
         return self._binary("multiply", other)
 
-    def __rmul__(self, other):
+    @overload
+    def __rmul__(self, other: int | Currency | CurrencyArray) -> CurrencyArray: ...
+    @overload
+    def __rmul__(self, other: float | Single) -> npt.NDArray[np.float64]: ...
+    @overload
+    def __rmul__(self, other: Any) -> Any: ...
+
+    def __rmul__(self, other: Any) -> Any:
         return self._binary("multiply", other, True)
 
-    def __truediv__(self, other):
+    def __truediv__(self, other: Any) -> npt.NDArray[np.float64]:
         return self._binary("divide", other)
 
-    def __rtruediv__(self, other):
+    def __rtruediv__(self, other: Any) -> npt.NDArray[np.float64]:
         return self._binary("divide", other, True)
 
-    def __floordiv__(self, other):
+    def __floordiv__(self, other: Any) -> npt.NDArray[np.int32]:
         return self._binary("int_divide", other)
 
-    def __rfloordiv__(self, other):
+    def __rfloordiv__(self, other: Any) -> npt.NDArray[np.int32]:
         return self._binary("int_divide", other, True)
 
-    def __mod__(self, other):
+    def __mod__(self, other: Any) -> npt.NDArray[np.int32]:
         return self._binary("modulo", other)
 
-    def __rmod__(self, other):
+    def __rmod__(self, other: Any) -> npt.NDArray[np.int32]:
         return self._binary("modulo", other, True)
 
-    def __pow__(self, other):
+    def __pow__(self, other: Any) -> npt.NDArray[np.float64]:
         return self._binary("power", other)
 
-    def __rpow__(self, other):
+    def __rpow__(self, other: Any) -> npt.NDArray[np.float64]:
         return self._binary("power", other, True)
 
-    def __eq__(self, other):  # type: ignore[override]
+    def __eq__(self, other: Any) -> npt.NDArray[np.bool_]:  # type: ignore[override]
         return self._binary("equal", other)
 
-    def __ne__(self, other):  # type: ignore[override]
+    def __ne__(self, other: Any) -> npt.NDArray[np.bool_]:  # type: ignore[override]
         return self._binary("not_equal", other)
 
-    def __lt__(self, other):
+    def __lt__(self, other: Any) -> npt.NDArray[np.bool_]:
         return self._binary("less_than", other)
 
-    def __le__(self, other):
+    def __le__(self, other: Any) -> npt.NDArray[np.bool_]:
         return self._binary("less_or_equal", other)
 
-    def __gt__(self, other):
+    def __gt__(self, other: Any) -> npt.NDArray[np.bool_]:
         return self._binary("greater_than", other)
 
-    def __ge__(self, other):
+    def __ge__(self, other: Any) -> npt.NDArray[np.bool_]:
         return self._binary("greater_or_equal", other)
 
     __hash__ = None  # type: ignore[assignment]
 
-    def __neg__(self):
+    def __neg__(self) -> CurrencyArray:
         return _runtime().negate(self)
 
-    def __pos__(self):
+    def __pos__(self) -> CurrencyArray:
         return self
 
-    def __abs__(self):
+    def __abs__(self) -> CurrencyArray:
         return _runtime().abs(self)
 
 

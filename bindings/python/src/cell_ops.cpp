@@ -50,7 +50,7 @@ py::object Elementwise(Runtime& rt, py::handle x, const CellOp& op) {
   // Arrays never come here: the array forms of the methods run on the array
   // engine (array_methods.cpp).
   const Cell in = ToCell(x);
-  rt.Begin();
+  const auto call = rt.Begin();
   const Cell out = op(rt, in);
   rt.Check();
   return FromCell(out);

@@ -100,7 +100,7 @@ PyObject* OperatorMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs
     // analyzer loses a constexpr reference captured by the lambda.
     const OperatorSlot& entry = kOperators[Index];
     const uint32_t type = TypeOrDefault(a[2], DefaultResult(entry.mask, l.type, r.type));
-    rt->Begin();
+    const auto call = rt->BeginQuick();
     const Number result = rt->Binary(entry.wideSlot, l, r, type);
     rt->Check();
     return NewNumber(result);
@@ -117,7 +117,7 @@ PyObject* ComparisonMethod(PyObject* self, PyObject* const* args, Py_ssize_t nar
   if (rt == nullptr) return nullptr;
   return Guarded([&] {
     const Number l = ToNumber(a[0]), r = ToNumber(a[1]);
-    rt->Begin();
+    const auto call = rt->BeginQuick();
     const bool result = rt->Compare(kComparisons[Index].slot, l, r);  // see OperatorMethod
     rt->Check();
     return PyBool_FromLong(result);
@@ -135,7 +135,7 @@ PyObject* ConvertMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   return Guarded([&] {
     const Number x = ToNumber(a[0]);
     const uint32_t type = ResultType(a[1]);
-    rt->Begin();
+    const auto call = rt->BeginQuick();
     const Number result = rt->Convert(x, type);
     rt->Check();
     return NewNumber(result);
@@ -157,7 +157,7 @@ PyObject* RoundMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     if (a[1] != nullptr) digits = py::handle(a[1]).cast<int32_t>();
     Number n = ToNumber(a[0]);
     const uint32_t type = TypeOrDefault(a[2], n.type);
-    rt->Begin();
+    const auto call = rt->BeginQuick();
     if (n.type == kLong && type != kLong) n = rt->Convert(n, kDouble);
     const Number result = rt->RoundTo(n, digits, type);
     rt->Check();
@@ -176,7 +176,7 @@ PyObject* ParseMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
   return Guarded([&] {
     const uint32_t type = TypeOrDefault(a[1], kDouble);
     const TextUnits text(a[0]);
-    rt->Begin();
+    const auto call = rt->BeginQuick();
     const Number result = rt->TextToNumber(text.view(), type);
     rt->Check();
     return NewNumber(result);
@@ -196,7 +196,7 @@ PyObject* ToTextMethod(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
   return Guarded([&] {
     Number n = ToNumber(a[0]);
     if (PyBool_Check(a[0])) n = {kBoolean, n.bits};
-    rt->Begin();
+    const auto call = rt->BeginQuick();
     const std::u16string text = rt->NumberToText(n, a[1] == Py_True);
     rt->Check();
     return FromText(text).release().ptr();

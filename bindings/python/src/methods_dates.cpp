@@ -43,7 +43,7 @@ void DefineDates(RuntimeClass& c) {
                                           : NumberCell(ToNumber(v));
         };
         const Cell l = operand(a), r = operand(b);
-        rt.Begin();
+        const auto call = rt.Begin();
         LentDate ld(rt.host(), l.date), rd(rt.host(), r.date);
         const auto word = [](const Cell& c, const LentDate& d) {
           return c.kind == Cell::Kind::kDate ? reinterpret_cast<NumrtOperandWord>(d.get())
@@ -56,7 +56,7 @@ void DefineDates(RuntimeClass& c) {
         rt.Slot<NumrtAddToDateFn>(NUMRT_SLOT_ADD_TO_DATE)(
             rt.instance(), word(l, ld), word(r, rd), NUMRT_TYPEWORD(type(l), type(r), kDateObject),
             &out);
-        const auto parts = Runtime::TakeDate(out);
+        const auto parts = refhost::ReferenceHost::TakeDate(out);
         rt.Check();
         return FromDateParts(parts);
       },
@@ -70,7 +70,7 @@ void DefineDates(RuntimeClass& c) {
         const bool difference = IsDate(x) || x.is_none();
         const std::optional<DateParts> rDate = difference ? ToDateParts(x) : std::nullopt;
         const Number rNumber = difference ? Number{} : ToNumber(x);
-        rt.Begin();
+        const auto call = rt.Begin();
         LentDate ld(rt.host(), l), rd(rt.host(), rDate);
         const uint32_t tw = NUMRT_TYPEWORD(kDateObject, difference ? kDateObject : rNumber.type,
                                            difference ? kDouble : kDateObject);
@@ -83,7 +83,7 @@ void DefineDates(RuntimeClass& c) {
           rt.Check();
           return py::float_(out.value);
         }
-        const auto parts = Runtime::TakeDate(out.date);
+        const auto parts = refhost::ReferenceHost::TakeDate(out.date);
         rt.Check();
         return FromDateParts(parts);
       },

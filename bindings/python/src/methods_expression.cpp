@@ -21,6 +21,7 @@ using refhost::ReferenceHost;
 namespace {
 
 py::object Evaluate(Runtime& rt, const std::string& text) {
+  const auto call = rt.Begin();
   expression::Session& s = rt.session();
   s.stopAtErrors = true;
   // The generator's calls are read from the trace, to keep its record.
@@ -36,7 +37,6 @@ py::object Evaluate(Runtime& rt, const std::string& text) {
       rt.NoteTrace(trace.str());
     }
   } untrace{s, rt, trace};
-  rt.Begin();
   expression::Evaluator evaluator(s);
   expression::Value v;
   try {

@@ -1,6 +1,7 @@
 // numrt.Runtime: construction, close, the locale the host reports, and
 // pickling.
 #include <optional>
+#include <random>
 #include <string>
 
 #include "runtime_methods.h"
@@ -8,6 +9,28 @@
 namespace numrt::python {
 
 namespace {
+
+// The library shows the first UTF-16 unit of the locale's currency symbol
+// (and "$" for an empty one): a longer text would render as a different
+// symbol without a word, so it is refused.
+std::u16string CurrencySymbol(py::handle value) {
+  std::u16string text = ToText(value);
+  if (text.size() != 1) {
+    ThrowValueError(
+        "the currency symbol is one UTF-16 unit (the library shows only the first, "
+        "and '$' for an empty text), not " +
+        py::repr(value).cast<std::string>());
+  }
+  return text;
+}
+
+// A seed from the operating system's random source, in the generator's
+// range 1 .. 2**31 - 2.
+int32_t FreshSeed() {
+  std::random_device source;
+  std::uniform_int_distribution<int32_t> range(1, 2147483646);
+  return range(source);
+}
 
 // Pickling: the locale settings as the host reports them (None: reports
 // nothing) and the generator's record, which the copy replays: its seed and
@@ -22,6 +45,7 @@ void DefineRuntimeState(RuntimeClass& c) {
   };
   c.def(py::pickle(
       [text](Runtime& rt) {
+        const auto held = rt.Hold();
         rt.instance();  // a closed runtime raises
         const refhost::LocaleSettings& l = rt.host().locale;
         const GeneratorRecord& g = rt.generator();
@@ -52,26 +76,62 @@ void DefineRuntimeState(RuntimeClass& c) {
 
 void DefineLifecycle(RuntimeClass& c) {
   c.def(py::init([](py::object decimal, py::object grouping, py::object currency_symbol,
-                    py::object currency_digits) {
-          auto rt = std::make_unique<Runtime>();
+                    py::object currency_digits, py::object seed, py::object record) {
+          // The seed first: a wrong one raises before an instance is made.
+          std::optional<int32_t> first;
+          if (py::isinstance<py::str>(seed)) {
+            if (seed.cast<std::string>() != "fresh") {
+              ThrowValueError("seed is None, 'fresh' or an int, not " +
+                              py::repr(seed).cast<std::string>());
+            }
+            first = FreshSeed();
+          } else if (!seed.is_none()) {
+            if (!PyLong_Check(seed.ptr()) || PyBool_Check(seed.ptr())) {
+              ThrowTypeError("seed is None, 'fresh' or an int, not " + TypeName(seed));
+            }
+            const Number n = ToNumber(seed);  // beyond 32 bits: error 6
+            first = n.Long();
+          }
+          std::shared_ptr<record::Sink> recording;
+          if (!record.is_none()) {
+            // A path (str or os.PathLike); a file that cannot be written is
+            // reported once on standard error and the calls go on.
+            record::SinkOptions options;
+            options.path = py::module_::import("os").attr("fsdecode")(record).cast<std::string>();
+            recording = record::OpenSink(options);
+          }
+          auto rt = std::make_unique<Runtime>(recording);
           refhost::LocaleSettings& l = rt->host().locale;
           if (!decimal.is_none()) l.decimalSeparator = ToText(decimal);
           if (!grouping.is_none()) l.thousandsSeparator = ToText(grouping);
-          if (!currency_symbol.is_none()) l.currencySymbol = ToText(currency_symbol);
+          if (!currency_symbol.is_none()) l.currencySymbol = CurrencySymbol(currency_symbol);
           if (!currency_digits.is_none()) l.currencyDigits = currency_digits.cast<int32_t>();
+          if (first) rt->SeedRandom(*first);
           return rt;
         }),
         py::kw_only(), py::arg("decimal") = py::none(), py::arg("grouping") = py::none(),
-        py::arg("currency_symbol") = py::none(), py::arg("currency_digits") = py::none());
+        py::arg("currency_symbol") = py::none(), py::arg("currency_digits") = py::none(),
+        py::arg("seed") = py::none(), py::arg("record") = py::none(),
+        "A new instance with the locale settings given (None: the host's defaults). record: a "
+        "path to write every slot call to, as libnumrt_record does (docs/porting.md), flushed "
+        "at close() and at exit. seed: "
+        "None (the default) seeds the generator from the millisecond tick at its first draw, "
+        "so two runtimes made in the same millisecond draw the same numbers; 'fresh' seeds it "
+        "from the operating system's random source, an int with that seed.");
   DefineRuntimeState(c);
 
   c.def(
-       "close", &Runtime::Close,
+       "close",
+       [](Runtime& rt) {
+         const auto held = rt.Hold();  // after another thread's call
+         rt.Close();
+       },
        SlotDoc("Destroys the instance ({slots}); later calls raise ValueError.", NUMRT_SLOT_DESTROY)
            .c_str())
       .def_property_readonly("closed", &Runtime::closed)
       .def("__enter__", [](py::object self) { return self; })
       .def("__exit__", [](Runtime& rt, py::args) {
+        const auto held = rt.Hold();
         rt.Close();
         return false;
       });
@@ -84,15 +144,18 @@ void DefineLifecycle(RuntimeClass& c) {
     c.def_property(
         name,
         [field](Runtime& rt) -> py::object {
+          const auto held = rt.Hold();
           const auto& v = rt.host().locale.*field;
           return v ? py::object(FromText(*v)) : py::none();
         },
         [field](Runtime& rt, py::object v) {
-          if (v.is_none()) {
-            rt.host().locale.*field = std::nullopt;
-          } else {
-            rt.host().locale.*field = ToText(v);
+          std::optional<std::u16string> text;
+          if (!v.is_none()) {
+            text =
+                field == &refhost::LocaleSettings::currencySymbol ? CurrencySymbol(v) : ToText(v);
           }
+          const auto held = rt.Hold();  // not under another thread's call
+          rt.host().locale.*field = std::move(text);
         },
         doc);
   };
@@ -102,15 +165,29 @@ void DefineLifecycle(RuntimeClass& c) {
               "The locale's grouping separator (default ',').");
   textSetting("currency_symbol", &refhost::LocaleSettings::currencySymbol,
               "The locale's currency symbol (default '$').");
+  // Recorded calls replay locales whose symbol is longer (the library's own
+  // rule is tested by them): the host then reports the text as it is.
+  c.def(
+      "_report_currency_symbol",
+      [](Runtime& rt, py::object v) {
+        std::optional<std::u16string> text;
+        if (!v.is_none()) text = ToText(v);
+        const auto held = rt.Hold();
+        rt.host().locale.currencySymbol = std::move(text);
+      },
+      py::arg("text"), "The host reports this text as the currency symbol, whatever its length.");
   c.def_property(
       "currency_digits",
       [](Runtime& rt) -> py::object {
+        const auto held = rt.Hold();
         const auto& v = rt.host().locale.currencyDigits;
         return v ? py::object(py::int_(*v)) : py::none();
       },
       [](Runtime& rt, py::object v) {
-        rt.host().locale.currencyDigits =
+        const std::optional<int32_t> digits =
             v.is_none() ? std::nullopt : std::optional<int32_t>(v.cast<int32_t>());
+        const auto held = rt.Hold();
+        rt.host().locale.currencyDigits = digits;
       },
       "The locale's number of currency decimals (default 2).");
 }

@@ -50,9 +50,10 @@ void DefineMath(RuntimeClass& c) {
   c.def(
       "seed_random",
       [](Runtime& rt, py::object seed) {
+        const auto call = rt.Begin();
         const int32_t s = ToNumber(seed).type == kLong ? ToNumber(seed).Long()
                                                        : rt.Convert(ToNumber(seed), kLong).Long();
-        rt.Begin();
+        rt.Check();
         rt.SeedRandom(s);
         rt.Check();
       },

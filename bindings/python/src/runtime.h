@@ -6,9 +6,11 @@
 
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +18,10 @@
 #include "expression/session.h"
 #include "frame/slot_names.h"
 #include "frame/type_word.h"
+#include "numrt/host_kit.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
+#include "record/recording.h"
 
 namespace numrt::python {
 
@@ -141,9 +145,56 @@ struct GeneratorRecord {
   uint64_t draws = 0;
 };
 
+// The lock of a runtime's calls: one thread at a time, which may take it
+// again inside its own call.  The word holds the owner (its pthread_t, which
+// is even) and a low bit that a waiter sets before it sleeps on the word, so
+// an uncontended call costs one compare-and-swap and one exchange.
+class CallMutex {
+ public:
+  bool try_lock() {
+    const uintptr_t me = Me();
+    uintptr_t seen = 0;
+    if (word_.compare_exchange_strong(seen, me, std::memory_order_acquire)) {
+      depth_ = 1;
+      return true;
+    }
+    if ((seen & ~kWaiting) != me) return false;
+    ++depth_;
+    return true;
+  }
+  void lock() {
+    if (try_lock()) return;
+    const uintptr_t me = Me();
+    uintptr_t seen = word_.load(std::memory_order_relaxed);
+    for (;;) {
+      if (seen == 0) {
+        // Taken with the bit set: other waiters may sleep on the word.
+        if (word_.compare_exchange_weak(seen, me | kWaiting, std::memory_order_acquire)) break;
+      } else if ((seen & kWaiting) != 0 ||
+                 word_.compare_exchange_weak(seen, seen | kWaiting, std::memory_order_relaxed)) {
+        word_.wait(seen | kWaiting, std::memory_order_relaxed);
+        seen = word_.load(std::memory_order_relaxed);
+      }
+    }
+    depth_ = 1;
+  }
+  bool idle() const { return word_.load(std::memory_order_acquire) == 0; }
+  void unlock() {
+    if (--depth_ != 0) return;
+    if ((word_.exchange(0, std::memory_order_release) & kWaiting) != 0) word_.notify_all();
+  }
+
+ private:
+  static constexpr uintptr_t kWaiting = 1;
+  static uintptr_t Me() { return static_cast<uintptr_t>(pthread_self()) & ~kWaiting; }
+  std::atomic<uintptr_t> word_{0};
+  uint32_t depth_ = 0;  // the owner's alone
+};
+
 class Runtime {
  public:
-  Runtime();
+  // record: a recording of every slot call (docs/porting.md), or none.
+  explicit Runtime(std::shared_ptr<record::Sink> record = nullptr);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -160,9 +211,31 @@ class Runtime {
     return NUMRT_SLOT(instance(), slot, Fn);
   }
 
-  // A call starts with no errors noted; Check raises the first error the
-  // call raised, carrying every one (index: the array element, or -1).
-  void Begin() { host_.ClearErrors(); }
+  // A call holds the runtime's lock for its whole length (the library's
+  // instance serves one call at a time, and a Runtime may be shared by
+  // threads whose array loops run without the interpreter lock), and starts
+  // with no errors noted, so the errors the host notes during it are its
+  // own.  Check raises the first error the call raised, carrying every one
+  // (index: the array element, or -1).  Hold takes the lock alone, for a
+  // slot call or a setting outside a call; a thread may take it again
+  // inside its own call.
+  using CallLock = std::unique_lock<CallMutex>;
+  [[nodiscard]] CallLock Hold();
+  [[nodiscard]] CallLock Begin() {
+    CallLock held = Hold();
+    host_.ClearErrors();
+    return held;
+  }
+  // A call that keeps the interpreter lock from here until its slot calls
+  // are done and runs no Python code in between: no other call can start
+  // meanwhile (every call starts under the interpreter lock), so it takes
+  // the runtime's lock only when a call running without the interpreter
+  // lock holds it, and waits for that call.
+  [[nodiscard]] CallLock BeginQuick() {
+    CallLock held = calls_.idle() ? CallLock() : Hold();
+    host_.ClearErrors();
+    return held;
+  }
   void Check(py::ssize_t index = -1);
 
   // The slot families.
@@ -194,43 +267,20 @@ class Runtime {
   void NoteTrace(const std::string& trace);
   const GeneratorRecord& generator() const { return generator_; }
 
-  // Takes the date a slot handed over (and releases it).
-  static std::optional<refhost::DateParts> TakeDate(NumrtHostDate* d);
-
  private:
   refhost::ReferenceHost host_;
   std::unique_ptr<expression::Session> session_;
   GeneratorRecord generator_;
+  CallMutex calls_;
 };
 
-// A text lent to one call: created from the characters, released after.
-class LentText {
- public:
-  LentText(refhost::ReferenceHost& host, std::u16string_view text) : s_(host.NewString(text)) {}
-  ~LentText() { s_->methods->Release(s_); }
-  LentText(const LentText&) = delete;
-  LentText& operator=(const LentText&) = delete;
-  NumrtHostString* get() const { return s_; }
-
- private:
-  NumrtHostString* s_;
-};
-
-// A date lent to one call (null stays null).
-class LentDate {
- public:
-  LentDate(refhost::ReferenceHost& host, const std::optional<refhost::DateParts>& parts)
-      : d_(parts ? host.NewDate(*parts) : nullptr) {}
-  ~LentDate() {
-    if (d_ != nullptr) d_->methods->Release(d_);
-  }
-  LentDate(const LentDate&) = delete;
-  LentDate& operator=(const LentDate&) = delete;
-  NumrtHostDate* get() const { return d_; }
-
- private:
-  NumrtHostDate* d_;
-};
+// The texts and dates lent to one call, and the wide/narrow slot calls:
+// the host kit's.
+using refhost::LentDate;
+using refhost::LentText;
+using refhost::PairShape;
+using refhost::SlotCall;
+using refhost::SlotPair;
 
 // Raises the exception class of the first number, with the whole list.
 [[noreturn]] void RaiseRuntimeErrors(const std::vector<int32_t>& errors, py::ssize_t index = -1);
@@ -284,8 +334,10 @@ Cell BooleanCell(bool b);
 Cell TextCell(std::u16string t);
 Cell DateCell(std::optional<refhost::DateParts> d);
 
-// numrt.default_runtime(): the runtime of the operators of Single and Currency.
+// numrt.default_runtime(): the runtime of the operators of Single and Currency,
+// the calling thread's own (made at its first use).
 Runtime& DefaultRuntime();
+py::object DefaultRuntimeObject();
 
 // A C++ exception of a call made from a CPython slot becomes its Python
 // exception: the slot returns null (or -1) with it set.

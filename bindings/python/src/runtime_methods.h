@@ -12,12 +12,12 @@ namespace numrt::python {
 
 using RuntimeClass = py::class_<Runtime>;
 
-// A call of one value: the slot calls of `call` between Begin and Check, its
+// A call of one value: the slot calls of `body` between Begin and Check, its
 // result as a Python object.
 template <typename F>
-py::object Scalar(Runtime& rt, F&& call) {
-  rt.Begin();
-  auto result = call();
+py::object Scalar(Runtime& rt, F&& body) {
+  const auto call = rt.Begin();
+  auto result = body();
   rt.Check();
   if constexpr (std::is_base_of_v<py::handle, decltype(result)>) {
     return result;

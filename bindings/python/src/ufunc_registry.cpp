@@ -145,7 +145,7 @@ py::object RunUfunc(Runtime& rt, LoopContext& c, PyObject* ufunc, const py::tupl
   if (!out.is_none()) {
     kwargs["out"] = masked ? py::make_tuple(out, py::none()) : py::make_tuple(out);
   }
-  rt.Begin();
+  const auto call = rt.Begin();
   PyObject* raw = nullptr;
   {
     CurrentLoopScope scope(&c);

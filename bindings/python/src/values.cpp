@@ -54,7 +54,7 @@ PyObject* BinaryOperator(PyObject* a, PyObject* b) {
     constexpr const OperatorSlot& op = kOperators[Index];
     const Number l = OperandOf(a), r = OperandOf(b);
     Runtime& rt = DefaultRuntime();
-    rt.Begin();
+    const auto call = rt.BeginQuick();
     const Number result = rt.Binary(op.wideSlot, l, r, DefaultResult(op.mask, l.type, r.type));
     rt.Check();
     return NewNumber(result);
@@ -72,7 +72,7 @@ PyObject* OwnTypeUnary(PyObject* a) {
   return Guarded([&] {
     const Number x = OperandOf(a);
     Runtime& rt = DefaultRuntime();
-    rt.Begin();
+    const auto call = rt.BeginQuick();
     const Number result = rt.Unary(WideSlot, x, x.type);
     rt.Check();
     return NewNumber(result);
@@ -206,7 +206,7 @@ PyObject* SingleInt(PyObject* self) { return PyLong_FromDouble(SingleValueOf(sel
 PyObject* CurrencyFloat(PyObject* self) {
   return Guarded([&] {
     Runtime& rt = DefaultRuntime();
-    rt.Begin();
+    const auto call = rt.BeginQuick();
     const double d = rt.ToDouble({kCurrency, static_cast<uint64_t>(CurrencyRaw(self))});
     rt.Check();
     return PyFloat_FromDouble(d);
@@ -309,7 +309,7 @@ PyObject* RoundDunder(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
     const Number x = OperandOf(self);
     Runtime& rt = DefaultRuntime();
     if (nargs == 0 || args[0] == Py_None) {
-      rt.Begin();
+      const auto call = rt.BeginQuick();
       const Number r = rt.RoundTo(x, 0, WholeType(x));
       rt.Check();
       return WholeNumber(r);
@@ -317,7 +317,7 @@ PyObject* RoundDunder(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
     const long digits = PyLong_AsLong(args[0]);
     if (digits == -1 && PyErr_Occurred()) return nullptr;
     const int32_t d = digits > 1000 ? 1000 : digits < -1000 ? -1000 : static_cast<int32_t>(digits);
-    rt.Begin();
+    const auto call = rt.BeginQuick();
     const Number r = rt.RoundTo(x, d, x.type);
     rt.Check();
     return NewNumber(r);
@@ -329,7 +329,7 @@ PyObject* WholeDunder(PyObject* self, PyObject*) {
   return Guarded([&] {
     const Number x = OperandOf(self);
     Runtime& rt = DefaultRuntime();
-    rt.Begin();
+    const auto call = rt.BeginQuick();
     const Number r = rt.Unary(WideSlot, x, WholeType(x));
     rt.Check();
     return WholeNumber(r);
@@ -342,7 +342,7 @@ PyObject* CeilDunder(PyObject* self, PyObject*) {
   return Guarded([&]() -> PyObject* {
     const Number x = OperandOf(self);
     Runtime& rt = DefaultRuntime();
-    rt.Begin();
+    const auto call = rt.BeginQuick();
     const Number f = rt.Unary(NUMRT_SLOT_FLOOR_WIDE, x, WholeType(x));
     rt.Check();
     const bool fraction = x.type == kCurrency
@@ -380,7 +380,7 @@ bool OneValue(const char* type, PyObject* const* args, size_t nargsf, PyObject* 
 int64_t CurrencyFromText(PyObject* text) {
   const TextUnits units(text);
   Runtime& rt = DefaultRuntime();
-  rt.Begin();
+  const auto call = rt.BeginQuick();
   const Number n = rt.TextToNumber(units.view(), kCurrency);
   rt.Check();
   return static_cast<int64_t>(n.bits);
@@ -678,16 +678,68 @@ void SetPythonError() {
   }
 }
 
+namespace {
+
+// A thread's default runtime, kept in its thread state's dict: the object
+// (a reference held) and the instance it wraps.
+struct ThreadDefault {
+  PyObject* object;
+  Runtime* runtime;
+};
+
+void ReleaseThreadDefault(PyObject* capsule) {
+  auto* d = static_cast<ThreadDefault*>(PyCapsule_GetPointer(capsule, "numrt.default_runtime"));
+  if (d == nullptr) return;
+  Py_DECREF(d->object);
+  delete d;
+}
+
+ThreadDefault& ThisThreadsDefault() {
+  static PyObject* key = PyUnicode_InternFromString("numrt.default_runtime");
+  PyObject* dict = PyThreadState_GetDict();  // borrowed
+  if (key == nullptr || dict == nullptr) throw std::runtime_error("numrt: no thread state");
+  PyObject* held = PyDict_GetItemWithError(dict, key);  // borrowed
+  if (held == nullptr) {
+    if (PyErr_Occurred() != nullptr) throw py::error_already_set();
+    py::object rt = Package().attr("Runtime")();
+    auto* d = new ThreadDefault{rt.ptr(), &rt.cast<Runtime&>()};
+    PyObject* capsule = PyCapsule_New(d, "numrt.default_runtime", &ReleaseThreadDefault);
+    if (capsule == nullptr) {
+      delete d;
+      throw py::error_already_set();
+    }
+    rt.release();  // now the capsule's
+    const int stored = PyDict_SetItem(dict, key, capsule);
+    Py_DECREF(capsule);
+    if (stored < 0) throw py::error_already_set();
+    held = capsule;
+  }
+  return *static_cast<ThreadDefault*>(PyCapsule_GetPointer(held, "numrt.default_runtime"));
+}
+
+}  // namespace
+
 Runtime& DefaultRuntime() {
-  // numrt.default_runtime(), looked up once: the package holds it for the
-  // life of the interpreter, and so does this reference.
-  static Runtime* runtime = [] {
-    py::object rt = Package().attr("default_runtime")();
-    Runtime* r = &rt.cast<Runtime&>();
-    rt.release();
-    return r;
-  }();
-  return *runtime;
+  // The calling thread's own: the operators of two threads never share an
+  // instance, and it lives as long as the thread's state.  The last one
+  // found is kept for the next call (under the interpreter lock, which every
+  // caller holds), by the thread state and its id (a later thread state may
+  // reuse the address; its id differs).
+  static PyThreadState* lastState = nullptr;
+  static uint64_t lastId = 0;
+  static Runtime* last = nullptr;
+  PyThreadState* state = PyThreadState_Get();
+  const uint64_t id = PyThreadState_GetID(state);
+  if (last == nullptr || state != lastState || id != lastId) {
+    last = ThisThreadsDefault().runtime;
+    lastState = state;
+    lastId = id;
+  }
+  return *last;
+}
+
+py::object DefaultRuntimeObject() {
+  return py::reinterpret_borrow<py::object>(ThisThreadsDefault().object);
 }
 
 void DefineValues(py::module_& m) {
@@ -696,6 +748,7 @@ void DefineValues(py::module_& m) {
   currencyType = CreateType(kCurrencyTypeDescription, CurrencyVectorcall);
   m.attr("Single") = py::handle(reinterpret_cast<PyObject*>(singleType));
   m.attr("Currency") = py::handle(reinterpret_cast<PyObject*>(currencyType));
+  m.def("_default_runtime", &DefaultRuntimeObject);
 }
 
 }  // namespace numrt::python

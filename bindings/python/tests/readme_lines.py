@@ -7,10 +7,11 @@
   readme_lines.py --commands README.md
       the command, embedding and Windows lines: every ```sh block of the
       README's "The numrt command" and "Embedding" sections, of
-      docs/embedding.md, of docs/cli.md (but its throughput) and of the
-      "Windows x64" section of docs/platforms.md, one line at a time; each
-      ```text transcript of those pages ("$ numrt ..." and what it prints,
-      standard error included) exactly as shown; and
+      docs/embedding.md, of docs/cli.md (but its throughput), of
+      docs/porting.md and of the "Windows x64" section of
+      docs/platforms.md, one line at a time; each ```text transcript of
+      those pages ("$ numrt ..." and what it prints, standard error
+      included) exactly as shown; and
       every C, C++ and CMake block of the README and docs/*.md is either a
       whole file of the repository (marked <!-- file: PATH --> on the line
       before it, and equal to that file) or says it is a fragment on its
@@ -33,6 +34,7 @@ COMMAND_PAGES = [
     ("docs/embedding.md", None, ()),
     ("docs/cli.md", None, ("## Throughput",)),
     ("docs/platforms.md", "## Windows x64", ()),
+    ("docs/porting.md", None, ()),
 ]
 CHECKED_LANGUAGES = ("c", "cpp", "c++", "cmake")
 

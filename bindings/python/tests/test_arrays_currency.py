@@ -36,7 +36,10 @@ def test_conversions_back():
     assert a.astype(str).tolist() == ["-1.5000", "0.0000", "922337203685477.5807"]
     assert a.to_decimal().tolist() == [decimal.Decimal("-1.5"), 0, decimal.Decimal("922337203685477.5807")]
     assert a.to_float().tolist() == [float(v) for v in a]
-    assert a.astype(np.int64).tolist() == a.raw.tolist()
+    # Integer types take the whole units, truncated as int(Decimal) does.
+    assert a.astype(np.int64).tolist() == [int(v.to_decimal()) for v in a] == [-1, 0, 922337203685477]
+    with pytest.raises(OverflowError):
+        a.astype(np.int32)
     assert a.astype(object).tolist() == list(a)
     assert repr(CurrencyArray(["1.25"])) == "CurrencyArray(['1.2500'])"
 

@@ -17,12 +17,14 @@ from numrt import Currency, NumrtError, Single
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
 # (dtype, value): int64 on both sides of each end of a Long, the unsigned
-# 32- and 64-bit types across 2**31, every narrower type at its own ends.
+# 32- and 64-bit types across 2**31 (and uint64 beyond int64), every narrower
+# type at its own ends.
 EDGES = (
     [(np.int64, v) for v in (INT32_MIN - 1, INT32_MIN, INT32_MAX, INT32_MAX + 1)]
     + [(np.int64, v) for v in (np.iinfo(np.int64).min, np.iinfo(np.int64).max)]
     + [(t, v) for t in (np.uint32, np.uint64) for v in (INT32_MAX, INT32_MAX + 1)]
     + [(np.uint32, np.iinfo(np.uint32).max), (np.uint64, np.iinfo(np.int64).max)]
+    + [(np.uint64, 2**63), (np.uint64, np.iinfo(np.uint64).max)]
     + [(t, v) for t in (np.int8, np.int16, np.int32, np.uint8, np.uint16)
        for v in (int(np.iinfo(t).min), int(np.iinfo(t).max))]
 )

@@ -80,7 +80,8 @@ def test_dates_of_any_unit_with_nat_and_nullable_columns(rt):
     with pytest.raises(TypeError, match="zone"):
         rt.date_to_number(stamps.dt.tz_localize("UTC"))
     counts = pd.Series([1, None, 4], dtype="Int64")
-    assert rt.convert(counts, float).tolist()[0] == 1.0 and np.isnan(rt.convert(counts, float)[1])
+    doubles = rt.convert(counts, float)  # a masked column in, a masked column out
+    assert str(doubles.dtype) == "Float64" and doubles.tolist() == [1.0, pd.NA, 4.0]
     longs = rt.convert(pd.Series([1.5, None], dtype="Float64"), int)
     assert str(longs.dtype) == "Int32" and longs.tolist() == [2, pd.NA]
     assert rt.to_bool(pd.Series([1.5, None], dtype="Float64")).tolist() == [True, pd.NA]

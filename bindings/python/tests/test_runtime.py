@@ -90,3 +90,31 @@ def test_a_runtime_pickles_with_its_locale_and_generator():
     rt.close()
     with pytest.raises(ValueError, match="closed"):
         pickle.dumps(rt)
+
+
+def test_the_seed_chosen_at_construction():
+    # Unseeded runtimes seed from the millisecond tick at their first draw;
+    # an int seeds as seed_random does; "fresh" takes the operating system's
+    # random source, so two made at once draw different numbers.
+    with numrt.Runtime(seed=7) as a, numrt.Runtime() as b:
+        b.seed_random(7)
+        assert [a.next_random().bits for _ in range(3)] == [b.next_random().bits for _ in range(3)]
+    fresh = [numrt.Runtime(seed="fresh") for _ in range(8)]
+    assert len({rt.next_random().bits for rt in fresh}) == 8
+    # The copy of a fresh runtime continues its stream.
+    twin = pickle.loads(pickle.dumps(fresh[0]))
+    assert twin.next_random().bits == fresh[0].next_random().bits
+    for seed, error in (("tick", ValueError), (1.5, TypeError), (True, TypeError), (2**31, numrt.NumrtOverflowError)):
+        with pytest.raises(error):
+            numrt.Runtime(seed=seed)
+
+
+@pytest.mark.parametrize("symbol", ["EUR", "", "\U0001f4b0"])  # the last: two UTF-16 units
+def test_a_currency_symbol_is_one_utf16_unit(rt, symbol):
+    with pytest.raises(ValueError, match="one UTF-16 unit"):
+        numrt.Runtime(currency_symbol=symbol)
+    with pytest.raises(ValueError, match="one UTF-16 unit"):
+        rt.currency_symbol = symbol
+    assert rt.currency_symbol == "$" and rt.render_currency(Currency("1234.5")) == "$1,234.50"
+    rt.currency_symbol = "\u00a3"
+    assert rt.render_currency(Currency("1234.5")) == "\u00a31,234.50"

@@ -492,7 +492,8 @@ def apply_directive(rt: numrt.Runtime, line: str):
             elif key == "grouping":
                 rt.grouping = value
             elif key == "symbol":
-                rt.currency_symbol = value
+                # As the host reports it: a longer symbol is the library's case to test.
+                rt._report_currency_symbol(value)
             elif key == "digits":
                 rt.currency_digits = int(value)
             else:
