@@ -89,7 +89,9 @@ void NumberToDateShort(LoopContext& c, char** args, Index n, const Index* steps)
     if (ok) [[likely]]
       f(self, w, tw, &d);
     const std::optional<DateParts> parts = refhost::ReferenceHost::TakeDate(d);
-    Store<int64_t>(out, parts ? SecondsOfParts(*parts) : kNaT);
+    // A call that raised gives no date (what it hands back is no day of the
+    // calendar): NaT, under every policy.
+    Store<int64_t>(out, parts && errors.empty() ? SecondsOfParts(*parts) : kNaT);
     if (!ok || !errors.empty()) [[unlikely]] {
       if (!SettleAt(c, base, i, out, ok)) return;
     }
@@ -153,7 +155,7 @@ void DateUnary(LoopContext& c, char** args, Index n, const Index* steps) {
         f(c.instance, x.Word(), NUMRT_TYPEWORD(x.type, 0, kDateObject), &d);
       }
       const std::optional<DateParts> parts = refhost::ReferenceHost::TakeDate(d);
-      Store<int64_t>(out, parts ? SecondsOfParts(*parts) : kNaT);
+      Store<int64_t>(out, parts && host.errors.empty() ? SecondsOfParts(*parts) : kNaT);
       return true;
     });
     return;
@@ -214,7 +216,7 @@ void DateArithmetic(LoopContext& c, char** args, Index n, const Index* steps) {
       d = result.date;
     }
     const std::optional<DateParts> parts = refhost::ReferenceHost::TakeDate(d);
-    Store<int64_t>(out, parts ? SecondsOfParts(*parts) : kNaT);
+    Store<int64_t>(out, parts && host.errors.empty() ? SecondsOfParts(*parts) : kNaT);
     return true;
   });
 }
