@@ -182,19 +182,14 @@ Value Evaluator::Operate(const Node& n, size_t i, const Value& l, const Value& r
   return Arithmetic(op, lv, rv, wanted, usedWanted, column);
 }
 
-template <typename WideFn, typename NarrowFn, typename... Operands>
+template <refhost::PairShape S, typename... Operands>
 Value Evaluator::WideOrNarrow(int wideSlot, std::vector<std::string> described, uint32_t typeWord,
                               Kind result, int column, Operands... operands) {
   const bool wide = IsWide(result);
   Session::Call c = s_.Begin(wideSlot + (wide ? 0 : 1), std::move(described), typeWord);
-  Value v;
-  if (wide) {
-    uint64_t out = 0;
-    s_.Slot<WideFn>(c.slot)(s_.instance(), operands..., typeWord, &out);
-    v = FromWide(result, out);
-  } else {
-    v = FromNarrow(result, s_.Slot<NarrowFn>(c.slot)(s_.instance(), operands..., typeWord));
-  }
+  const uint64_t bits = refhost::SlotCall<S>(s_.instance(), wideSlot, typeWord, operands...);
+  const Value v = wide ? FromWide(result, bits)
+                       : FromNarrow(result, static_cast<int32_t>(static_cast<uint32_t>(bits)));
   s_.End(c, v, column);
   return v;
 }
@@ -206,8 +201,8 @@ Value Evaluator::Arithmetic(const std::string& op, const Value& l, const Value& 
   *usedWanted = wantNumber;
   const Kind result = wantNumber ? *wanted : KindOfTypeCode(WorkingType(o.mask, l.kind, r.kind));
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(l.kind), TypeCodeOf(r.kind), TypeCodeOf(result));
-  return WideOrNarrow<NumrtBinaryWideFn, NumrtBinaryNarrowFn>(o.wideSlot, s_.Described({&l, &r}),
-                                                              tw, result, column, Word(l), Word(r));
+  return WideOrNarrow<refhost::PairShape::kBinary>(o.wideSlot, s_.Described({&l, &r}), tw, result,
+                                                   column, Word(l), Word(r));
 }
 
 Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value& rIn, int column) {
@@ -226,8 +221,8 @@ Value Evaluator::Comparison(const std::string& op, const Value& lIn, const Value
 
 Value Evaluator::UnaryNumeric(int wideSlot, const Value& x, Kind result, int column) {
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(x.kind), 0, TypeCodeOf(result));
-  return WideOrNarrow<NumrtUnaryWideFn, NumrtUnaryNarrowFn>(wideSlot, s_.Described({&x}), tw,
-                                                            result, column, Word(x));
+  return WideOrNarrow<refhost::PairShape::kUnary>(wideSlot, s_.Described({&x}), tw, result, column,
+                                                  Word(x));
 }
 
 Value Evaluator::Convert(const Value& v, Kind kind, int column) {
@@ -354,20 +349,16 @@ Value Evaluator::NumberToText(const Value& v, bool padded, int column) {
 Value Evaluator::TextToNumber(const Value& v, Kind kind, int column) {
   if (v.kind != Kind::kText) throw ExpressionError{column, "TextToNumber takes a text"};
   const uint32_t tw = NUMRT_TYPEWORD(0, 0, TypeCodeOf(kind));
-  NumrtHostString* text = s_.host().NewString(std::u16string_view(v.text));
   // The text goes back to the host however the call ends.
-  struct Release {
-    NumrtHostString* s;
-    ~Release() { s->methods->Release(s); }
-  } release{text};
-  return WideOrNarrow<NumrtTextToNumberWideFn, NumrtTextToNumberNarrowFn>(
-      NUMRT_SLOT_TEXT_TO_NUMBER_WIDE, s_.Described({&v}), tw, kind, column, text);
+  const refhost::LentText text(s_.host(), v.text);
+  return WideOrNarrow<refhost::PairShape::kTextToNumber>(
+      NUMRT_SLOT_TEXT_TO_NUMBER_WIDE, s_.Described({&v}), tw, kind, column, text.get());
 }
 
 Value Evaluator::DateToNumber(const Value& v, Kind kind, int column) {
   if (v.kind != Kind::kDate) throw ExpressionError{column, "DateToNumber takes a date"};
   const uint32_t tw = NUMRT_TYPEWORD(NUMRT_TYPE_DATE, 0, TypeCodeOf(kind));
-  return WideOrNarrow<NumrtDateToNumberWideFn, NumrtDateToNumberNarrowFn>(
+  return WideOrNarrow<refhost::PairShape::kDateToNumber>(
       NUMRT_SLOT_DATE_TO_NUMBER_WIDE, s_.Described({&v}), tw, kind, column, v.date);
 }
 
@@ -432,8 +423,8 @@ Value Evaluator::Round(const Value& v, int32_t digits, Kind result, int column) 
   const uint32_t tw = NUMRT_TYPEWORD(TypeCodeOf(v.kind), 0, TypeCodeOf(result));
   std::vector<std::string> described = s_.Described({&v});
   if (s_.tracing()) described.push_back("digits " + std::to_string(digits));
-  return WideOrNarrow<NumrtRoundWideFn, NumrtRoundNarrowFn>(
-      NUMRT_SLOT_ROUND_WIDE, std::move(described), tw, result, column, Word(v), digits);
+  return WideOrNarrow<refhost::PairShape::kRound>(NUMRT_SLOT_ROUND_WIDE, std::move(described), tw,
+                                                  result, column, Word(v), digits);
 }
 
 Value Evaluator::Render(int slot, const Value& v, const int32_t flags[4], int column) {

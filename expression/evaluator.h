@@ -17,6 +17,7 @@
 
 #include "expression/session.h"
 #include "expression/syntax.h"
+#include "numrt/host_kit.h"
 
 namespace numrt::expression {
 
@@ -46,10 +47,10 @@ class Evaluator {
                 bool* usedWanted);
   Value EvalCall(const Node& n, std::optional<Kind> wanted, bool* usedWanted);
   Value EvalName(const Node& n, std::optional<Kind> wanted, bool* usedWanted);
-  // A slot with a wide form and, one slot further, a narrow form: the result
-  // type picks it (Double and Currency through the out pointer, Long and
-  // Single returned).
-  template <typename WideFn, typename NarrowFn, typename... Operands>
+  // A slot with a wide form and, one slot further, a narrow form (the host
+  // kit's SlotCall): the result type picks it (Double and Currency through
+  // the out pointer, Long and Single returned).
+  template <refhost::PairShape S, typename... Operands>
   Value WideOrNarrow(int wideSlot, std::vector<std::string> described, uint32_t typeWord,
                      Kind result, int column, Operands... operands);
 

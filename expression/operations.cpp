@@ -518,21 +518,22 @@ const std::map<std::string, Operation>& OperationTable() {
                "RenderPercent(x[, digits[, leadingZero[, parentheses[, grouping]]]])");
     t["numbertoboolean"] = {1, 1, "NumberToBoolean(x)",
                             [](Args& a) { return a.e.NumberToBoolean(a.v[0], a.Column(0)); }};
-    t["textisnumber"] = {
-        1, 1, "TextIsNumber(text)", [](Args& a) {
-          if (a.v[0].kind != Kind::kText)
-            throw ExpressionError{a.Column(0), "TextIsNumber takes a text"};
-          Session& s = a.e.session();
-          Session::Call c = s.Begin(NUMRT_SLOT_TEXT_IS_NUMBER);
-          c.args = {Describe(a.v[0])};
-          NumrtHostString* text = s.host().NewString(std::u16string_view(a.v[0].text));
-          const int32_t b = s.Slot<NumrtTextIsNumberFn>(c.slot)(s.instance(), text);
-          text->methods->Release(text);
-          Value r = Value::Boolean(b != 0);
-          r.i32 = b;
-          s.End(c, "Boolean " + std::to_string(b), a.call.column);
-          return r;
-        }};
+    t["textisnumber"] = {1, 1, "TextIsNumber(text)", [](Args& a) {
+                           if (a.v[0].kind != Kind::kText)
+                             throw ExpressionError{a.Column(0), "TextIsNumber takes a text"};
+                           Session& s = a.e.session();
+                           Session::Call c = s.Begin(NUMRT_SLOT_TEXT_IS_NUMBER);
+                           c.args = {Describe(a.v[0])};
+                           int32_t b = 0;
+                           {
+                             const refhost::LentText text(s.host(), a.v[0].text);
+                             b = s.Slot<NumrtTextIsNumberFn>(c.slot)(s.instance(), text.get());
+                           }
+                           Value r = Value::Boolean(b != 0);
+                           r.i32 = b;
+                           s.End(c, "Boolean " + std::to_string(b), a.call.column);
+                           return r;
+                         }};
     t["addtodate"] = {2, 2, "AddToDate(a, b)",
                       [](Args& a) { return a.e.AddToDate(a.v[0], a.v[1], a.call.column); }};
     t["subtractfromdate"] = {2, 2, "SubtractFromDate(date, x)", [](Args& a) {

@@ -21,7 +21,6 @@
 #include <optional>
 #include <string_view>
 
-#include "frame/type_word.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 
@@ -141,7 +140,8 @@ class SlotPair {
   // Single's 32 bits, returned by the narrow slot, zero-extended.
   template <typename... Operands>
   uint64_t operator()(uint32_t typeWord, Operands... operands) const {
-    if (IsWideResult(typeWord)) {
+    const uint32_t result = NUMRT_TYPEWORD_RESULT(typeWord);
+    if (result == NUMRT_TYPE_DOUBLE || result == NUMRT_TYPE_CURRENCY) {
       uint64_t out = 0;
       wide_(self_, operands..., typeWord, &out);
       return out;

@@ -73,14 +73,17 @@ TEST_F(PromotionTest, ConvertsOnlyOperandsNotOfTheWorkingType) {
 }
 
 TEST_F(PromotionTest, RefusesOperandCodesWithoutAMaskEntry) {
+  // The words point at real values: once the promotion is inlined, g++
+  // warns about reading through a made-up address on the paths not taken.
+  const NumrtOperandWord keptLeft = Word(D(1.5)), keptRight = Word(Cy(2, 0));
   for (uint32_t w : {NUMRT_TYPEWORD(4, 0, 2), NUMRT_TYPEWORD(0, 7, 2), 0x01000000u | 0x0303u}) {
-    NumrtOperandWord left = 11, right = 22;
+    NumrtOperandWord left = keptLeft, right = keptRight;
     PromotionScratch scratch{};
     uint32_t word = w;
     EXPECT_FALSE(PromoteOperands(inst(), &left, &right, &scratch, &word, kAddSubtractMask));
     EXPECT_EQ(word, w);
-    EXPECT_EQ(left, 11u);
-    EXPECT_EQ(right, 22u);
+    EXPECT_EQ(left, keptLeft);
+    EXPECT_EQ(right, keptRight);
   }
 }
 

@@ -12,6 +12,7 @@
 // builds beside the package with the package's flags): the npm package
 // carries no benchmark code.
 import { readFileSync } from 'node:fs';
+import { PerformanceObserver } from 'node:perf_hooks';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -99,6 +100,18 @@ for (let r = 0; r < 15; r++) {
 }
 wasm.destroy(bare);
 
+// No allocation per call: a Double that crossed boxed, or any object made
+// per call, would fill the young generation many times over in ten million
+// calls, and each time V8 collects it.
+let collections = 0;
+const gcWatch = new PerformanceObserver((list) => {
+  collections += list.getEntries().length;
+});
+gcWatch.observe({ entryTypes: ['gc'] });
+for (let r = 0; r < 10; r++) timed.call();
+await new Promise((resolve) => setTimeout(resolve, 100)); // the observer reports asynchronously
+gcWatch.disconnect();
+
 // The targets: the JavaScript side of a call (rt.add minus the bare export)
 // and the crossing (the bare export minus the slot in a wasm loop).
 const targets = [];
@@ -116,6 +129,7 @@ row('an export that does next to nothing, `numrt_js_host_faults(rt)`', ns.empty)
 row('the same slot in a wasm loop (per element)', ns.slot);
 console.log('### A scalar call from JavaScript\n');
 console.log(rows.join('\n'));
+console.log(`\nGarbage collections during ${(10 * N).toLocaleString('en')} more calls of \`rt.add\`: ${collections}.`);
 
 const arrays = ['| slot over 1,000,000 Doubles | typed-array path (ns/element) | wasm loop (ns/element) | ratio |', '|---|---:|---:|---:|'];
 for (const name of ['add', 'multiply', 'divide']) {

@@ -8,7 +8,7 @@ from __future__ import annotations
 import numpy as np
 
 from . import _numrt
-from .arrays import _bind, _finish, _operand, register_forms
+from .arrays import _bind, _finish, _operand, _present, _spread, register_forms
 
 # Each function's parameters in the slot's order, with their defaults (None:
 # required); "type" is the timing flag.
@@ -79,6 +79,10 @@ def dispatch(name: str, args: tuple, kwargs: dict, errors: str, out):
     required = [k for k, v in params.items() if v is None]
     defaults = {k: v for k, v in params.items() if v is not None}
     values = _bind(name, required, defaults, args[1:], kwargs)
+    if name in ("npv", "irr", "mirr"):
+        flows = _operand(values["values"], name).missing
+        if flows is not None and flows.any():
+            raise ValueError(f"{name}: a cash flow is missing (NA or NaN in a Series); drop or fill it first")
     if name in ("npv", "irr", "mirr") and errors == "raise" and out is None:
         others = [values[k] for k in params if k != "values"]
         if np.ndim(values["values"]) <= 1 and all(np.ndim(v) == 0 for v in others):
@@ -94,9 +98,30 @@ def dispatch(name: str, args: tuple, kwargs: dict, errors: str, out):
         if failed is not None:
             # A row of cash flows fails with its first flow that does.
             failures.append(_first_nonzero(failed, -1) if key == "values" and failed.ndim else failed)
-    result = _numrt._array_finance(rt, name, tuple(arrays), errors, out)
+    # A missing element (NA) is not given to the slot: the elementwise
+    # functions run over the others (a row of cash flows is one value).
+    present = None if name in ("npv", "irr", "mirr") else _present(operands)
+    if present is not None:
+        if out is not None:
+            raise ValueError("out= cannot hold the missing values (NA) of the operands; leave out= away")
+        shape = np.broadcast_shapes(*(np.shape(a) for a in arrays))
+        present = np.broadcast_to(present, shape)
+        keep = np.flatnonzero(present)
+        arrays = [np.broadcast_to(a, shape).reshape(-1)[keep] for a in arrays]
+        failures = [np.broadcast_to(f, shape).reshape(-1)[keep] for f in failures]
+    from . import NumrtError
+
+    try:
+        result = _numrt._array_finance(rt, name, tuple(arrays), errors, out)
+    except NumrtError as e:
+        if present is None or e.index is None:
+            raise
+        # The index in the whole operands, not among the present elements.
+        raise type(e)(e.number, e.errors, int(keep[e.index])) from None
     if failures:
         result = _conversion_failed(result, failures, errors)
+    if present is not None:
+        result = _spread(result, present, errors)
     return _finish(result, "double", operands, errors)
 
 

@@ -288,8 +288,9 @@ def _out_array(out):
     return out
 
 
-def _finish(value, kind: str, operands: Sequence[_Operand], errors: str):
-    """The engine's result as the caller gets it: typed, with a Series' index."""
+def _finish(value, kind: str, operands: Sequence[_Operand], errors: str, failed=None):
+    """The engine's result as the caller gets it: typed, with a Series' index
+    (failed: the elements that "coerce" makes missing in a masked result)."""
     if errors == "mask":
         result, mask = value
         result = _result(result, kind)
@@ -297,6 +298,8 @@ def _finish(value, kind: str, operands: Sequence[_Operand], errors: str):
         result, mask = _result(value, kind), None
     series = next((o.series for o in operands if o.series is not None), None)
     missing = [o.missing for o in operands if o.missing is not None]
+    if failed is not None:
+        missing.append(failed)
     if series is not None or missing:
         # Only a layer above gives an operand a Series or a missing mask.
         layer = next(o.layer for o in operands if o.series is not None or o.missing is not None)
@@ -349,6 +352,11 @@ def _run(rt, name: str, operands: Sequence[_Operand], params: dict, errors: str,
     given to the slot at all: the engine runs over the others only."""
     present = _present(operands)
     arrays = [o.array for o in operands]
+    # A masked result holds NA: there a failing element of "coerce" is NA,
+    # not the library's placeholder (a 0 that reads as a value).
+    to_na = errors == "coerce" and any(o.nullable for o in operands)
+    if to_na:
+        errors = "mask"
     if present is not None:
         if out is not None:
             raise ValueError("out= cannot hold the missing values (NA) of the operands; leave out= away")
@@ -372,6 +380,9 @@ def _run(rt, name: str, operands: Sequence[_Operand], params: dict, errors: str,
         raise type(e)(e.number, e.errors, int(flat[e.index])) from None
     if present is not None:
         value = _spread(value, present, errors)
+    if to_na:
+        value, numbers = value
+        return _finish(value, kind, operands, "coerce", np.asarray(numbers) != 0)
     return _finish(value, kind, operands, errors)
 
 

@@ -88,12 +88,10 @@ void NumberToDateShort(LoopContext& c, char** args, Index n, const Index* steps)
     NumrtHostDate* d = nullptr;
     if (ok) [[likely]]
       f(self, w, tw, &d);
-    int64_t seconds = kNaT;
-    if (d != nullptr) {
-      seconds = SecondsOfParts(refhost::ReferenceHost::Parts(d));
-      d->methods->Release(d);
-    }
-    Store<int64_t>(out, seconds);
+    const std::optional<DateParts> parts = refhost::ReferenceHost::TakeDate(d);
+    // A call that raised gives no date (what it hands back is no day of the
+    // calendar): NaT, under every policy.
+    Store<int64_t>(out, parts && errors.empty() ? SecondsOfParts(*parts) : kNaT);
     if (!ok || !errors.empty()) [[unlikely]] {
       if (!SettleAt(c, base, i, out, ok)) return;
     }
@@ -156,27 +154,19 @@ void DateUnary(LoopContext& c, char** args, Index n, const Index* steps) {
       if (Read(p.in[0], in[0], x, host)) {
         f(c.instance, x.Word(), NUMRT_TYPEWORD(x.type, 0, kDateObject), &d);
       }
-      const std::optional<DateParts> parts = Runtime::TakeDate(d);
-      Store<int64_t>(out, parts ? SecondsOfParts(*parts) : kNaT);
+      const std::optional<DateParts> parts = refhost::ReferenceHost::TakeDate(d);
+      Store<int64_t>(out, parts && host.errors.empty() ? SecondsOfParts(*parts) : kNaT);
       return true;
     });
     return;
   }
   // Dates to numbers.
-  const auto wide = s.Get<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE);
-  const auto narrow = s.Get<NumrtDateToNumberNarrowFn>(NUMRT_SLOT_DATE_TO_NUMBER_NARROW);
-  const bool isWide = IsWide(p.result);
+  const SlotPair<PairShape::kDateToNumber> toNumber(c.instance, NUMRT_SLOT_DATE_TO_NUMBER_WIDE);
   Run<1>(c, args, n, steps, [&](char** in, char* out) {
     std::optional<DateParts> parts;
     if (!ReadDate(c, p.in[0], in[0], p.dateTicksPerSecond, parts)) return false;
     const LentDate d(host, parts);
-    Number y{p.result, 0};
-    if (isWide) {
-      wide(c.instance, d.get(), p.typeWord, &y.bits);
-    } else {
-      y.bits = static_cast<uint32_t>(narrow(c.instance, d.get(), p.typeWord));
-    }
-    Write(p.out, out, y);
+    Write(p.out, out, Number{p.result, toNumber(p.typeWord, d.get())});
     return true;
   });
 }
@@ -225,8 +215,8 @@ void DateArithmetic(LoopContext& c, char** args, Index n, const Index* steps) {
       }
       d = result.date;
     }
-    const std::optional<DateParts> parts = Runtime::TakeDate(d);
-    Store<int64_t>(out, parts ? SecondsOfParts(*parts) : kNaT);
+    const std::optional<DateParts> parts = refhost::ReferenceHost::TakeDate(d);
+    Store<int64_t>(out, parts && host.errors.empty() ? SecondsOfParts(*parts) : kNaT);
     return true;
   });
 }

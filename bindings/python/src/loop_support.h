@@ -27,24 +27,61 @@ inline void Store(char* p, T v) {
   std::memcpy(p, &v, sizeof v);  // NOLINT(bugprone-sizeof-expression): the pointer itself
 }
 
-// One element as a library operand; false when it is none (an int64 beyond
-// a Long: overflow, noted on the host as a scalar call of it would raise).
+template <Kind K>
+constexpr bool kWideKind = K == Kind::kDouble || K == Kind::kCurrency;
+
+// The one reader of each numeric layout: an element's value and its
+// TypeWord type together; false when it has none (an int64 beyond a Long:
+// a scalar call of it raises overflow).  bool is the host's -1/0 as a Long.
+template <Kind K>
+inline bool ElementOf(const char* p, Number& n) {
+  if constexpr (K == Kind::kBool) {
+    n = Number::OfLong(*p != 0 ? -1 : 0);
+  } else if constexpr (K == Kind::kLong) {
+    n = Number::OfLong(Load<int32_t>(p));
+  } else if constexpr (K == Kind::kLong64) {
+    const int64_t v = Load<int64_t>(p);
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    n = Number::OfLong(static_cast<int32_t>(v));
+  } else if constexpr (K == Kind::kSingle) {
+    n = {kSingle, Load<uint32_t>(p)};
+  } else if constexpr (K == Kind::kCurrency) {
+    n = {kCurrency, Load<uint64_t>(p)};
+  } else {
+    static_assert(K == Kind::kDouble, "a numeric layout");
+    n = {kDouble, Load<uint64_t>(p)};
+  }
+  return true;
+}
+
+// One element of a layout known at run time as a library operand; none is
+// noted on the host as the overflow a scalar call of it would raise.
 inline bool Read(Kind k, const char* p, Number& n, refhost::ReferenceHost& host) {
+  bool ok = true;
   switch (k) {
-    case Kind::kBool: n = Number::OfLong(*p != 0 ? -1 : 0); return true;
-    case Kind::kLong: n = Number::OfLong(Load<int32_t>(p)); return true;
-    case Kind::kLong64: {
-      const int64_t v = Load<int64_t>(p);
-      if (v < INT32_MIN || v > INT32_MAX) {
-        host.errors.push_back(NUMRT_ERROR_OVERFLOW);
-        return false;
-      }
-      n = Number::OfLong(static_cast<int32_t>(v));
-      return true;
-    }
-    case Kind::kSingle: n = {kSingle, Load<uint32_t>(p)}; return true;
-    case Kind::kCurrency: n = {kCurrency, Load<uint64_t>(p)}; return true;
-    default: n = {kDouble, Load<uint64_t>(p)}; return true;
+    case Kind::kBool: ok = ElementOf<Kind::kBool>(p, n); break;
+    case Kind::kLong: ok = ElementOf<Kind::kLong>(p, n); break;
+    case Kind::kLong64: ok = ElementOf<Kind::kLong64>(p, n); break;
+    case Kind::kSingle: ok = ElementOf<Kind::kSingle>(p, n); break;
+    case Kind::kCurrency: ok = ElementOf<Kind::kCurrency>(p, n); break;
+    default: ok = ElementOf<Kind::kDouble>(p, n); break;
+  }
+  if (!ok) host.errors.push_back(NUMRT_ERROR_OVERFLOW);
+  return ok;
+}
+
+// The operand word of an element of a layout known here: an 8-byte value
+// by the element's own address, a 4-byte one by value from its reader.
+template <Kind In>
+inline bool WordOf(const char* p, NumrtOperandWord& w) {
+  if constexpr (kWideKind<In>) {
+    w = reinterpret_cast<NumrtOperandWord>(p);
+    return true;
+  } else {
+    Number n;
+    if (!ElementOf<In>(p, n)) return false;
+    w = static_cast<NumrtOperandWord>(static_cast<uint32_t>(n.bits));  // a 4-byte value
+    return true;
   }
 }
 
@@ -92,14 +129,7 @@ struct Slots {
     return NUMRT_SLOT(self, slot, Fn);
   }
   Number Unary(int wideSlot, const Number& x, uint32_t tw) const {
-    const uint32_t result = NUMRT_TYPEWORD_RESULT(tw);
-    Number out{result, 0};
-    if (IsWide(result)) {
-      Get<NumrtUnaryWideFn>(wideSlot)(self, x.Word(), tw, &out.bits);
-    } else {
-      out.bits = static_cast<uint32_t>(Get<NumrtUnaryNarrowFn>(wideSlot + 1)(self, x.Word(), tw));
-    }
-    return out;
+    return {NUMRT_TYPEWORD_RESULT(tw), SlotCall<PairShape::kUnary>(self, wideSlot, tw, x.Word())};
   }
   Number ToDouble(const Number& x) const {
     return Unary(NUMRT_SLOT_CONVERT_WIDE, x, NUMRT_TYPEWORD(x.type, 0, kDouble));
@@ -143,26 +173,6 @@ inline void Run(LoopContext& c, char** args, Index n, const Index* steps, Elemen
 // coerce) run in loops of their own (short_loops.cpp): the operand word
 // straight from the input element, an 8-byte result straight into the
 // output element.
-
-template <Kind K>
-constexpr bool kWideKind = K == Kind::kDouble || K == Kind::kCurrency;
-
-// The operand word of an element; false for an int64 beyond a Long.
-template <Kind In>
-inline bool WordOf(const char* p, NumrtOperandWord& w) {
-  if constexpr (kWideKind<In>) {
-    w = reinterpret_cast<NumrtOperandWord>(p);
-  } else if constexpr (In == Kind::kBool) {
-    w = *p != 0 ? 0xFFFFFFFFu : 0u;
-  } else if constexpr (In == Kind::kLong64) {
-    const int64_t v = Load<int64_t>(p);
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    w = static_cast<uint32_t>(static_cast<int32_t>(v));
-  } else {
-    w = Load<uint32_t>(p);
-  }
-  return true;
-}
 
 template <Kind Out>
 inline void StoreZero(char* p) {

@@ -56,7 +56,7 @@ void DefineDates(RuntimeClass& c) {
         rt.Slot<NumrtAddToDateFn>(NUMRT_SLOT_ADD_TO_DATE)(
             rt.instance(), word(l, ld), word(r, rd), NUMRT_TYPEWORD(type(l), type(r), kDateObject),
             &out);
-        const auto parts = Runtime::TakeDate(out);
+        const auto parts = refhost::ReferenceHost::TakeDate(out);
         rt.Check();
         return FromDateParts(parts);
       },
@@ -83,7 +83,7 @@ void DefineDates(RuntimeClass& c) {
           rt.Check();
           return py::float_(out.value);
         }
-        const auto parts = Runtime::TakeDate(out.date);
+        const auto parts = refhost::ReferenceHost::TakeDate(out.date);
         rt.Check();
         return FromDateParts(parts);
       },

@@ -76,14 +76,7 @@ void Runtime::Check(py::ssize_t index) {
 
 Number Runtime::Binary(int wideSlot, const Number& l, const Number& r, uint32_t result) {
   const uint32_t tw = NUMRT_TYPEWORD(l.type, r.type, result);
-  Number out{result, 0};
-  if (IsWide(result)) {
-    Slot<NumrtBinaryWideFn>(wideSlot)(instance(), l.Word(), r.Word(), tw, &out.bits);
-  } else {
-    out.bits = static_cast<uint32_t>(
-        Slot<NumrtBinaryNarrowFn>(wideSlot + 1)(instance(), l.Word(), r.Word(), tw));
-  }
-  return out;
+  return {result, SlotCall<PairShape::kBinary>(instance(), wideSlot, tw, l.Word(), r.Word())};
 }
 
 bool Runtime::Compare(int slot, const Number& l, const Number& r) {
@@ -94,33 +87,12 @@ bool Runtime::Compare(int slot, const Number& l, const Number& r) {
 
 Number Runtime::Unary(int wideSlot, const Number& x, uint32_t result) {
   const uint32_t tw = NUMRT_TYPEWORD(x.type, 0, result);
-  Number out{result, 0};
-  if (IsWide(result)) {
-    Slot<NumrtUnaryWideFn>(wideSlot)(instance(), x.Word(), tw, &out.bits);
-  } else {
-    out.bits =
-        static_cast<uint32_t>(Slot<NumrtUnaryNarrowFn>(wideSlot + 1)(instance(), x.Word(), tw));
-  }
-  return out;
+  return {result, SlotCall<PairShape::kUnary>(instance(), wideSlot, tw, x.Word())};
 }
 
 Number Runtime::RoundTo(const Number& x, int32_t digits, uint32_t result) {
   const uint32_t tw = NUMRT_TYPEWORD(x.type, 0, result);
-  Number out{result, 0};
-  if (IsWide(result)) {
-    Slot<NumrtRoundWideFn>(NUMRT_SLOT_ROUND_WIDE)(instance(), x.Word(), digits, tw, &out.bits);
-  } else {
-    out.bits = static_cast<uint32_t>(
-        Slot<NumrtRoundNarrowFn>(NUMRT_SLOT_ROUND_NARROW)(instance(), x.Word(), digits, tw));
-  }
-  return out;
-}
-
-std::optional<DateParts> Runtime::TakeDate(NumrtHostDate* d) {
-  if (d == nullptr) return std::nullopt;
-  const DateParts p = ReferenceHost::Parts(d);
-  d->methods->Release(d);
-  return p;
+  return {result, SlotCall<NUMRT_SLOT_ROUND_WIDE>(instance(), tw, x.Word(), digits)};
 }
 
 std::u16string Runtime::NumberToText(const Number& x, bool padded) {
@@ -141,21 +113,13 @@ std::u16string Runtime::Render(int slot, const Number& x, const int32_t flags[4]
 }
 
 Number Runtime::TextToNumber(std::u16string_view text, uint32_t result) {
-  LentText t(host_, text);
+  const LentText t(host_, text);
   const uint32_t tw = NUMRT_TYPEWORD(0, 0, result);
-  Number out{result, 0};
-  if (IsWide(result)) {
-    Slot<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE)(instance(), t.get(), tw,
-                                                                  &out.bits);
-  } else {
-    out.bits = static_cast<uint32_t>(
-        Slot<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(instance(), t.get(), tw));
-  }
-  return out;
+  return {result, SlotCall<NUMRT_SLOT_TEXT_TO_NUMBER_WIDE>(instance(), tw, t.get())};
 }
 
 bool Runtime::TextIsNumber(const std::u16string& text) {
-  LentText t(host_, text);
+  const LentText t(host_, text);
   return Slot<NumrtTextIsNumberFn>(NUMRT_SLOT_TEXT_IS_NUMBER)(instance(), t.get()) != 0;
 }
 
@@ -176,24 +140,16 @@ Number Runtime::BooleanToNumber(int32_t word, uint32_t result) {
 }
 
 Number Runtime::DateToNumber(const std::optional<DateParts>& date, uint32_t result) {
-  LentDate d(host_, date);
+  const LentDate d(host_, date);
   const uint32_t tw = NUMRT_TYPEWORD(kDateObject, 0, result);
-  Number out{result, 0};
-  if (IsWide(result)) {
-    Slot<NumrtDateToNumberWideFn>(NUMRT_SLOT_DATE_TO_NUMBER_WIDE)(instance(), d.get(), tw,
-                                                                  &out.bits);
-  } else {
-    out.bits = static_cast<uint32_t>(
-        Slot<NumrtDateToNumberNarrowFn>(NUMRT_SLOT_DATE_TO_NUMBER_NARROW)(instance(), d.get(), tw));
-  }
-  return out;
+  return {result, SlotCall<NUMRT_SLOT_DATE_TO_NUMBER_WIDE>(instance(), tw, d.get())};
 }
 
 std::optional<DateParts> Runtime::NumberToDate(const Number& x) {
   NumrtHostDate* out = nullptr;
   Slot<NumrtNumberToDateFn>(NUMRT_SLOT_NUMBER_TO_DATE)(
       instance(), x.Word(), NUMRT_TYPEWORD(x.type, 0, kDateObject), &out);
-  return TakeDate(out);
+  return ReferenceHost::TakeDate(out);
 }
 
 uint32_t Runtime::NextRandom() {

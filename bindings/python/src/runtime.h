@@ -18,6 +18,7 @@
 #include "expression/session.h"
 #include "frame/slot_names.h"
 #include "frame/type_word.h"
+#include "numrt/host_kit.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 #include "record/recording.h"
@@ -266,9 +267,6 @@ class Runtime {
   void NoteTrace(const std::string& trace);
   const GeneratorRecord& generator() const { return generator_; }
 
-  // Takes the date a slot handed over (and releases it).
-  static std::optional<refhost::DateParts> TakeDate(NumrtHostDate* d);
-
  private:
   refhost::ReferenceHost host_;
   std::unique_ptr<expression::Session> session_;
@@ -276,34 +274,13 @@ class Runtime {
   CallMutex calls_;
 };
 
-// A text lent to one call: created from the characters, released after.
-class LentText {
- public:
-  LentText(refhost::ReferenceHost& host, std::u16string_view text) : s_(host.NewString(text)) {}
-  ~LentText() { s_->methods->Release(s_); }
-  LentText(const LentText&) = delete;
-  LentText& operator=(const LentText&) = delete;
-  NumrtHostString* get() const { return s_; }
-
- private:
-  NumrtHostString* s_;
-};
-
-// A date lent to one call (null stays null).
-class LentDate {
- public:
-  LentDate(refhost::ReferenceHost& host, const std::optional<refhost::DateParts>& parts)
-      : d_(parts ? host.NewDate(*parts) : nullptr) {}
-  ~LentDate() {
-    if (d_ != nullptr) d_->methods->Release(d_);
-  }
-  LentDate(const LentDate&) = delete;
-  LentDate& operator=(const LentDate&) = delete;
-  NumrtHostDate* get() const { return d_; }
-
- private:
-  NumrtHostDate* d_;
-};
+// The texts and dates lent to one call, and the wide/narrow slot calls:
+// the host kit's.
+using refhost::LentDate;
+using refhost::LentText;
+using refhost::PairShape;
+using refhost::SlotCall;
+using refhost::SlotPair;
 
 // Raises the exception class of the first number, with the whole list.
 [[noreturn]] void RaiseRuntimeErrors(const std::vector<int32_t>& errors, py::ssize_t index = -1);

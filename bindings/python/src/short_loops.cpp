@@ -13,10 +13,8 @@ void UnaryShort(LoopContext& c, char** args, Index n, const Index* steps) {
   const Plan& p = c.plan;
   NumrtLibInstance* self = c.instance;
   const std::vector<int32_t>& errors = c.host->errors;
-  const auto wide = NUMRT_SLOT(self, p.slot, NumrtUnaryWideFn);
-  const auto narrow = NUMRT_SLOT(self, p.slot + 1, NumrtUnaryNarrowFn);
-  const auto roundWide = NUMRT_SLOT(self, NUMRT_SLOT_ROUND_WIDE, NumrtRoundWideFn);
-  const auto roundNarrow = NUMRT_SLOT(self, NUMRT_SLOT_ROUND_NARROW, NumrtRoundNarrowFn);
+  const SlotPair<PairShape::kUnary> unary(self, p.slot);
+  const SlotPair<PairShape::kRound> rounding(self, NUMRT_SLOT_ROUND_WIDE);
   const bool round = p.op == Op::kRound;
   const uint32_t tw = p.typeWord;
   const int32_t digits = p.digits;
@@ -27,14 +25,10 @@ void UnaryShort(LoopContext& c, char** args, Index n, const Index* steps) {
     NumrtOperandWord w;
     const bool ok = WordOf<In>(in, w);
     if (ok) [[likely]] {
-      if constexpr (kWideKind<Out>) {
-        if (round) {
-          roundWide(self, w, digits, tw, out);
-        } else {
-          wide(self, w, tw, out);
-        }
+      if (round) {
+        rounding.Into<kWideKind<Out>>(out, tw, w, digits);
       } else {
-        Store<int32_t>(out, round ? roundNarrow(self, w, digits, tw) : narrow(self, w, tw));
+        unary.Into<kWideKind<Out>>(out, tw, w);
       }
     } else {
       StoreZero<Out>(out);
@@ -51,8 +45,7 @@ void BinaryShort(LoopContext& c, char** args, Index n, const Index* steps) {
   const Plan& p = c.plan;
   NumrtLibInstance* self = c.instance;
   const std::vector<int32_t>& errors = c.host->errors;
-  const auto wide = NUMRT_SLOT(self, p.slot, NumrtBinaryWideFn);
-  const auto narrow = NUMRT_SLOT(self, p.slot + 1, NumrtBinaryNarrowFn);
+  const SlotPair<PairShape::kBinary> binary(self, p.slot);
   const auto compare = NUMRT_SLOT(self, p.slot, NumrtCompareFn);
   const uint32_t tw = p.typeWord;
   const char* a = args[0];
@@ -65,10 +58,8 @@ void BinaryShort(LoopContext& c, char** args, Index n, const Index* steps) {
     if (ok) [[likely]] {
       if constexpr (Out == Kind::kBool) {
         *out = compare(self, l, r, tw) != 0 ? 1 : 0;
-      } else if constexpr (kWideKind<Out>) {
-        wide(self, l, r, tw, out);
       } else {
-        Store<int32_t>(out, narrow(self, l, r, tw));
+        binary.Into<kWideKind<Out>>(out, tw, l, r);
       }
     } else {
       StoreZero<Out>(out);

@@ -114,10 +114,8 @@ void TextUnary(LoopContext& c, char** args, Index n, const Index* steps) {
     }
     case Op::kParse:
     case Op::kTextIsNumber: {
-      const auto wide = s.Get<NumrtTextToNumberWideFn>(NUMRT_SLOT_TEXT_TO_NUMBER_WIDE);
-      const auto narrow = s.Get<NumrtTextToNumberNarrowFn>(NUMRT_SLOT_TEXT_TO_NUMBER_NARROW);
+      const SlotPair<PairShape::kTextToNumber> parse(c.instance, NUMRT_SLOT_TEXT_TO_NUMBER_WIDE);
       const auto is = s.Get<NumrtTextIsNumberFn>(NUMRT_SLOT_TEXT_IS_NUMBER);
-      const bool isWide = IsWide(p.result);
       Run<1>(c, args, n, steps, [&](char** in, char* out) {
         PyObject* o = Load<PyObject*>(in[0]);
         if (o == nullptr || o == Py_None) {
@@ -139,13 +137,7 @@ void TextUnary(LoopContext& c, char** args, Index n, const Index* steps) {
           *out = is(c.instance, t.get()) != 0 ? 1 : 0;
           return true;
         }
-        Number y{p.result, 0};
-        if (isWide) {
-          wide(c.instance, t.get(), p.typeWord, &y.bits);
-        } else {
-          y.bits = static_cast<uint32_t>(narrow(c.instance, t.get(), p.typeWord));
-        }
-        Write(p.out, out, y);
+        Write(p.out, out, Number{p.result, parse(p.typeWord, t.get())});
         return true;
       });
       break;

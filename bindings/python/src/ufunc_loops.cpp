@@ -63,18 +63,10 @@ void NumericUnary(LoopContext& c, char** args, Index n, const Index* steps) {
       });
       break;
     case Op::kRound: {
-      const auto wide = s.Get<NumrtRoundWideFn>(NUMRT_SLOT_ROUND_WIDE);
-      const auto narrow = s.Get<NumrtRoundNarrowFn>(NUMRT_SLOT_ROUND_NARROW);
-      const bool isWide = IsWide(p.result);
+      const SlotPair<PairShape::kRound> round(c.instance, NUMRT_SLOT_ROUND_WIDE);
       Run<1>(c, args, n, steps, [&](char** in, char* out) {
         Number x, y{p.result, 0};
-        if (read(in[0], x)) {
-          if (isWide) {
-            wide(c.instance, x.Word(), p.digits, p.typeWord, &y.bits);
-          } else {
-            y.bits = static_cast<uint32_t>(narrow(c.instance, x.Word(), p.digits, p.typeWord));
-          }
-        }
+        if (read(in[0], x)) y.bits = round(p.typeWord, x.Word(), p.digits);
         Write(p.out, out, y);
         return true;
       });
@@ -148,17 +140,11 @@ void BinaryLoop(char** args, const Index* dims, const Index* steps, void*) {
     });
     return;
   }
-  const auto wide = s.Get<NumrtBinaryWideFn>(p.slot);
-  const auto narrow = s.Get<NumrtBinaryNarrowFn>(p.slot + 1);
-  const bool isWide = IsWide(p.result);
+  const SlotPair<PairShape::kBinary> binary(self, p.slot);
   Run<2>(*c, args, dims[0], steps, [&](char** in, char* out) {
     Number l, r, y{p.result, 0};
     if (Read(p.in[0], in[0], l, host) && Read(p.in[1], in[1], r, host)) {
-      if (isWide) {
-        wide(self, l.Word(), r.Word(), p.typeWord, &y.bits);
-      } else {
-        y.bits = static_cast<uint32_t>(narrow(self, l.Word(), r.Word(), p.typeWord));
-      }
+      y.bits = binary(p.typeWord, l.Word(), r.Word());
     }
     Write(p.out, out, y);
     return true;

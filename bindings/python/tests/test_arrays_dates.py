@@ -138,6 +138,8 @@ def test_nat_coerce_and_mask_follow_the_scalar_calls(rt, name, a, b):
     for i, (expected, number) in enumerate(scalars):
         if number:
             assert np.isnan(coerced[i]) if coerced.dtype == np.float64 else np.isnat(coerced[i])
+            # A failed call gives no date to keep: NaT under "mask" too.
+            assert result.dtype.kind != "M" or np.isnat(result[i])
         else:
             assert same(coerced[i], expected) and same(result[i], expected)
     first = next((i for i, (_, number) in enumerate(scalars) if number), None)
@@ -147,6 +149,18 @@ def test_nat_coerce_and_mask_follow_the_scalar_calls(rt, name, a, b):
     with pytest.raises(numrt.NumrtError) as raised:
         getattr(rt, name)(a, b)
     assert (raised.value.number, raised.value.index) == (scalars[first][1], first)
+
+
+def test_a_serial_beyond_the_dates_is_nat_under_mask_in_an_array_and_a_series(rt):
+    serials = np.array([1.0, 2958466.0, -700000.0, 2.0])  # 2958465 is 9999-12-31
+    dates, errors = rt.number_to_date(serials, errors="mask")
+    assert errors.tolist() == [6 if abs(s) > 2958465 or s < -657434 else 0 for s in serials]
+    assert np.isnat(dates).tolist() == [False, True, True, False]
+    assert dates[0] == np.datetime64(rt.number_to_date(1.0))
+    pd = pytest.importorskip("pandas", reason="pandas is not installed (Debian: python3-pandas)")
+    dates, errors = rt.number_to_date(pd.Series(serials), errors="mask")
+    assert dates.isna().tolist() == [False, True, True, False]
+    assert errors.tolist() == [0, 6, 6, 0]
 
 
 def test_inputs_that_are_no_dates_raise(rt):

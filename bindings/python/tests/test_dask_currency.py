@@ -75,6 +75,27 @@ def test_a_currency_column_keeps_its_dtype_and_bits_on_the_cluster(dask_client):
     same_currency(sums["amt"], expected["amt"])
 
 
+# The operators on a currency column: Dask's result type (from the dtype's
+# stand-in) and the computed column are the dtype, with pandas' raw counts.
+OPERATIONS = {
+    "times 3": lambda f: f["amt"] * 3,
+    "3 times": lambda f: 3 * f["amt"],
+    "plus itself": lambda f: f["amt"] + f["amt"],
+    "minus a Currency": lambda f: f["amt"] - Currency("0.5"),
+    "negated": lambda f: -f["amt"],
+    "absolute": lambda f: abs(f["amt"]),
+}
+
+
+@pytest.mark.parametrize("name", list(OPERATIONS))
+def test_arithmetic_on_the_cluster_keeps_the_dtype_and_pandas_bits(dask_client, name):
+    operation = OPERATIONS[name]
+    data = table()
+    lazy = operation(dd.from_pandas(data, npartitions=PARTITIONS))
+    assert lazy.dtype == "currency"
+    same_currency(result(dask_client, lazy), operation(data))
+
+
 def test_a_runtime_method_on_partitions_gives_the_dtype(dask_client):
     def tripled(part):
         return numrt.local_runtime().multiply(part["amt"], 3)

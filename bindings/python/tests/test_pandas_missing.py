@@ -75,3 +75,26 @@ def test_nan_in_a_float_series_is_missing_but_in_an_ndarray_it_is_the_librarys(r
     assert errors.tolist() == [0, 5, 0] and result[2] == 2.0
     with pytest.raises(ValueError, match="out="):
         rt.sqrt(pd.Series([np.nan, 1.0]), out=np.empty(2))
+
+
+def test_the_financial_functions_skip_missing_elements_too(rt):
+    # The hidden value under the NA (a life of 0) is an invalid argument.
+    life = pd.Series(pd.arrays.FloatingArray(np.array([10.0, 0.0, 0.0]), np.array([False, True, False])))
+    assert rt.ddb(1000.0, 100.0, life, 1.0, errors="coerce").tolist() == [200.0, pd.NA, pd.NA]
+    with pytest.raises(numrt.InvalidArgumentError) as raised:
+        rt.ddb(1000.0, 100.0, life, 1.0)
+    assert raised.value.index == 2
+    for flows in (pd.Series([-100.0, None, 60.0], dtype="Float64"), pd.Series([-100.0, 60.0, np.nan])):
+        with pytest.raises(ValueError, match="missing"):
+            rt.irr(flows)
+
+
+def test_coerce_gives_na_in_a_masked_result_not_the_placeholder(rt):
+    # The library's placeholder for a failed Long or Currency is 0, which a
+    # masked column would show as a value.
+    longs = pd.Series([1, 2**30, None], dtype="Int64")
+    assert rt.multiply(longs, 4, errors="coerce").tolist() == [4, pd.NA, pd.NA]
+    amounts = pd.Series([Currency("1"), Currency.from_raw(2**62)], dtype="currency")
+    assert rt.multiply(amounts, 4, errors="coerce").tolist() == [Currency(4), pd.NA]
+    # An unmasked column keeps the documented placeholder of a plain array.
+    assert rt.multiply(pd.Series(np.array([1, 2**30], np.int32)), 4, errors="coerce").tolist() == [4, 0]

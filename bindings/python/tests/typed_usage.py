@@ -100,7 +100,7 @@ def amounts(rt: numrt.Runtime) -> CurrencyArray:
 
 
 def table(rt: numrt.Runtime) -> Any:
-    frame = pd.DataFrame({"amount": ["1.10", "2.25", "3"], "rate": [0.01, 0.02, 0.03]})
+    frame = pd.DataFrame({"amount": ["1.10", "2.25", None], "rate": [0.01, 0.02, 0.03]})
     amount = rt.parse(frame["amount"], result=Currency)
     assert_type(amount, Any)
     payment = rt.pmt(frame["rate"], 12, 1000.0)
