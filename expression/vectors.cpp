@@ -243,6 +243,13 @@ std::optional<int32_t> ParseWholeNumber(const std::string& text) {
   return static_cast<int32_t>(v);
 }
 
+std::optional<std::string> CurrencySymbolRefusal(const std::u16string& symbol) {
+  if (symbol.size() <= 1) return std::nullopt;
+  return "the currency symbol \"" + ToUtf8(symbol) + "\" is " + std::to_string(symbol.size()) +
+         " UTF-16 units; the library shows one UTF-16 unit of a symbol (it would show \"" +
+         ToUtf8(symbol.substr(0, 1)) + "\"): give one character, such as \u20ac";
+}
+
 namespace {
 
 // The setting names of @locale and the host field each sets.
@@ -253,7 +260,8 @@ std::optional<std::u16string>* TextSetting(ReferenceHost& host, const std::strin
   return nullptr;
 }
 
-std::optional<LineFault> ApplyLocale(const std::string& line, size_t i, ReferenceHost& host) {
+std::optional<LineFault> ApplyLocale(const std::string& line, size_t i, ReferenceHost& host,
+                                     Symbols symbols) {
   const auto fault = [&](size_t pos, std::string message) {
     return LineFault{CharacterColumn(line, pos), std::move(message)};
   };
@@ -300,6 +308,9 @@ std::optional<LineFault> ApplyLocale(const std::string& line, size_t i, Referenc
       text = t;
     }
     if (auto* setting = TextSetting(host, name)) {
+      if (name == "symbol" && text && symbols == Symbols::kOneUnit) {
+        if (auto refusal = CurrencySymbolRefusal(*text)) return fault(valueAt, *refusal);
+      }
       *setting = text;
     } else if (name == "digits") {
       if (!text) {
@@ -319,11 +330,12 @@ std::optional<LineFault> ApplyLocale(const std::string& line, size_t i, Referenc
 
 }  // namespace
 
-std::optional<LineFault> ApplyDirective(const std::string& line, ReferenceHost& host) {
+std::optional<LineFault> ApplyDirective(const std::string& line, ReferenceHost& host,
+                                        Symbols symbols) {
   const size_t end = line.find_first_of(" \t");
   const std::string word = line.substr(0, end);
   const size_t rest = end == std::string::npos ? line.size() : end;
-  if (word == "@locale") return ApplyLocale(line, rest, host);
+  if (word == "@locale") return ApplyLocale(line, rest, host, symbols);
   if (word == "@fail") {
     std::istringstream in(line.substr(rest));
     std::string what, state, extra;
@@ -493,7 +505,7 @@ int CheckStream(std::istream& source, const std::string& path, Session& session,
           (t.rfind("@locale", 0) == 0 || t.rfind("@fail", 0) == 0)) {
         continue;
       }
-      if (const auto fault = ApplyDirective(t, session.host())) {
+      if (const auto fault = ApplyDirective(t, session.host(), Symbols::kAsGiven)) {
         out << path << ":" << number << ":" << fault->column + CharacterColumn(line, lead) - 1
             << ": " << fault->message << "\n";
         ++mismatches;

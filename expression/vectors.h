@@ -21,11 +21,22 @@ struct LineFault {
 };
 
 // Applies a directive line ("@locale ...", "@fail ...") to the host, or
-// says what is wrong with it.
-std::optional<LineFault> ApplyDirective(const std::string& line, refhost::ReferenceHost& host);
+// says what is wrong with it.  A currency symbol longer than one UTF-16 unit
+// is refused (CurrencySymbolRefusal) unless the symbols are kAsGiven: a
+// vector file gives the host any locale, to check what the library makes
+// of it.
+enum class Symbols { kOneUnit, kAsGiven };
+std::optional<LineFault> ApplyDirective(const std::string& line, refhost::ReferenceHost& host,
+                                        Symbols symbols = Symbols::kOneUnit);
 
 // A whole number in the Long range, sign and digits only.
 std::optional<int32_t> ParseWholeNumber(const std::string& text);
+
+// Why a currency symbol cannot be the locale's, or nothing when it can:
+// the library shows one UTF-16 unit of a symbol, so a longer one ("EUR",
+// "kr", or a character outside the 16-bit range) would show cut to its
+// first unit.
+std::optional<std::string> CurrencySymbolRefusal(const std::u16string& symbol);
 
 // Reads one line of at most limit bytes (without its newline).
 enum class ReadStatus { kLine, kEnd, kTooLong };

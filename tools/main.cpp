@@ -249,6 +249,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
         o->localeSeparatorsGiven = true;
       } else if (name == "--currency-symbol") {
         o->locale.currencySymbol = FromUtf8(value);
+        if (auto refusal = CurrencySymbolRefusal(*o->locale.currencySymbol)) return Usage(*refusal);
       } else {
         const auto n = ParseWholeNumber(value);
         if (!n)

@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
   NumrtConstructorFn construct;
   memcpy(&construct, &entry, sizeof construct); /* ISO C: no object-to-function cast */
 
-  /* Only the methods the library calls here are set; the rest stay null. */
+  /* Only the methods the library calls here are set; the rest stay null,
+   * and the library declines a null one (docs/embedding.md has the table of
+   * the host methods each slot calls, and what a null one gives). */
   static NumrtHostServicesMethods methods;
   methods.Allocate = Allocate;
   methods.Free = Free;

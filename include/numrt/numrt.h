@@ -130,7 +130,11 @@ typedef struct NumrtHostContext NumrtHostContext;
 
 /* Every host object is COM-style: its first word points to a table of
  * function pointers, method n is entry n, the object is the first argument.
- * Entries the library never calls are reserved and may be null. */
+ * Entries the library never calls are reserved and may be null.  A method
+ * the library does call may be null too: it is declined, never called, and
+ * counts as that call failing (docs/embedding.md, "A method left null");
+ * a context without services, Allocate, Free or RaiseError gets no
+ * instance. */
 
 typedef struct NumrtHostStringMethods {
   void* reserved0;

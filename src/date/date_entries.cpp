@@ -55,7 +55,9 @@ OperandValue ReadDateOperand(LibInstance* self, HostDate* date, Reference refere
     if (holder == nullptr) return {0.0, false, status};
   } else {
     holder = date;
-    if (reference == Reference::kHoldOwn) {
+    // A date without AddRef or Release is read as lent: no reference is
+    // taken, so none is given back.
+    if (reference == Reference::kHoldOwn && host::HoldsReferences(holder)) {
       host::AddRef(holder);
     } else {
       release = false;

@@ -150,6 +150,9 @@ int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDi
     return 0;
   }
   HostString* text = *out;
+  // The sign or parenthesis decides where the symbol goes: a text that
+  // cannot be read ends the rendering (no call is made to tell).
+  if (!Dressed(ReadableText(text), out)) return 0;
   const uint16_t first = CodeUnitAt(text, 0);  // 0 for an empty text
   if (first == '(' || first == '-') {
     Dressed(InsertChar(text, self->currencySymbol, 1), out);

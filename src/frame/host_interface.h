@@ -20,13 +20,31 @@ inline HostServices* Services(LibInstance* self) { return self->host->services; 
 
 namespace host {
 
+// A method the host left null is declined, never called: a create makes
+// nothing (its out location keeps the null the caller put there), an edit,
+// search or read fails with kDeclined, a Release or AddRef is skipped, a
+// locale getter leaves the default.  _libConstructor refuses a host whose
+// services, Allocate, Free or RaiseError is null, so Allocate and Free are
+// called without a test.  The table of which slot may call which method is
+// in docs/embedding.md.
+constexpr int32_t kDeclined = NUMRT_E_FAIL;
+
+// Calls the method with the object first, or answers kDeclined when the
+// host left it null.
+template <typename Object, typename Method, typename... Args>
+inline int32_t CallOrDecline(Object* object, Method method, Args... args) {
+  if (method != nullptr) [[likely]]
+    return method(object, args...);
+  return kDeclined;
+}
+
 // HostServices
 inline int32_t CreateObject(HostServices* s, const Guid* classId, const Guid* interfaceId,
                             void** out) {
-  return s->methods->CreateObject(s, classId, nullptr, interfaceId, out);
+  return CallOrDecline(s, s->methods->CreateObject, classId, nullptr, interfaceId, out);
 }
 inline int32_t CreateString(HostServices* s, const char* text8, HostString** out) {
-  return s->methods->CreateString(s, text8, out);
+  return CallOrDecline(s, s->methods->CreateString, text8, out);
 }
 inline int32_t Allocate(HostServices* s, void** outBlock, uint32_t size) {
   return s->methods->Allocate(s, outBlock, size);
@@ -36,7 +54,7 @@ inline int32_t Free(HostServices* s, void** addressOfVariable) {
 }
 inline int32_t CreateDate(HostServices* s, int32_t year, int32_t month, int32_t day, int32_t hour,
                           int32_t minute, int32_t second, HostDate** out) {
-  return s->methods->CreateDate(s, year, month, day, hour, minute, second, 0, out);
+  return CallOrDecline(s, s->methods->CreateDate, year, month, day, hour, minute, second, 0, out);
 }
 
 // HostString.  Text handed over: pointer, first character, count (-1: up to
@@ -44,66 +62,84 @@ inline int32_t CreateDate(HostServices* s, int32_t year, int32_t month, int32_t 
 constexpr int32_t kNarrow = 0;
 constexpr int32_t kWide = -1;
 
-inline int32_t Release(HostString* s) { return s->methods->Release(s); }
+inline int32_t Release(HostString* s) {
+  return s->methods->Release != nullptr ? s->methods->Release(s) : 0;
+}
 inline int32_t Delete(HostString* s, int32_t index, int32_t count) {
-  return s->methods->Delete(s, index, count);
+  return CallOrDecline(s, s->methods->Delete, index, count);
 }
 inline int32_t Assign(HostString* s, const void* text, int32_t start, int32_t count, int32_t wide) {
-  return s->methods->Assign(s, text, start, count, wide);
+  return CallOrDecline(s, s->methods->Assign, text, start, count, wide);
 }
 inline int32_t Prepend(HostString* s, const void* text, int32_t start, int32_t count,
                        int32_t wide) {
-  return s->methods->Prepend(s, text, start, count, wide);
+  return CallOrDecline(s, s->methods->Prepend, text, start, count, wide);
 }
 inline int32_t Append(HostString* s, const void* text, int32_t start, int32_t count, int32_t wide) {
-  return s->methods->Append(s, text, start, count, wide);
+  return CallOrDecline(s, s->methods->Append, text, start, count, wide);
 }
 inline int32_t Insert(HostString* s, int32_t index, const void* text, int32_t start, int32_t count,
                       int32_t wide) {
-  return s->methods->Insert(s, index, text, start, count, wide);
+  return CallOrDecline(s, s->methods->Insert, index, text, start, count, wide);
 }
 inline int32_t GetChars(HostString* s, const uint16_t** out) {
-  return s->methods->GetChars(s, out, -1);
+  return CallOrDecline(s, s->methods->GetChars, out, -1);
 }
 // 0 when found (index written), 1 when not found.
 inline int32_t Find(HostString* s, const uint16_t* zeroEnded, int32_t* outIndex) {
-  return s->methods->Find(s, zeroEnded, 0, -1, outIndex);
+  return CallOrDecline(s, s->methods->Find, zeroEnded, 0, -1, outIndex);
 }
+// A SetCharAt the host left null is a refused edit.
 inline int32_t SetCharAt(HostString* s, int32_t index, uint32_t codeUnit) {
-  return s->methods->SetCharAt(s, index, codeUnit);
+  return CallOrDecline(s, s->methods->SetCharAt, index, codeUnit);
 }
 inline int32_t Substring(HostString* s, int32_t start, HostString** out) {
-  return s->methods->Substring(s, start, -1, out);
+  return CallOrDecline(s, s->methods->Substring, start, -1, out);
 }
 
-// HostDate
-inline int32_t AddRef(HostDate* d) { return d->methods->AddRef(d); }
-inline int32_t Release(HostDate* d) { return d->methods->Release(d); }
+// HostDate.  A reference of the library's own is taken only from a date
+// whose AddRef and Release both exist (HoldsReferences); otherwise the date
+// is read as lent.
+inline bool HoldsReferences(HostDate* d) {
+  return d->methods->AddRef != nullptr && d->methods->Release != nullptr;
+}
+inline int32_t AddRef(HostDate* d) {
+  return d->methods->AddRef != nullptr ? d->methods->AddRef(d) : 0;
+}
+inline int32_t Release(HostDate* d) {
+  return d->methods->Release != nullptr ? d->methods->Release(d) : 0;
+}
 inline int32_t GetDate(HostDate* d, int32_t* year, int32_t* month, int32_t* day) {
-  return d->methods->GetDate(d, year, month, day);
+  return CallOrDecline(d, d->methods->GetDate, year, month, day);
 }
 inline int32_t GetTime(HostDate* d, int32_t* hour, int32_t* minute, int32_t* second) {
   int32_t unused = 0;
-  return d->methods->GetTime(d, hour, minute, second, &unused);
+  return CallOrDecline(d, d->methods->GetTime, hour, minute, second, &unused);
 }
 
 // LocaleService and LocaleInfo
-inline int32_t Release(LocaleService* l) { return l->methods->Release(l); }
-inline int32_t GetLocaleInfo(LocaleService* l, LocaleInfo** out) {
-  return l->methods->GetLocaleInfo(l, out);
+inline int32_t Release(LocaleService* l) {
+  return l->methods->Release != nullptr ? l->methods->Release(l) : 0;
 }
-inline int32_t Release(LocaleInfo* l) { return l->methods->Release(l); }
+inline int32_t GetLocaleInfo(LocaleService* l, LocaleInfo** out) {
+  return CallOrDecline(l, l->methods->GetLocaleInfo, out);
+}
+inline int32_t Release(LocaleInfo* l) {
+  return l->methods->Release != nullptr ? l->methods->Release(l) : 0;
+}
 inline int32_t GetDecimalSeparator(LocaleInfo* l, HostString** out) {
-  return l->methods->GetDecimalSeparator(l, out);
+  return CallOrDecline(l, l->methods->GetDecimalSeparator, out);
 }
 inline int32_t GetThousandsSeparator(LocaleInfo* l, HostString** out) {
-  return l->methods->GetThousandsSeparator(l, out);
+  return CallOrDecline(l, l->methods->GetThousandsSeparator, out);
 }
+// A null GetCurrencyDigits leaves *out as it was: the digits stay unknown
+// and the default is used.
 inline int32_t GetCurrencyDigits(LocaleInfo* l, int32_t* out) {
-  return l->methods->GetCurrencyDigits(l, out);
+  return CallOrDecline(l, l->methods->GetCurrencyDigits, out);
 }
 inline int32_t GetCurrencySymbol(LocaleInfo* l, HostString** out) {
-  return l->methods->GetCurrencySymbol(l, out);
+  return CallOrDecline(l, l->methods->GetCurrencySymbol, out);
 }
 
 }  // namespace host
@@ -116,14 +152,21 @@ inline int32_t GetCurrencySymbol(LocaleInfo* l, HostString** out) {
 // has a negative length: the host is at fault, and the caller ends the
 // operation as for a refused edit, before any arithmetic or index is made
 // from the count (INT32_MIN - 4 would not even be a number).
+//
+// A text whose Length or CharAt the host left null cannot be read: it
+// counts as a negative length, so every operation that reads or measures a
+// text ends there (ReadableText tells so without a call).
+inline bool ReadableText(HostString* s) {
+  return s->methods->Length != nullptr && s->methods->CharAt != nullptr;
+}
 inline bool TextLength(HostString* s, int32_t* length) {
-  *length = s->methods->Length(s);
+  *length = ReadableText(s) ? s->methods->Length(s) : -1;
   return *length >= 0;
 }
 
 // The UTF-16 code unit at index: the low 16 bits of HostString.CharAt (a
 // host may hand back a 32-bit word with the upper bits set); 0 at or past
-// the end.
+// the end.  Only for a text that TextLength or ReadableText accepted.
 inline uint16_t CodeUnitAt(HostString* s, int32_t index) {
   return static_cast<uint16_t>(s->methods->CharAt(s, index) & 0xFFFFu);
 }

@@ -50,6 +50,15 @@ int32_t Destroy(LibInstance* self) {
 extern "C" [[gnu::visibility("default")]] NumrtLibInstance* _libConstructor(
     NumrtHostContext* context, NumrtLibInstance** out) {
   using namespace numrt;
+  // A host without the four things every instance needs (its services,
+  // Allocate and Free for the instance's block, RaiseError for the errors)
+  // gets no instance, as when Allocate fails; nothing is called.
+  if (context == nullptr || context->raiseError == nullptr || context->services == nullptr ||
+      context->services->methods == nullptr || context->services->methods->Allocate == nullptr ||
+      context->services->methods->Free == nullptr) {
+    *out = nullptr;
+    return nullptr;
+  }
   void* block = nullptr;
   const int32_t status =
       host::Allocate(context->services, &block, static_cast<uint32_t>(sizeof(LibInstance)));

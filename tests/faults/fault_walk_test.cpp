@@ -27,12 +27,20 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "faults/host_interposer.h"
 #include "finance/finance_test_support.h"
+#include "frame/slot_names.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
 #include "support/slot_test.h"
@@ -60,6 +68,7 @@ struct Outcome {
   int32_t status = 0;  // date slots: the word returned
   std::vector<int32_t> errors;
   std::array<int64_t, kHostCallKinds> injected{};
+  std::set<HostMethod> methods;  // the host methods the step called (when interposed)
 };
 
 std::string Hex64(uint64_t v) {
@@ -80,9 +89,15 @@ class Workload {
  public:
   Workload(ReferenceHost& host, NumrtLibInstance* instance) : host_(host), inst_(instance) {}
 
+  // The slot's function, called with the host calls it makes noted as the
+  // slot's (when interposed).
   template <typename Fn>
-  Fn Slot(int slot) const {
-    return NUMRT_SLOT(inst_, slot, Fn);
+  auto Slot(int slot) const {
+    const Fn f = NUMRT_SLOT(inst_, slot, Fn);
+    return [f, slot](auto... args) {
+      const HostInterposer::SlotScope scope(slot);
+      return f(args...);
+    };
   }
   NumrtLibInstance* inst() const { return inst_; }
   Operands& ops() { return ops_; }
@@ -97,14 +112,13 @@ class Workload {
   // A text slot: the caller's variable holds a text of the caller's own,
   // which the library must neither edit, release nor return.
   std::string Text(const std::function<void(NumrtHostString**)>& call) {
-    NumrtHostString* sentinel = host_.NewString(u"OLD");
-    host_.Guard(sentinel);
+    NumrtHostString* sentinel = Lend(host_.NewString(u"OLD"));
     NumrtHostString* out = sentinel;
     call(&out);
     std::string value = out == nullptr    ? kNull
                         : out == sentinel ? kSentinel
                                           : "t:" + ReferenceHost::Utf8(out);
-    if (out != nullptr && out != sentinel) out->methods->Release(out);
+    if (out != nullptr && out != sentinel) ReleaseByHost(out);
     Release(sentinel);
     return value;
   }
@@ -112,8 +126,7 @@ class Workload {
   // A text operand, lent to the library.
   std::string WithText(const char16_t* text,
                        const std::function<std::string(NumrtHostString*)>& call) {
-    NumrtHostString* s = host_.NewString(std::u16string_view(text));
-    host_.Guard(s);
+    NumrtHostString* s = Lend(host_.NewString(std::u16string_view(text)));
     std::string value = call(s);
     Release(s);
     return value;
@@ -121,8 +134,7 @@ class Workload {
 
   // A date operand, lent to the library (null stands for 1899-12-30).
   NumrtHostDate* LentDate() {
-    NumrtHostDate* d = host_.NewDate(kDay);
-    host_.Guard(d);
+    NumrtHostDate* d = Lend(host_.NewDate(kDay));
     lent_.push_back(d);
     return d;
   }
@@ -132,6 +144,7 @@ class Workload {
   std::string Date(bool previous, int32_t* status,
                    const std::function<int32_t(NumrtHostDate**)>& call) {
     NumrtHostDate* before = host_.NewDate({1999, 9, 9, 9, 9, 9});
+    if (HostInterposer* in = HostInterposer::current()) in->Adopt(before);
     if (!previous) host_.Guard(before);
     NumrtHostDate* out = before;
     *status = call(&out);
@@ -146,7 +159,7 @@ class Workload {
       std::snprintf(b, sizeof b, "d:%d-%d-%d %d:%d:%d", p.year, p.month, p.day, p.hour, p.minute,
                     p.second);
       value = b;
-      out->methods->Release(out);
+      ReleaseByHost(out);
     }
     if (!previous) Release(before);
     return value;
@@ -161,7 +174,15 @@ class Workload {
   template <typename T>
   void Release(T* object) {
     host_.Unguard(object);
-    object->methods->Release(object);
+    ReleaseByHost(object);
+  }
+  // An object of the caller's, lent to the library: guarded, and seen
+  // through the interposer's tables when there is one.
+  template <typename T>
+  T* Lend(T* object) {
+    if (HostInterposer* in = HostInterposer::current()) in->Adopt(object);
+    host_.Guard(object);
+    return object;
   }
 
   ReferenceHost& host_;
@@ -477,7 +498,11 @@ WorkloadRun RunWorkload(ReferenceHost& host, const std::vector<Step>& steps,
                         NumrtConstructorFn constructor = &_libConstructor) {
   WorkloadRun run;
   NumrtLibInstance* out = nullptr;
-  NumrtLibInstance* inst = constructor(host.context(), &out);
+  NumrtLibInstance* inst = nullptr;
+  {
+    const HostInterposer::SlotScope scope(kConstructor);
+    inst = constructor(host.context(), &out);
+  }
   EXPECT_EQ(inst, out);
   if (inst == nullptr) return run;
   run.constructed = true;
@@ -487,14 +512,20 @@ WorkloadRun RunWorkload(ReferenceHost& host, const std::vector<Step>& steps,
       Outcome o;
       const auto before = host.injectedByKind;
       const size_t errors = host.errors.size();
+      HostInterposer* in = HostInterposer::current();
+      if (in != nullptr) in->ClearStep();
       o.value = step.run(w, &o.status);
       w.ReleaseLent();
+      if (in != nullptr) o.methods = in->step;
       o.errors.assign(host.errors.begin() + static_cast<std::ptrdiff_t>(errors), host.errors.end());
       for (int k = 0; k < kHostCallKinds; ++k) o.injected[k] = host.injectedByKind[k] - before[k];
       run.outcomes.push_back(std::move(o));
     }
   }
-  NUMRT_SLOT(inst, NUMRT_SLOT_DESTROY, NumrtDestroyFn)(inst);
+  {
+    const HostInterposer::SlotScope scope(NUMRT_SLOT_DESTROY);
+    NUMRT_SLOT(inst, NUMRT_SLOT_DESTROY, NumrtDestroyFn)(inst);
+  }
   return run;
 }
 
@@ -815,6 +846,289 @@ TEST(FaultWalk, RefusedEditEndsAnEndlessRendering) {
   EXPECT_TRUE(host.errors.empty());
   inst.Destroy();
   EXPECT_EQ(host.LiveObjects(), 0);
+}
+
+// A host method left null is declined, never called.  What its absence
+// stands for: the failure of that kind of call, judged by the failure rule
+// above (none for a Release or AddRef: skipped, which changes no result).
+std::optional<HostCall> AbsentAs(HostMethod m) {
+  using H = HostMethod;
+  switch (m) {
+    case H::kCreateObject: return HostCall::kCreateObject;
+    case H::kCreateString: return HostCall::kCreateString;
+    case H::kCreateDate: return HostCall::kCreateDate;
+    // A text whose length or characters cannot be read counts as a
+    // negative length.
+    case H::kLength:
+    case H::kCharAt: return HostCall::kLength;
+    case H::kDelete:
+    case H::kAssign:
+    case H::kPrepend:
+    case H::kAppend:
+    case H::kInsert:
+    case H::kSetCharAt: return HostCall::kTextEdit;
+    case H::kGetChars: return HostCall::kGetChars;
+    case H::kFind: return HostCall::kFind;
+    case H::kSubstring: return HostCall::kSubstring;
+    case H::kGetDate: return HostCall::kGetDate;
+    case H::kGetTime: return HostCall::kGetTime;
+    case H::kGetLocaleInfo: return HostCall::kGetLocaleInfo;
+    case H::kGetDecimalSeparator:
+    case H::kGetThousandsSeparator:
+    case H::kGetCurrencyDigits:
+    case H::kGetCurrencySymbol: return HostCall::kLocaleGetter;
+    default: return std::nullopt;
+  }
+}
+
+// Whether a step is one the absent method fails: one that called it on the
+// complete host, or (the locale objects being made once and kept by the
+// instance) one that used the locale, for the methods that make them.
+bool StepNeeds(HostMethod absent, const std::set<HostMethod>& clean) {
+  if (clean.count(absent) != 0) return true;
+  if (absent != HostMethod::kCreateObject && absent != HostMethod::kGetLocaleInfo) return false;
+  for (HostMethod m : clean) {
+    if (m >= HostMethod::kGetLocaleInfo && m <= HostMethod::kGetCurrencySymbol) return true;
+  }
+  return false;
+}
+
+bool IsRelease(HostMethod m) {
+  return m == HostMethod::kStringRelease || m == HostMethod::kDateRelease ||
+         m == HostMethod::kServiceRelease || m == HostMethod::kInfoRelease;
+}
+
+// The workload, and the parses that reach the exponent through the
+// narrow slot too.
+std::vector<Step> StepsOfEveryPath() {
+  std::vector<Step> steps = AllSteps();
+  for (uint32_t result : {NUMRT_TYPE_LONG, NUMRT_TYPE_SINGLE}) {
+    steps.push_back({"text to narrow " + std::to_string(result), Kind::kNumber,
+                     [result](Workload& w, int32_t*) {
+                       return w.WithText(u"1.5E+3", [&](NumrtHostString* s) {
+                         return w.Narrow(w.Slot<NumrtTextToNumberNarrowFn>(
+                             NUMRT_SLOT_TEXT_TO_NUMBER_NARROW)(w.inst(), s, TW(0, 0, result)));
+                       });
+                     }});
+  }
+  return steps;
+}
+
+struct AbsentWalk {
+  WorkloadRun clean;
+  std::map<int, std::set<HostMethod>> bySlot;  // over the clean run and every absent one
+};
+
+// The workload through the interposer on a complete host, then once with
+// each method absent; `check` judges each run with absent the method.
+AbsentWalk WalkAbsentMethods(
+    const std::vector<Step>& steps,
+    const std::function<void(HostMethod, const ReferenceHost&, const WorkloadRun&,
+                             const WorkloadRun& clean)>& check) {
+  AbsentWalk walk;
+  ReferenceHost cleanHost;
+  {
+    HostInterposer in(cleanHost);
+    walk.clean = RunWorkload(cleanHost, steps);
+    walk.bySlot = in.bySlot;
+  }
+  for (int k = 0; k < kHostMethods; ++k) {
+    const auto absent = static_cast<HostMethod>(k);
+    ReferenceHost host;
+    WorkloadRun run;
+    {
+      HostInterposer in(host, &absent);
+      run = RunWorkload(host, steps);
+      for (const auto& [slot, methods] : in.bySlot)
+        walk.bySlot[slot].insert(methods.begin(), methods.end());
+    }
+    if (check) check(absent, host, run, walk.clean);
+  }
+  // Each step alone on a fresh instance too: the first call that needs the
+  // locale makes it, whichever slot that is.
+  for (const Step& step : steps) {
+    ReferenceHost host;
+    HostInterposer in(host);
+    RunWorkload(host, {step});
+    for (const auto& [slot, methods] : in.bySlot)
+      walk.bySlot[slot].insert(methods.begin(), methods.end());
+  }
+  return walk;
+}
+
+// Every host method left null in turn, over every slot: the services,
+// Allocate, Free or RaiseError null gives no instance and no call; any other
+// is declined and the outcome is that of its failure (or, for a Release or
+// AddRef, the clean outcome).  Through the interposer a complete host gives
+// the outcomes of the plain walk.
+TEST(FaultWalk, EveryHostMethodAbsent) {
+  const std::vector<Step> steps = StepsOfEveryPath();
+  ReferenceHost plainHost;
+  const WorkloadRun plain = RunWorkload(plainHost, steps);
+  int runs = 0;
+  const AbsentWalk walk =
+      WalkAbsentMethods(steps, [&](HostMethod absent, const ReferenceHost& host,
+                                   const WorkloadRun& run, const WorkloadRun& clean) {
+        ++runs;
+        SCOPED_TRACE(std::string(HostMethodName(absent)) + " absent");
+        EXPECT_TRUE(host.faults.empty()) << host.faults.front();
+        EXPECT_EQ(host.LiveBlocks(), 0);
+        if (absent == HostMethod::kAllocate || absent == HostMethod::kFree ||
+            absent == HostMethod::kRaiseError) {
+          EXPECT_FALSE(run.constructed);
+          EXPECT_EQ(host.allocateCalls, 0);
+          return;
+        }
+        ASSERT_TRUE(run.constructed);
+        ASSERT_EQ(run.outcomes.size(), steps.size());
+        // Without a Release the host cannot have the library's objects back.
+        if (!IsRelease(absent)) {
+          EXPECT_EQ(host.LiveObjects(), 0);
+        }
+        const std::optional<HostCall> as = AbsentAs(absent);
+        for (size_t i = 0; i < steps.size(); ++i) {
+          Outcome got = run.outcomes[i];
+          EXPECT_EQ(got.methods.count(absent), 0u) << steps[i].name;
+          if (as && StepNeeds(absent, clean.outcomes[i].methods)) {
+            got.injected[static_cast<size_t>(*as)] = 1;
+          }
+          CheckStep(steps[i], clean.outcomes[i], got, FailureStyle::kStatusNullOut);
+        }
+      });
+  EXPECT_EQ(runs, kHostMethods);
+  ASSERT_TRUE(walk.clean.constructed);
+  ASSERT_EQ(walk.clean.outcomes.size(), plain.outcomes.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(walk.clean.outcomes[i].value, plain.outcomes[i].value) << steps[i].name;
+    EXPECT_EQ(walk.clean.outcomes[i].errors, plain.outcomes[i].errors) << steps[i].name;
+    EXPECT_EQ(walk.clean.outcomes[i].status, plain.outcomes[i].status) << steps[i].name;
+  }
+}
+
+// The services themselves null, or their method table: no instance.
+TEST(FaultWalk, NoServicesNoInstance) {
+  ReferenceHost host;
+  NumrtHostContext context = *host.context();
+  NumrtLibInstance* out = reinterpret_cast<NumrtLibInstance*>(&context);  // anything not null
+  context.services = nullptr;
+  EXPECT_EQ(_libConstructor(&context, &out), nullptr);
+  EXPECT_EQ(out, nullptr);
+  NumrtHostServices bare{nullptr};
+  context.services = &bare;
+  out = reinterpret_cast<NumrtLibInstance*>(&context);
+  EXPECT_EQ(_libConstructor(&context, &out), nullptr);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(host.allocateCalls, 0);
+}
+
+// The minimal host of docs/embedding.md: Allocate, Free and RaiseError, the
+// rest null.  Every slot answers (a slot that needs a text, a date or the
+// locale its null or placeholder result) instead of a call to address 0.
+namespace fewest {
+int32_t Allocate(NumrtHostServices*, void** out, uint32_t size) {
+  *out = std::malloc(size);
+  return *out != nullptr ? 0 : -1;
+}
+int32_t Free(NumrtHostServices*, void** variable) {
+  std::free(*variable);
+  *variable = nullptr;
+  return 0;
+}
+std::vector<int32_t> raised;
+int32_t Raise(NumrtHostContext*, int32_t, int32_t number, int32_t) {
+  raised.push_back(number);
+  return 0;
+}
+}  // namespace fewest
+
+TEST(FaultWalk, TheFewestMethodsServeEverySlot) {
+  static NumrtHostServicesMethods methods{};
+  methods.Allocate = &fewest::Allocate;
+  methods.Free = &fewest::Free;
+  NumrtHostServices services{&methods};
+  NumrtHostContext context{};
+  context.services = &services;
+  context.raiseError = &fewest::Raise;
+  fewest::raised.clear();
+  NumrtLibInstance* inst = nullptr;
+  ASSERT_NE(_libConstructor(&context, &inst), nullptr);
+  Operands ops;
+  constexpr uint32_t D = NUMRT_TYPE_DOUBLE, L = NUMRT_TYPE_LONG, T = NUMRT_TYPE_DATE;
+  double sum = 0;
+  NUMRT_SLOT(inst, NUMRT_SLOT_ADD_WIDE, NumrtBinaryWideFn)
+  (inst, 3, ops.Double(0.5), TW(L, D, D), &sum);
+  EXPECT_EQ(sum, 3.5);
+  NumrtHostString* text = nullptr;
+  NUMRT_SLOT(inst, NUMRT_SLOT_NUMBER_TO_TEXT, NumrtNumberToTextFn)
+  (inst, ops.Double(2.5), TW(D, 0, 0), &text);
+  EXPECT_EQ(text, nullptr);
+  for (int slot :
+       {NUMRT_SLOT_RENDER_CURRENCY, NUMRT_SLOT_RENDER_PERCENT, NUMRT_SLOT_RENDER_NUMBER}) {
+    NUMRT_SLOT(inst, slot, NumrtRenderFn)
+    (inst, ops.Double(-1234.5), -1, -2, -2, -2, TW(D, 0, 0), &text);
+    EXPECT_EQ(text, nullptr) << slot;
+  }
+  NumrtHostDate* date = nullptr;
+  EXPECT_LT(NUMRT_SLOT(inst, NUMRT_SLOT_NUMBER_TO_DATE, NumrtNumberToDateFn)(inst, 36526,
+                                                                             TW(L, 0, T), &date),
+            0);
+  EXPECT_EQ(date, nullptr);
+  uint64_t serial = 0x5A5A5A5A5A5A5A5Aull;
+  NUMRT_SLOT(inst, NUMRT_SLOT_DATE_TO_NUMBER_WIDE, NumrtDateToNumberWideFn)
+  (inst, nullptr, TW(T, 0, D), &serial);
+  EXPECT_EQ(serial, 0u);  // the null date needs a substitute the host cannot make
+  EXPECT_LT(
+      NUMRT_SLOT(inst, NUMRT_SLOT_ADD_TO_DATE, NumrtAddToDateFn)(inst, 0, 1, TW(T, L, T), &date),
+      0);
+  EXPECT_EQ(date, nullptr);
+  EXPECT_TRUE(fewest::raised.empty());
+  EXPECT_EQ(NUMRT_SLOT(inst, NUMRT_SLOT_DESTROY, NumrtDestroyFn)(inst), 0);
+}
+
+// The Markdown table of the host methods each slot may call (RaiseError
+// aside, which any slot may call), as docs/embedding.md shows it.
+std::string HostMethodTable(const std::map<int, std::set<HostMethod>>& bySlot) {
+  std::string s = "| Slot | Host methods it may call |\n|---|---|\n";
+  for (const auto& [slot, methods] : bySlot) {
+    std::string names;
+    for (HostMethod m : methods) {
+      if (m == HostMethod::kRaiseError) continue;
+      names += (names.empty() ? "`" : ", `") + std::string(HostMethodName(m)) + "`";
+    }
+    if (names.empty()) continue;
+    const std::string name = slot == kConstructor
+                                 ? "`_libConstructor`"
+                                 : std::to_string(slot) + " `" + std::string(SlotOperation(slot)) +
+                                       std::string(SlotFormSuffix(slot)) + "`";
+    s += "| " + name + " | " + names + " |\n";
+  }
+  return s;
+}
+
+// docs/embedding.md carries, between its markers, the table the walks
+// record: every slot's calls on a complete host and on a host without each
+// method, so the table holds every method a slot may call.
+TEST(FaultWalk, DocsNameTheHostMethodsOfEverySlot) {
+#ifndef NUMRT_DOCS_EMBEDDING
+  GTEST_SKIP() << "the docs are checked where the tree is at hand";
+#else
+  const AbsentWalk walk = WalkAbsentMethods(StepsOfEveryPath(), nullptr);
+  std::ifstream in(NUMRT_DOCS_EMBEDDING);
+  ASSERT_TRUE(in) << NUMRT_DOCS_EMBEDDING;
+  std::stringstream docs;
+  docs << in.rdbuf();
+  const std::string text = docs.str();
+  const std::string begin = "<!-- slot host methods: begin -->\n";
+  const std::string end = "<!-- slot host methods: end -->";
+  const size_t a = text.find(begin);
+  const size_t b = text.find(end);
+  ASSERT_NE(a, std::string::npos) << "docs/embedding.md has no " << begin;
+  ASSERT_NE(b, std::string::npos) << "docs/embedding.md has no " << end;
+  const std::string table = HostMethodTable(walk.bySlot);
+  EXPECT_EQ(text.substr(a + begin.size(), b - a - begin.size()), table)
+      << "put this table between the markers of docs/embedding.md:\n"
+      << table;
+#endif
 }
 
 }  // namespace

@@ -84,6 +84,20 @@ numrt_cli_test(version "^numrt [0-9.]+\nlibrary .*numrt\\.(so|dll|wasm)" --versi
 numrt_cli_test(locale_separators "^1.234,50\n$" --decimal , --grouping . "RenderNumber(1234.5)")
 numrt_cli_test(locale_currency "^€1,235\n$" --currency-symbol € --currency-digits 0
                "RenderCurrency(1234.5)")
+# The library shows one UTF-16 unit of a currency symbol: a longer one is
+# refused, not shown cut to its first unit ("EUR" as E).
+numrt_cli_failure(currency_symbol_of_one_unit
+  "^numrt: the currency symbol \"EUR\" is 3 UTF-16 units; the library shows one UTF-16 unit of a symbol \(it would show \"E\"\): give one character, such as €
+"
+  --currency-symbol EUR "RenderCurrency(-1234.5)")
+numrt_cli_shell(locale_symbol_of_one_unit
+  "^numrt: line 1, column 16: the currency symbol \"kr\" is 2 UTF-16 units; the library shows one UTF-16 unit of a symbol \(it would show \"k\"\): give one character, such as €
+  @locale symbol=\"kr\"
+                 \^
+\$1.00
+status 1
+$"
+  "printf '@locale symbol=\"kr\"\nRenderCurrency(1)\n' | $NUMRT 2>&1")
 numrt_cli_test(locale_parse "^1234.5\n$" --decimal=, --grouping=. "TextToNumber(\"1.234,5\")")
 numrt_cli_test(no_locale_service "error 6: overflow" --no-locale "TextToNumber(\"1\")")
 numrt_cli_shell(colliding_separators_warn

@@ -194,6 +194,12 @@ for (const width of [1200, 360]) {
       await answered(page, () => page.click('#apply-locale'));
       assert.match(await page.textContent('#locale-status'), /^Not applied: digits wants a whole number/);
       await page.fill('#digits', '2');
+      // A symbol of more than one UTF-16 unit is refused, not shown cut.
+      await page.fill('#symbol', 'kr');
+      await answered(page, () => page.click('#apply-locale'));
+      assert.match(await page.textContent('#locale-status'),
+        /^Not applied: the currency symbol "kr" is 2 UTF-16 units; the library shows one UTF-16 unit/);
+      await page.fill('#symbol', '$');
       await answered(page, () => page.click('#apply-locale'));
       assert.equal((await enter(page, 'RenderCurrency(-1234.5)')).value, '($1,234.50)');
     });

@@ -9,7 +9,9 @@
       README's "The numrt command" and "Embedding" sections, of
       docs/embedding.md, of docs/cli.md (but its throughput), of
       docs/porting.md and of the "Windows x64" section of
-      docs/platforms.md, one line at a time; and
+      docs/platforms.md, one line at a time; each ```text transcript of
+      those pages ("$ numrt ..." and what it prints, standard error
+      included) exactly as shown; and
       every C, C++ and CMake block of the README and docs/*.md is either a
       whole file of the repository (marked <!-- file: PATH --> on the line
       before it, and equal to that file) or says it is a fragment on its
@@ -172,6 +174,38 @@ def command_lines(root: Path) -> bool:
     return ok
 
 
+def transcripts(root: Path) -> bool:
+    """Each ```text block of the command pages that starts with "$ numrt"
+    is a transcript: every "$ " line runs (with the page's exports) and
+    prints exactly the lines after it, standard error included."""
+    ok = True
+    for page, heading, left_out in COMMAND_PAGES:
+        text = (root / page).read_text(encoding="utf-8")
+        if heading:
+            text = section(text, heading)
+        text = without(text, left_out)
+        exports = [line.split("  #")[0] for block in blocks(text, "sh")
+                   for line in block.splitlines() if line.startswith("export ")]
+        for block in blocks(text, "text"):
+            if not block.startswith("$ numrt"):
+                continue
+            runs = []
+            for line in block.splitlines():
+                if line.startswith("$ "):
+                    runs.append((line[2:], []))
+                else:
+                    runs[-1][1].append(line)
+            for command, wanted in runs:
+                script = "\n".join(exports + [command + " 2>&1"])
+                run = subprocess.run(["bash", "-c", script], cwd=root,
+                                     capture_output=True, text=True)
+                if run.stdout.splitlines() != wanted:
+                    print(f"{page}: $ {command}\n  prints:\n{run.stdout}"
+                          f"  the page shows:\n" + "\n".join(wanted))
+                    ok = False
+    return ok
+
+
 def code_blocks(root: Path) -> bool:
     """Each C, C++ or CMake block is a whole file of the repository or a
     fragment that says so."""
@@ -202,6 +236,7 @@ def main() -> int:
         root = readme.parent
         ok = code_blocks(root)
         ok &= command_lines(root)
+        ok &= transcripts(root)
         print("README and docs command lines:", "as written" if ok else "FAILED")
         return 0 if ok else 1
     readme = Path(sys.argv[1]).resolve()
