@@ -29,10 +29,10 @@ _PARAMS: dict[str, dict] = {
 }
 
 
-def _doubles(rt, value, name, errors):
+def _doubles(rt, value, name):
     """The Doubles the scalar call would pass for value, as a float64 array,
-    and (errors other than "raise") the error number of each element's
-    conversion, 0 where none, or None when none failed."""
+    and the error number of each element's conversion, 0 where none (None
+    when none failed)."""
     operand = _operand(value, name)
     if operand.kind == "double":
         return operand, np.asarray(operand.array, dtype=np.float64), None
@@ -47,14 +47,9 @@ def _doubles(rt, value, name, errors):
             try:
                 doubles[i] = convert(rt, v, float)
             except NumrtError as e:
-                if errors == "raise":
-                    raise type(e)(e.number, e.errors, i) from None
                 failed[i] = e.number
         shape = np.shape(operand.array)
         return operand, doubles.reshape(shape), failed.reshape(shape) if failed.any() else None
-    if errors == "raise":
-        doubles, _ = _numrt._array_unary(rt, "convert", operand.array, operand.kind, {"to": float}, "raise", None)
-        return operand, np.asarray(doubles), None
     (doubles, failed), _ = _numrt._array_unary(rt, "convert", operand.array, operand.kind, {"to": float}, "mask", None)
     failed = np.asarray(failed)
     return operand, np.asarray(doubles), failed if failed.any() else None
@@ -92,7 +87,7 @@ def dispatch(name: str, args: tuple, kwargs: dict, errors: str, out):
         if key == "type":
             arrays.append(_flag(values[key]))
             continue
-        operand, doubles, failed = _doubles(rt, values[key], name, errors)
+        operand, doubles, failed = _doubles(rt, values[key], name)
         operands.append(operand)
         arrays.append(doubles)
         if failed is not None:
@@ -109,19 +104,28 @@ def dispatch(name: str, args: tuple, kwargs: dict, errors: str, out):
         keep = np.flatnonzero(present)
         arrays = [np.broadcast_to(a, shape).reshape(-1)[keep] for a in arrays]
         failures = [np.broadcast_to(f, shape).reshape(-1)[keep] for f in failures]
-    from . import NumrtError
+    from . import ERROR_CLASSES, NumrtError
 
+    # Where an operand did not convert, the call raises at the first element
+    # that fails in the result's order, the conversion's or the slot's: it
+    # runs masked, and raises from the mask.
+    policy = "mask" if failures and errors == "raise" else errors
     try:
-        result = _numrt._array_finance(rt, name, tuple(arrays), errors, out)
+        result = _numrt._array_finance(rt, name, tuple(arrays), policy, out)
     except NumrtError as e:
         if present is None or e.index is None:
             raise
         # The index in the whole operands, not among the present elements.
         raise type(e)(e.number, e.errors, int(keep[e.index])) from None
     if failures:
-        result = _conversion_failed(result, failures, errors)
+        result = _conversion_failed(result, failures, policy)
     if present is not None:
-        result = _spread(result, present, errors)
+        result = _spread(result, present, policy)
+    if policy != errors:
+        numbers = np.asarray(result[1]).reshape(-1)
+        first = int(np.flatnonzero(numbers)[0])
+        number = int(numbers[first])
+        raise ERROR_CLASSES.get(number, NumrtError)(number, [number], first)
     return _finish(result, "double", operands, errors)
 
 

@@ -132,6 +132,18 @@ def test_an_operand_beyond_a_long_fails_its_financial_element_under_every_policy
     with pytest.raises(NumrtError) as raised:
         rt.pmt(0.01, 12, pv)
     assert (raised.value.number, raised.value.index) == (6, 1)
+    # Broadcast, the index is the result's: pv down a column, its element 1
+    # is the result's row 1, flat index 2.
+    with pytest.raises(NumrtError) as raised:
+        rt.pmt(np.array([0.01, 0.02]), 12, pv[:2].reshape(2, 1))
+    assert (raised.value.number, raised.value.index) == (6, 2)
+    # A slot's own error before the first conversion that fails comes first.
+    lives = np.array([0, 0, 10, 10])  # a life of 0 is error 5 of the slot
+    with pytest.raises(NumrtError) as raised:
+        rt.ddb(pv, 0, lives, 1)
+    assert (raised.value.number, raised.value.index) == (5, 0)
+    # Where both fail, the conversion comes first, as in the scalar call.
+    assert rt.ddb(pv, 0, lives, 1, errors="mask")[1].tolist() == [5, 6, 0, 6]
 
     flows = np.array([[-100, 60, 60], [-100, 2**31, 60]], np.int64)
     values, mask = rt.npv(0.1, flows, errors="mask")
