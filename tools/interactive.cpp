@@ -39,9 +39,10 @@ const char kInteractiveHelp[] =
     "RenderCurrency(-1234.5), #2000-01-01# + 1.5.  Let rate = 0.05 (or\n"
     "rate = 0.05) assigns; a name followed by ( is an operation, any other a\n"
     "variable; ans is the last result.  @locale decimal=\",\" grouping=\".\" sets\n"
-    "the locale.  Tab completes names; help NAME tells what an operation does;\n"
-    "Ctrl-C drops the line or stops the evaluation.  quit, exit or Ctrl-D leaves;\n"
-    "numrt --help lists every operation, option and error number.\n";
+    "the locale.  Tab completes names; help NAME tells what an operation, an\n"
+    "operator (help ^) or a word (help as, help @) does; Ctrl-C drops the line\n"
+    "or stops the evaluation.  quit, exit or Ctrl-D leaves; numrt --help lists\n"
+    "every operation, option and error number.\n";
 
 // $XDG_STATE_HOME/numrt/history, the directories made as needed; empty
 // when there is no home to keep it in.
