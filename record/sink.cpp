@@ -50,12 +50,9 @@ Sink::Sink(const SinkOptions& options)
     : path_(options.path), lines_(options.lines), eachLine_(options.eachLine) {
   if (!lines_) {
     file_ = std::fopen(path_.c_str(), "wb");
-    if (file_ == nullptr) {
-      Fail("cannot open", errno);
-    } else {
-      Emit("# numrt recording: one line per slot call, replayed by numrt check\n");
-    }
+    if (file_ == nullptr) Fail("cannot open", errno);
   }
+  Emit("# numrt recording: one line per slot call, replayed by numrt check\n");
   if (!eachLine_) buffer_.reserve(kBufferSize);
   static std::once_flag once;
   std::call_once(once, [] { std::atexit(FlushAtExit); });

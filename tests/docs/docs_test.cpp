@@ -186,7 +186,7 @@ const std::vector<Room>& Rooms() {
       {"tools", With({"expression", "numrt"}, kVocabulary)},
       {"web", With({"expression", "numrt"}, kVocabulary)},
       {"bindings/python/src", With({"expression", "numrt", "record/recording.h"}, kVocabulary)},
-      {"bindings/js/src", With({"expression", "numrt"}, kVocabulary)},
+      {"bindings/js/src", With({"expression", "numrt", "record/recording.h"}, kVocabulary)},
       {"record", {"numrt", "frame/slot_names.h", "frame/lib_instance.h"}},
   };
   return rooms;

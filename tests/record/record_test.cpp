@@ -145,7 +145,10 @@ void HostProgram(ReferenceHost& host, NumrtConstructorFn constructor, int rounds
       instance.Slot<NumrtBinaryWideFn>(NUMRT_SLOT_ADD_WIDE)(n, w, 3, NUMRT_TYPEWORD(D, L, D), &sum);
     }
     double out = 0;
-    const double half = 0.5;
+    // Static: with its top byte set the left type is unknown and the word
+    // itself is recorded, so its address must be the same in every run (under
+    // AddressSanitizer a local lives on a fake stack that moves).
+    static const double half = 0.5;
     instance.Slot<NumrtUnaryWideFn>(NUMRT_SLOT_SINE_WIDE)(
         n, reinterpret_cast<NumrtOperandWord>(&half), 0x01000000u | NUMRT_TYPEWORD(D, 0, D), &out);
   }

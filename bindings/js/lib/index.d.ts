@@ -107,6 +107,12 @@ export interface RuntimeOptions {
   wasmUrl?: string | URL;
   /** The .wasm's bytes, instead of loading them. */
   wasmBinary?: ArrayBuffer | Uint8Array;
+  /**
+   * Records every slot call in the recorder's format, which `numrt check`
+   * replays: in node a file path (written buffered, at close() and at exit),
+   * or a function that receives the lines (the browser's way).
+   */
+  record?: string | URL | ((lines: string) => void);
 }
 
 /**

@@ -1,7 +1,7 @@
 // The package's entry for Node: the wasm read from beside this file, from
 // options.wasmUrl (a file path or URL; an http(s) URL is fetched) or taken
 // from options.wasmBinary.
-import { readFileSync } from 'node:fs';
+import { closeSync, openSync, readFileSync, writeSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 
@@ -89,15 +89,72 @@ function loadSync(options) {
   return wasm;
 }
 
+// Recordings to files (Runtime.create({ record: path })): the lines
+// buffered, written when 64 KiB are waiting, when the runtime closes and
+// when the process exits.  A file that cannot be written is said once on
+// standard error, and the calls go on unrecorded.
+const openRecordings = new Set();
+process.on('exit', () => {
+  for (const record of openRecordings) record.close();
+});
+
+function fileRecording(path) {
+  let fd;
+  let failed = false;
+  let waiting = '';
+  const fail = (e) => {
+    if (!failed) process.stderr.write(`numrt_record: cannot write the recording ${path}: ${e.message}; the calls go on unrecorded\n`);
+    failed = true;
+    waiting = '';
+  };
+  const flush = () => {
+    if (failed || waiting === '') return;
+    try {
+      writeSync(fd, waiting);
+    } catch (e) {
+      fail(e);
+    }
+    waiting = '';
+  };
+  try {
+    fd = openSync(path, 'w');
+  } catch (e) {
+    fail(e);
+  }
+  const record = (lines) => {
+    if (failed) return;
+    waiting += lines;
+    if (waiting.length >= 65536) flush();
+  };
+  record.close = () => {
+    flush();
+    openRecordings.delete(record);
+    if (fd !== undefined) closeSync(fd);
+    fd = undefined;
+    failed = true;
+  };
+  openRecordings.add(record);
+  return record;
+}
+
+function withRecording(options) {
+  const record = options?.record;
+  if (typeof record !== 'string' && !(record instanceof URL)) return options;
+  return { ...options, record: fileRecording(record) };
+}
+
 export class Runtime extends RuntimeBase {
+  /** record: a path in node (or a function that takes the lines). */
+  static recordsToFiles = true;
+
   /** A new instance of the library (all runtimes of one wasm location share its module). */
   static create(options = {}) {
-    return RuntimeBase.createWith.call(this, () => load(options ?? {}), options);
+    return RuntimeBase.createWith.call(this, () => load(options ?? {}), withRecording(options));
   }
 
   /** The same, at once: the wasm read and compiled synchronously (node only). */
   static createSync(options = {}) {
-    return this.createOn(loadSync(options ?? {}), options);
+    return this.createOn(loadSync(options ?? {}), withRecording(options));
   }
 }
 

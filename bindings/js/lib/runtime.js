@@ -21,7 +21,18 @@ import { binaryArray, compareArray, roundArray, unaryArray } from './arrays.js';
 
 export { loadWasm } from './wasm.js';
 
-const registry = new FinalizationRegistry(({ wasm, pointer }) => wasm.destroy(pointer));
+// Destroys an instance (slot 0); a recording runtime's record option then
+// hears that its recording is complete.
+function destroyInstance(wasm, pointer) {
+  wasm.destroy(pointer);
+  const record = wasm.recorders.get(pointer);
+  if (record !== undefined) {
+    wasm.recorders.delete(pointer);
+    record.close?.();
+  }
+}
+
+const registry = new FinalizationRegistry(({ wasm, pointer }) => destroyInstance(wasm, pointer));
 
 // The key the package's own code passes to the constructor: a Runtime is
 // made by Runtime.create() (or createSync() in node), never with new.
@@ -82,7 +93,23 @@ export class Runtime {
       throw new TypeError(`Runtime.create: options is an object, not ${describeValue(options)}`);
     }
     if (defaultInstance === undefined) this.makeDefault(wasm);
-    const pointer = wasm.create();
+    const record = options.record;
+    if (record !== undefined && typeof record !== 'function') {
+      throw new TypeError(`Runtime.create: record is a function that takes the recording's lines${this.recordsToFiles ? ', or a file path' : ''}, not ${describeValue(record)}`);
+    }
+    let pointer;
+    if (record === undefined) {
+      pointer = wasm.create();
+    } else {
+      // Every slot call, in the recorder's format (docs/porting.md).
+      wasm.recorderBeingMade = record;
+      try {
+        pointer = wasm.createRecording();
+      } finally {
+        wasm.recorderBeingMade = undefined;
+      }
+      if (pointer !== 0) wasm.recorders.set(pointer, record);
+    }
     if (pointer === 0) throw new Error('numrt: the library could not create an instance');
     const rt = new this(MADE, wasm, pointer);
     try {
@@ -129,8 +156,9 @@ export class Runtime {
   close() {
     if (this.#x.pointer === 0) return;
     registry.unregister(this.#token);
-    this.#x.wasm.destroy(this.#x.pointer);
+    const pointer = this.#x.pointer;
     this.#x.pointer = 0;
+    destroyInstance(this.#x.wasm, pointer);
   }
 
   get closed() {

@@ -21,6 +21,17 @@ export class Wasm {
       return f;
     };
     this.create = fn('numrt_js_create');
+    this.createRecording = fn('numrt_js_create_recording');
+    // A recording runtime's lines (Runtime.create({ record })), handed to its
+    // record option; those written while it is being made (runtime 0) to
+    // the option of the runtime being made.
+    this.recorders = new Map();
+    this.recorderBeingMade = undefined;
+    module.numrtRecorded = (rt, at, length) => {
+      this.fresh();
+      const lines = new TextDecoder().decode(this.heapU8.subarray(at, at + length));
+      (rt === 0 ? this.recorderBeingMade : this.recorders.get(rt))?.(lines);
+    };
     this.destroy = fn('numrt_js_destroy');
     this.exchange = fn('numrt_js_exchange');
     this.errorsAt = fn('numrt_js_errors');

@@ -34,6 +34,7 @@
 #include "numrt/host_kit.h"
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
+#include "record/recording.h"
 
 namespace {
 
@@ -160,11 +161,11 @@ extern "C" {
 // The runtime: an instance for the reference host, which recycles released
 // objects at their last release (a long-running program must not
 // accumulate them).  Null when the library gives no instance.
-EMSCRIPTEN_KEEPALIVE Runtime* numrt_js_create() {
+Runtime* Create(NumrtConstructorFn constructor) {
   auto* rt = new (std::nothrow) Runtime;
   if (rt == nullptr) return nullptr;
   rt->host.keepReleasedObjects = false;
-  rt->session = std::make_unique<numrt::expression::Session>(&_libConstructor, rt->host);
+  rt->session = std::make_unique<numrt::expression::Session>(constructor, rt->host);
   if (!rt->session->ok()) {
     rt->session.reset();
     delete rt;
@@ -174,6 +175,38 @@ EMSCRIPTEN_KEEPALIVE Runtime* numrt_js_create() {
   for (int slot = 0; slot < NUMRT_SLOT_COUNT; ++slot) {
     rt->slotAddress[static_cast<size_t>(slot)] = NumrtResolveSlotAddress(rt->instance, slot);
   }
+  return rt;
+}
+
+EMSCRIPTEN_KEEPALIVE Runtime* numrt_js_create() { return Create(&_libConstructor); }
+
+// Hands the package's JavaScript the lines a recording runtime wrote
+// (lib/wasm.js gives them to the runtime's record option).
+EM_JS(void, numrt_js_recorded, (const Runtime* rt, const char* lines, uint32_t length),
+      { Module["numrtRecorded"](rt, lines, length); });
+
+// The recording the next runtime is made with (the session takes a plain
+// constructor); wasm here has one thread.
+std::shared_ptr<numrt::record::Sink>* gRecording = nullptr;
+
+NumrtLibInstance* RecordingConstructor(NumrtHostContext* context, NumrtLibInstance** out) {
+  return numrt::record::Construct(&_libConstructor, *gRecording, context, out);
+}
+
+// A runtime that records every slot call in the recorder's format
+// (docs/porting.md): Runtime.create({ record }).
+EMSCRIPTEN_KEEPALIVE Runtime* numrt_js_create_recording() {
+  // The runtime the lines are whose: none yet while it is being made.
+  auto owner = std::make_shared<const Runtime*>(nullptr);
+  numrt::record::SinkOptions options;
+  options.lines = [owner](std::string_view lines) {
+    numrt_js_recorded(*owner, lines.data(), static_cast<uint32_t>(lines.size()));
+  };
+  std::shared_ptr<numrt::record::Sink> sink = numrt::record::OpenSink(options);
+  gRecording = &sink;
+  Runtime* rt = Create(&RecordingConstructor);
+  gRecording = nullptr;
+  *owner = rt;
   return rt;
 }
 

@@ -687,9 +687,20 @@ struct ThreadDefault {
   Runtime* runtime;
 };
 
+// The last thread's default runtime found, for the operators' next call:
+// read and written under the interpreter lock, which every caller holds.
+struct LastDefault {
+  PyThreadState* state = nullptr;
+  Runtime* runtime = nullptr;
+};
+LastDefault lastDefault;
+
+// Runs when the thread state's dict is cleared, as the thread state goes: a
+// later thread state may reuse its address, so the last one found goes too.
 void ReleaseThreadDefault(PyObject* capsule) {
   auto* d = static_cast<ThreadDefault*>(PyCapsule_GetPointer(capsule, "numrt.default_runtime"));
   if (d == nullptr) return;
+  if (lastDefault.runtime == d->runtime) lastDefault = {};
   Py_DECREF(d->object);
   delete d;
 }
@@ -721,21 +732,12 @@ ThreadDefault& ThisThreadsDefault() {
 
 Runtime& DefaultRuntime() {
   // The calling thread's own: the operators of two threads never share an
-  // instance, and it lives as long as the thread's state.  The last one
-  // found is kept for the next call (under the interpreter lock, which every
-  // caller holds), by the thread state and its id (a later thread state may
-  // reuse the address; its id differs).
-  static PyThreadState* lastState = nullptr;
-  static uint64_t lastId = 0;
-  static Runtime* last = nullptr;
+  // instance, and it lives as long as the thread's state.
   PyThreadState* state = PyThreadState_Get();
-  const uint64_t id = PyThreadState_GetID(state);
-  if (last == nullptr || state != lastState || id != lastId) {
-    last = ThisThreadsDefault().runtime;
-    lastState = state;
-    lastId = id;
+  if (lastDefault.runtime == nullptr || lastDefault.state != state) {
+    lastDefault = {state, ThisThreadsDefault().runtime};
   }
-  return *last;
+  return *lastDefault.runtime;
 }
 
 py::object DefaultRuntimeObject() {
