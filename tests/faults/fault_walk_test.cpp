@@ -1085,6 +1085,7 @@ TEST(FaultWalk, TheFewestMethodsServeEverySlot) {
   EXPECT_EQ(NUMRT_SLOT(inst, NUMRT_SLOT_DESTROY, NumrtDestroyFn)(inst), 0);
 }
 
+#ifdef NUMRT_DOCS_EMBEDDING
 // The Markdown table of the host methods each slot may call (RaiseError
 // aside, which any slot may call), as docs/embedding.md shows it.
 std::string HostMethodTable(const std::map<int, std::set<HostMethod>>& bySlot) {
@@ -1104,6 +1105,7 @@ std::string HostMethodTable(const std::map<int, std::set<HostMethod>>& bySlot) {
   }
   return s;
 }
+#endif
 
 // docs/embedding.md carries, between its markers, the table the walks
 // record: every slot's calls on a complete host and on a host without each
