@@ -16,7 +16,9 @@ constexpr size_t kBufferSize = size_t{64} * 1024;
 // The open sinks, flushed when the process exits (or the recorder's file is
 // unloaded): a list through the sinks themselves, so that nothing of it is
 // destroyed before the last sink or the exit handler is done with it.
-constinit std::mutex gOpenMutex;
+// Made when the recorder is loaded, before any sink or exit handler, so
+// destroyed after them.
+std::mutex gOpenMutex;
 Sink* gOpen = nullptr;
 
 void FlushAtExit() {
