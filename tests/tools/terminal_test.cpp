@@ -322,6 +322,17 @@ TEST(Terminal, PastedLinesOfAnySize) {
   ASSERT_TRUE(t.WaitForEditing());
   t.Type("SquareRoot(16)\r");
   EXPECT_TRUE(t.WaitFor("\r\n4\r\n")) << t.Tail();
+  // Ctrl-Z gives the terminal back and takes it again with the line as it
+  // was (the test's command cannot stop: its process group has no shell).
+  ASSERT_TRUE(t.WaitFor("numrt> "));
+  ASSERT_TRUE(t.WaitForEditing());
+  t.Type("1 +");
+  ASSERT_TRUE(t.WaitFor("1 +"));
+  t.Type("\x1a");
+  ASSERT_TRUE(t.WaitFor("numrt> 1 +")) << t.Tail();
+  ASSERT_TRUE(t.WaitForEditing());
+  t.Type(" 2\r");
+  EXPECT_TRUE(t.WaitFor("\r\n3\r\n")) << t.Tail();
   ASSERT_TRUE(t.WaitFor("numrt> "));
   ASSERT_TRUE(t.WaitForEditing());
   t.Type("\x04");
