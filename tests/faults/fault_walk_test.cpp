@@ -1133,5 +1133,45 @@ TEST(FaultWalk, DocsNameTheHostMethodsOfEverySlot) {
 #endif
 }
 
+#ifdef NUMRT_HAVE_RECORDER
+// The recorder keeps every null of the host's: through it, a host with any
+// one method left null gets what it gets without the recorder (no instance
+// without the services' Allocate or Free or without RaiseError; the same
+// outcome of every step otherwise), and the recorder calls no null method
+// itself.
+TEST(FaultWalk, TheRecorderLeavesOutWhatTheHostLeftOut) {
+  record::SinkOptions options;
+  options.lines = [](std::string_view) {};
+  gWalkSink = record::OpenSink(options);
+  const std::vector<Step> steps = StepsOfEveryPath();
+  for (int k = 0; k < kHostMethods; ++k) {
+    const auto absent = static_cast<HostMethod>(k);
+    SCOPED_TRACE(std::string(HostMethodName(absent)) + " absent");
+    ReferenceHost plainHost, recordedHost;
+    WorkloadRun plain, recorded;
+    {
+      HostInterposer in(plainHost, &absent);
+      plain = RunWorkload(plainHost, steps);
+    }
+    {
+      HostInterposer in(recordedHost, &absent);
+      recorded = RunWorkload(recordedHost, steps, &RecordingConstructor);
+    }
+    ASSERT_EQ(recorded.constructed, plain.constructed);
+    ASSERT_EQ(recorded.outcomes.size(), plain.outcomes.size());
+    for (size_t i = 0; i < plain.outcomes.size(); ++i) {
+      EXPECT_EQ(recorded.outcomes[i].value, plain.outcomes[i].value) << steps[i].name;
+      EXPECT_EQ(recorded.outcomes[i].status, plain.outcomes[i].status) << steps[i].name;
+      EXPECT_EQ(recorded.outcomes[i].errors, plain.outcomes[i].errors) << steps[i].name;
+    }
+    EXPECT_EQ(recordedHost.faults, plainHost.faults);
+    EXPECT_EQ(recordedHost.LiveObjects(), plainHost.LiveObjects());
+    EXPECT_EQ(recordedHost.LiveBlocks(), plainHost.LiveBlocks());
+    if (::testing::Test::HasFailure()) break;
+  }
+  gWalkSink.reset();
+}
+#endif
+
 }  // namespace
 }  // namespace numrt::testing
