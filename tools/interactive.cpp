@@ -124,6 +124,10 @@ void OnInterrupt(int) { interrupted = 1; }
 // terminal is given back its own mode (Suspend).
 volatile sig_atomic_t suspended = 0;
 void OnSuspend(int) { suspended = 1; }
+// A change of the terminal's size while a line is typed: the line is laid
+// out again for the new width.
+volatile sig_atomic_t resized = 0;
+void OnResize(int) { resized = 1; }
 
 // Characters that end the word Tab completes.
 bool BreaksWord(wchar_t c) {
@@ -221,12 +225,18 @@ class LineSource {
     sigemptyset(&held);
     sigaddset(&held, SIGINT);
     sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGWINCH);
     sigprocmask(SIG_BLOCK, &held, &before_);
     struct sigaction suspend {};
     suspend.sa_handler = OnSuspend;
     sigemptyset(&suspend.sa_mask);
     sigaction(SIGTSTP, &suspend, &previousStop_);
+    struct sigaction resize {};
+    resize.sa_handler = OnResize;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, &previousResize_);
     suspended = 0;
+    resized = 0;
     const wchar_t* text = nullptr;
     int count = 0;
     for (;;) {
@@ -241,6 +251,7 @@ class LineSource {
       std::fflush(stdout);
     }
     sigaction(SIGTSTP, &previousStop_, nullptr);
+    sigaction(SIGWINCH, &previousResize_, nullptr);
     sigprocmask(SIG_SETMASK, &before_, nullptr);
     // From here on a Ctrl-C (even one typed with the Enter) stops the
     // line's evaluation.
@@ -299,10 +310,17 @@ class LineSource {
     sigset_t waiting = before_;
     sigdelset(&waiting, SIGINT);
     sigdelset(&waiting, SIGTSTP);
+    sigdelset(&waiting, SIGWINCH);
     for (;;) {
       if (interrupted) break;
       if (suspended) {
         Suspend();
+        continue;
+      }
+      if (resized) {
+        resized = 0;
+        el_resize(el_);
+        el_wset(el_, EL_REFRESH);
         continue;
       }
       fd_set in;
@@ -398,6 +416,7 @@ class LineSource {
   std::vector<std::string> words_;
   struct sigaction previous_ {};
   struct sigaction previousStop_ {};
+  struct sigaction previousResize_ {};
   sigset_t before_{};
   std::string pending_;  // keys read from the terminal and not yet handed on
   size_t at_ = 0;
