@@ -1,7 +1,7 @@
 // The expression engine's vector-file reader: any bytes as a vector file
 // (expectations, directives, failure switches, long or broken lines),
 // checked against the library linked in.  Invariants: the check ends with
-// its summary line, counts no fewer failures than it reports lines for, and
+// its summary line (of vectors, or of recorded calls), counts no fewer failures than it reports lines for, and
 // the host sees no misuse of its objects and gets every block back.
 #include <sstream>
 #include <string>
@@ -26,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     failures = expression::CheckStream(in, "fuzz", session, report);
   }
   const std::string text = report.str();
-  Check(text.find("fuzz: ") != std::string::npos && text.find(" vectors, ") != std::string::npos,
-        "no summary line", text);
+  // A vector file ends with "N vectors, ..."; one with recorded calls (or
+  // lines that tried to be one) with "N calls, M differ".
+  const bool summary = text.find("fuzz: ") != std::string::npos &&
+                       (text.find(" vectors, ") != std::string::npos ||
+                        text.find(" calls, ") != std::string::npos);
+  Check(summary, "no summary line", text);
   Check(failures >= 0, "a negative failure count");
   Check(host.faults.empty(), "a host fault", host.faults.empty() ? "" : host.faults.front());
   Check(host.LiveBlocks() == 0, "blocks left allocated");

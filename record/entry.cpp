@@ -69,10 +69,12 @@ struct Recorder {
   std::shared_ptr<numrt::record::Sink> sink;
 };
 
-// Loads the library and opens the recording once, at the first instance.
-// Never destroyed: the process's exit flushes the recording.
+// Loads the library and opens the recording once, at the first instance;
+// the recording is written out and closed when the process exits or the
+// recorder is unloaded.
 Recorder* Start() {
-  auto* r = new Recorder;
+  static Recorder recorder;
+  Recorder* r = &recorder;
   std::string message;
   std::string path;
   if (const char* named = Setting("NUMRT_RECORD_LIBRARY")) {

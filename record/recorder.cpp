@@ -50,20 +50,32 @@ struct WrappedContext {
   NumrtHostContext context;  // first: the library passes its address to RaiseError
   Recording* recording;
 };
+// Each wrapper has a method table of its own, null wherever the host's
+// object has a null method, so that the library declines what the host
+// left out exactly as it would without the recorder.
 struct WrappedServices {
   const NumrtHostServicesMethods* methods;
   Recording* recording;
+  NumrtHostServicesMethods table;
 };
 struct WrappedLocaleService {
   const NumrtLocaleServiceMethods* methods;
   NumrtLocaleService* inner;
   Recording* recording;
+  NumrtLocaleServiceMethods table;
 };
 struct WrappedLocaleInfo {
   const NumrtLocaleInfoMethods* methods;
   NumrtLocaleInfo* inner;
   Recording* recording;
+  NumrtLocaleInfoMethods table;
 };
+
+// The forwarder where the host has the method, null where it has none.
+template <typename Fn>
+Fn Mirror(Fn hostMethod, Fn forwarder) {
+  return hostMethod != nullptr ? forwarder : nullptr;
+}
 
 // The call in progress on a recording instance (one at a time).
 struct CallRecord {
@@ -124,11 +136,16 @@ enum class ReadStatus { kRead, kNull, kUnreadable };
 ReadStatus ReadText(NumrtHostString* text, std::u16string* out) {
   out->clear();
   if (text == nullptr) return ReadStatus::kNull;
+  // A text without Length or CharAt cannot be read (nor can the library
+  // read it); GetChars is taken where there is one.
+  if (text->methods->Length == nullptr || text->methods->CharAt == nullptr)
+    return ReadStatus::kUnreadable;
   Reading reading;
   const int32_t length = text->methods->Length(text);
   if (length < 0) return ReadStatus::kUnreadable;
   const uint16_t* chars = nullptr;
-  if (length > 0 && text->methods->GetChars(text, &chars, -1) >= 0 && chars != nullptr) {
+  if (length > 0 && text->methods->GetChars != nullptr &&
+      text->methods->GetChars(text, &chars, -1) >= 0 && chars != nullptr) {
     out->assign(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
   } else {
     for (int32_t i = 0; i < length; ++i)
@@ -151,6 +168,10 @@ void Date(std::string& s, const char* tag, NumrtHostDate* date) {
   s += tag;
   if (date == nullptr) {
     s += "null";
+    return;
+  }
+  if (date->methods->GetDate == nullptr || date->methods->GetTime == nullptr) {
+    s += "unreadable";
     return;
   }
   Reading reading;
@@ -326,16 +347,6 @@ struct LocaleInfoForward {
     return status;
   }
 };
-const NumrtLocaleInfoMethods kLocaleInfoMethods = {
-    nullptr,
-    LocaleInfoForward::AddRef,
-    LocaleInfoForward::Release,
-    {nullptr, nullptr, nullptr, nullptr},
-    LocaleInfoForward::Get<kDecimal>,
-    LocaleInfoForward::Get<kGrouping>,
-    LocaleInfoForward::Digits,
-    LocaleInfoForward::Get<kSymbol>,
-};
 
 struct LocaleServiceForward {
   static WrappedLocaleService& W(NumrtLocaleService* self) {
@@ -357,14 +368,37 @@ struct LocaleServiceForward {
     return status;
   }
 };
-const NumrtLocaleServiceMethods kLocaleServiceMethods = {nullptr, LocaleServiceForward::AddRef,
-                                                         LocaleServiceForward::Release,
-                                                         LocaleServiceForward::GetLocaleInfo};
 
 NumrtLocaleInfo* Wrap(Recording& r, NumrtLocaleInfo* inner) {
-  r.localeInfos.push_back(
-      std::make_unique<WrappedLocaleInfo>(WrappedLocaleInfo{&kLocaleInfoMethods, inner, &r}));
+  auto w = std::make_unique<WrappedLocaleInfo>();
+  const NumrtLocaleInfoMethods* m = inner->methods;
+  w->table = NumrtLocaleInfoMethods{};
+  w->table.AddRef = Mirror(m->AddRef, &LocaleInfoForward::AddRef);
+  w->table.Release = Mirror(m->Release, &LocaleInfoForward::Release);
+  w->table.GetDecimalSeparator = Mirror(m->GetDecimalSeparator, &LocaleInfoForward::Get<kDecimal>);
+  w->table.GetThousandsSeparator =
+      Mirror(m->GetThousandsSeparator, &LocaleInfoForward::Get<kGrouping>);
+  w->table.GetCurrencyDigits = Mirror(m->GetCurrencyDigits, &LocaleInfoForward::Digits);
+  w->table.GetCurrencySymbol = Mirror(m->GetCurrencySymbol, &LocaleInfoForward::Get<kSymbol>);
+  w->methods = &w->table;
+  w->inner = inner;
+  w->recording = &r;
+  r.localeInfos.push_back(std::move(w));
   return reinterpret_cast<NumrtLocaleInfo*>(r.localeInfos.back().get());
+}
+
+NumrtLocaleService* Wrap(Recording& r, NumrtLocaleService* inner) {
+  auto w = std::make_unique<WrappedLocaleService>();
+  const NumrtLocaleServiceMethods* m = inner->methods;
+  w->table = NumrtLocaleServiceMethods{};
+  w->table.AddRef = Mirror(m->AddRef, &LocaleServiceForward::AddRef);
+  w->table.Release = Mirror(m->Release, &LocaleServiceForward::Release);
+  w->table.GetLocaleInfo = Mirror(m->GetLocaleInfo, &LocaleServiceForward::GetLocaleInfo);
+  w->methods = &w->table;
+  w->inner = inner;
+  w->recording = &r;
+  r.localeServices.push_back(std::move(w));
+  return reinterpret_cast<NumrtLocaleService*>(r.localeServices.back().get());
 }
 
 struct ServicesForward {
@@ -375,11 +409,7 @@ struct ServicesForward {
     NumrtHostServices* h = Host(r);
     const int32_t status = h->methods->CreateObject(h, classId, outer, interfaceId, out);
     Made(r, kCreateObject, *out == nullptr);
-    if (*out != nullptr) {
-      r.localeServices.push_back(std::make_unique<WrappedLocaleService>(WrappedLocaleService{
-          &kLocaleServiceMethods, static_cast<NumrtLocaleService*>(*out), &r}));
-      *out = r.localeServices.back().get();
-    }
+    if (*out != nullptr) *out = Wrap(r, static_cast<NumrtLocaleService*>(*out));
     return status;
   }
   static int32_t CreateString(NumrtHostServices* self, const char* text8, NumrtHostString** out) {
@@ -411,18 +441,18 @@ struct ServicesForward {
     return status;
   }
 };
-const NumrtHostServicesMethods kServicesMethods = {
-    {nullptr, nullptr, nullptr},
-    ServicesForward::CreateObject,
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    ServicesForward::CreateString,
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    ServicesForward::Allocate,
-    {nullptr, nullptr, nullptr},
-    ServicesForward::Free,
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    ServicesForward::CreateDate,
-};
+void WrapServices(Recording& r) {
+  const NumrtHostServicesMethods* m = r.host->services->methods;
+  NumrtHostServicesMethods& t = r.services.table;
+  t = NumrtHostServicesMethods{};
+  t.CreateObject = Mirror(m->CreateObject, &ServicesForward::CreateObject);
+  t.CreateString = Mirror(m->CreateString, &ServicesForward::CreateString);
+  t.Allocate = Mirror(m->Allocate, &ServicesForward::Allocate);
+  t.Free = Mirror(m->Free, &ServicesForward::Free);
+  t.CreateDate = Mirror(m->CreateDate, &ServicesForward::CreateDate);
+  r.services.methods = &t;
+  r.services.recording = &r;
+}
 
 // ---- The recording entries ----------------------------------------------
 
@@ -1015,10 +1045,15 @@ NumrtLibInstance* Construct(NumrtConstructorFn real, const std::shared_ptr<Sink>
   r->host = context;
   r->sink = sink;
   r->context.context = *context;
-  r->context.context.services = reinterpret_cast<NumrtHostServices*>(&r->services);
-  r->context.context.raiseError = RaiseError;
   r->context.recording = r.get();
-  r->services = WrappedServices{&kServicesMethods, r.get()};
+  // A context without services or RaiseError stays without them, and
+  // every null method of the services stays null: the library refuses or
+  // declines them as it would the host's own.
+  if (context->raiseError != nullptr) r->context.context.raiseError = RaiseError;
+  if (context->services != nullptr) {
+    WrapServices(*r);
+    r->context.context.services = reinterpret_cast<NumrtHostServices*>(&r->services);
+  }
   r->id = sink->NextId();
   Begin(*r, -1);
   NumrtLibInstance* realOut = nullptr;

@@ -13,19 +13,17 @@ namespace {
 
 constexpr size_t kBufferSize = size_t{64} * 1024;
 
-// The open sinks, flushed when the process exits.  Never destroyed: the
-// exit handler may run after static destructors.
-std::mutex& RegistryMutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::vector<Sink*>& Registry() {
-  static auto* r = new std::vector<Sink*>;
-  return *r;
-}
+// The open sinks, flushed when the process exits (or the recorder's file is
+// unloaded): a list through the sinks themselves, so that nothing of it is
+// destroyed before the last sink or the exit handler is done with it.
+// Made when the recorder is loaded, before any sink or exit handler, so
+// destroyed after them.
+std::mutex gOpenMutex;
+Sink* gOpen = nullptr;
+
 void FlushAtExit() {
-  std::lock_guard<std::mutex> lock(RegistryMutex());
-  for (Sink* s : Registry()) s->Flush();
+  std::lock_guard<std::mutex> lock(gOpenMutex);
+  for (Sink* s = gOpen; s != nullptr; s = s->next) s->Flush();
 }
 
 const char* kSettingNames[kLocaleSettings] = {"decimal", "grouping", "symbol", "digits"};
@@ -56,15 +54,18 @@ Sink::Sink(const SinkOptions& options)
   if (!eachLine_) buffer_.reserve(kBufferSize);
   static std::once_flag once;
   std::call_once(once, [] { std::atexit(FlushAtExit); });
-  std::lock_guard<std::mutex> lock(RegistryMutex());
-  Registry().push_back(this);
+  std::lock_guard<std::mutex> lock(gOpenMutex);
+  next = gOpen;
+  if (gOpen != nullptr) gOpen->previous = this;
+  gOpen = this;
 }
 
 Sink::~Sink() {
   {
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    auto& r = Registry();
-    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    if (previous != nullptr) previous->next = next;
+    if (next != nullptr) next->previous = previous;
+    if (gOpen == this) gOpen = next;
   }
   Flush();
   if (file_ != nullptr) std::fclose(file_);

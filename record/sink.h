@@ -38,6 +38,10 @@ class Sink {
   void Write(const SeenLocale& seen, std::string_view line);
   void Flush();
 
+  // The open sinks' list, which the process's exit flushes.
+  Sink* next = nullptr;
+  Sink* previous = nullptr;
+
  private:
   void Emit(std::string_view text);  // with the lock held
   void Fail(const char* what, int error);

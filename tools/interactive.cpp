@@ -39,9 +39,10 @@ const char kInteractiveHelp[] =
     "RenderCurrency(-1234.5), #2000-01-01# + 1.5.  Let rate = 0.05 (or\n"
     "rate = 0.05) assigns; a name followed by ( is an operation, any other a\n"
     "variable; ans is the last result.  @locale decimal=\",\" grouping=\".\" sets\n"
-    "the locale.  Tab completes names; help NAME tells what an operation does;\n"
-    "Ctrl-C drops the line or stops the evaluation.  quit, exit or Ctrl-D leaves;\n"
-    "numrt --help lists every operation, option and error number.\n";
+    "the locale.  Tab completes names; help NAME tells what an operation, an\n"
+    "operator (help ^) or a word (help as, help @) does; Ctrl-C drops the line\n"
+    "or stops the evaluation.  quit, exit or Ctrl-D leaves; numrt --help lists\n"
+    "every operation, option and error number.\n";
 
 // $XDG_STATE_HOME/numrt/history, the directories made as needed; empty
 // when there is no home to keep it in.
@@ -119,6 +120,14 @@ std::vector<std::string> CompletionWords(const Session& session) {
 // which stops the evaluation at its next slot call.
 volatile sig_atomic_t interrupted = 0;
 void OnInterrupt(int) { interrupted = 1; }
+// Ctrl-Z while a line is typed: noted here, and the stop made once the
+// terminal is given back its own mode (Suspend).
+volatile sig_atomic_t suspended = 0;
+void OnSuspend(int) { suspended = 1; }
+// A change of the terminal's size while a line is typed: the line is laid
+// out again for the new width.
+volatile sig_atomic_t resized = 0;
+void OnResize(int) { resized = 1; }
 
 // Characters that end the word Tab completes.
 bool BreaksWord(wchar_t c) {
@@ -210,10 +219,24 @@ class LineSource {
     words_ = CompletionWords(session_);
     // Ctrl-C is held back while a key is handled and let through only
     // while waiting for the next one (pselect), so none is missed.
+    // Ctrl-Z the same way, while the line is typed (during an evaluation
+    // it stops the command at once, as it always does).
     sigset_t held;
     sigemptyset(&held);
     sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGWINCH);
     sigprocmask(SIG_BLOCK, &held, &before_);
+    struct sigaction suspend {};
+    suspend.sa_handler = OnSuspend;
+    sigemptyset(&suspend.sa_mask);
+    sigaction(SIGTSTP, &suspend, &previousStop_);
+    struct sigaction resize {};
+    resize.sa_handler = OnResize;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, &previousResize_);
+    suspended = 0;
+    resized = 0;
     const wchar_t* text = nullptr;
     int count = 0;
     for (;;) {
@@ -227,6 +250,8 @@ class LineSource {
       std::fputs("\n", stdout);
       std::fflush(stdout);
     }
+    sigaction(SIGTSTP, &previousStop_, nullptr);
+    sigaction(SIGWINCH, &previousResize_, nullptr);
     sigprocmask(SIG_SETMASK, &before_, nullptr);
     // From here on a Ctrl-C (even one typed with the Enter) stops the
     // line's evaluation.
@@ -284,8 +309,20 @@ class LineSource {
     at_ = 0;
     sigset_t waiting = before_;
     sigdelset(&waiting, SIGINT);
+    sigdelset(&waiting, SIGTSTP);
+    sigdelset(&waiting, SIGWINCH);
     for (;;) {
       if (interrupted) break;
+      if (suspended) {
+        Suspend();
+        continue;
+      }
+      if (resized) {
+        resized = 0;
+        el_resize(el_);
+        el_wset(el_, EL_REFRESH);
+        continue;
+      }
       fd_set in;
       FD_ZERO(&in);
       FD_SET(STDIN_FILENO, &in);
@@ -304,6 +341,28 @@ class LineSource {
     pending_.clear();
     errno = EINTR;
     return false;
+  }
+
+  // Ctrl-Z: the terminal in the mode it had before the editor took it, the
+  // stop itself (SIGTSTP as the shell expects it), and on the way back the
+  // editor's mode and the line as it was.
+  void Suspend() {
+    suspended = 0;
+    el_wset(el_, EL_PREP_TERM, 0);
+    struct sigaction stop {
+    }, ours{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(SIGTSTP);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    el_wset(el_, EL_PREP_TERM, 1);
+    el_wset(el_, EL_REFRESH);
   }
 
   // Tab: the word before the cursor completed to the one name that starts
@@ -356,6 +415,8 @@ class LineSource {
   EditLine* el_ = nullptr;
   std::vector<std::string> words_;
   struct sigaction previous_ {};
+  struct sigaction previousStop_ {};
+  struct sigaction previousResize_ {};
   sigset_t before_{};
   std::string pending_;  // keys read from the terminal and not yet handed on
   size_t at_ = 0;

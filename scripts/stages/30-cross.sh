@@ -6,7 +6,9 @@
 # but the few long ones named in scripts/lib/common.sh).  The
 # conformance sweep of each target must print exactly what the native build
 # of this revision prints (stage 10 writes it; it is built here when that
-# stage did not run) and the golden hash.
+# stage did not run) and the golden hash.  Every target replays the
+# recordings made on x86-64 (tests/record/*.rec: the C example host's run
+# and the vector suite's, cli.recordings_replay), a port's round trip.
 # NUMRT_CROSS_TARGETS="i686-linux-gnu:g++-i686-linux-gnu s390x-linux-gnu:g++-s390x-linux-gnu:core"
 # picks targets.
 set -euo pipefail
@@ -32,11 +34,16 @@ for target in $targets; do
   build="$root/build/$triplet"
   filter=()
   [ "$suite" = core ] && filter=(GTEST_FILTER="$numrt_core_suite_filter")
+  # The recorder's own tests run on the targets of the whole suite (i686,
+  # 32-bit ARM with software floating point); the recordings made on x86-64
+  # (tests/record/*.rec) replay under every target.
+  record_tests=()
+  [ "$suite" = core ] && record_tests=(-DNUMRT_RECORD_TESTS=OFF)
   [ "$suite" = emulated ] && filter=(GTEST_FILTER="$numrt_emulated_suite_filter")
   start=$(date +%s)
   echo "--- $triplet (${suite:-whole} suite)"
   if cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${numrt_no_debug_info[@]}" \
-       "${numrt_emulated_test_flags[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triplet.cmake" \
+       "${numrt_emulated_test_flags[@]}" "${record_tests[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triplet.cmake" \
        -DNUMRT_SWEEP_REFERENCE="$reference" >/dev/null &&
      cmake --build "$build" -j "$jobs" &&
      env "${filter[@]}" ctest --test-dir "$build" -j "$jobs" --output-on-failure; then

@@ -1085,6 +1085,7 @@ TEST(FaultWalk, TheFewestMethodsServeEverySlot) {
   EXPECT_EQ(NUMRT_SLOT(inst, NUMRT_SLOT_DESTROY, NumrtDestroyFn)(inst), 0);
 }
 
+#ifdef NUMRT_DOCS_EMBEDDING
 // The Markdown table of the host methods each slot may call (RaiseError
 // aside, which any slot may call), as docs/embedding.md shows it.
 std::string HostMethodTable(const std::map<int, std::set<HostMethod>>& bySlot) {
@@ -1104,6 +1105,7 @@ std::string HostMethodTable(const std::map<int, std::set<HostMethod>>& bySlot) {
   }
   return s;
 }
+#endif
 
 // docs/embedding.md carries, between its markers, the table the walks
 // record: every slot's calls on a complete host and on a host without each
@@ -1130,6 +1132,46 @@ TEST(FaultWalk, DocsNameTheHostMethodsOfEverySlot) {
       << table;
 #endif
 }
+
+#ifdef NUMRT_HAVE_RECORDER
+// The recorder keeps every null of the host's: through it, a host with any
+// one method left null gets what it gets without the recorder (no instance
+// without the services' Allocate or Free or without RaiseError; the same
+// outcome of every step otherwise), and the recorder calls no null method
+// itself.
+TEST(FaultWalk, TheRecorderLeavesOutWhatTheHostLeftOut) {
+  record::SinkOptions options;
+  options.lines = [](std::string_view) {};
+  gWalkSink = record::OpenSink(options);
+  const std::vector<Step> steps = StepsOfEveryPath();
+  for (int k = 0; k < kHostMethods; ++k) {
+    const auto absent = static_cast<HostMethod>(k);
+    SCOPED_TRACE(std::string(HostMethodName(absent)) + " absent");
+    ReferenceHost plainHost, recordedHost;
+    WorkloadRun plain, recorded;
+    {
+      HostInterposer in(plainHost, &absent);
+      plain = RunWorkload(plainHost, steps);
+    }
+    {
+      HostInterposer in(recordedHost, &absent);
+      recorded = RunWorkload(recordedHost, steps, &RecordingConstructor);
+    }
+    ASSERT_EQ(recorded.constructed, plain.constructed);
+    ASSERT_EQ(recorded.outcomes.size(), plain.outcomes.size());
+    for (size_t i = 0; i < plain.outcomes.size(); ++i) {
+      EXPECT_EQ(recorded.outcomes[i].value, plain.outcomes[i].value) << steps[i].name;
+      EXPECT_EQ(recorded.outcomes[i].status, plain.outcomes[i].status) << steps[i].name;
+      EXPECT_EQ(recorded.outcomes[i].errors, plain.outcomes[i].errors) << steps[i].name;
+    }
+    EXPECT_EQ(recordedHost.faults, plainHost.faults);
+    EXPECT_EQ(recordedHost.LiveObjects(), plainHost.LiveObjects());
+    EXPECT_EQ(recordedHost.LiveBlocks(), plainHost.LiveBlocks());
+    if (::testing::Test::HasFailure()) break;
+  }
+  gWalkSink.reset();
+}
+#endif
 
 }  // namespace
 }  // namespace numrt::testing

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -92,6 +93,13 @@ class Terminal {
       if ((p.revents & (POLLERR | POLLHUP)) != 0) return false;
     }
     return true;
+  }
+  // Gives the terminal a new size (the command gets SIGWINCH).
+  void Resize(unsigned short columns, unsigned short rows) {
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ioctl(fd_, TIOCSWINSZ, &size);
   }
   // Waits up to 10 s for the line editor to take the terminal out of its
   // cooked mode (the master side reads the terminal's settings).
@@ -322,6 +330,26 @@ TEST(Terminal, PastedLinesOfAnySize) {
   ASSERT_TRUE(t.WaitForEditing());
   t.Type("SquareRoot(16)\r");
   EXPECT_TRUE(t.WaitFor("\r\n4\r\n")) << t.Tail();
+  // Ctrl-Z gives the terminal back and takes it again with the line as it
+  // was (the test's command cannot stop: its process group has no shell).
+  ASSERT_TRUE(t.WaitFor("numrt> "));
+  ASSERT_TRUE(t.WaitForEditing());
+  t.Type("1 +");
+  ASSERT_TRUE(t.WaitFor("1 +"));
+  t.Type("\x1a");
+  ASSERT_TRUE(t.WaitFor("numrt> 1 +")) << t.Tail();
+  ASSERT_TRUE(t.WaitForEditing());
+  t.Type(" 2\r");
+  EXPECT_TRUE(t.WaitFor("\r\n3\r\n")) << t.Tail();
+  // A new terminal size lays the line out again, and it runs as typed.
+  ASSERT_TRUE(t.WaitFor("numrt> "));
+  ASSERT_TRUE(t.WaitForEditing());
+  t.Type("2 *");
+  ASSERT_TRUE(t.WaitFor("2 *"));
+  t.Resize(100, 30);
+  ASSERT_TRUE(t.WaitFor("numrt> 2 *")) << t.Tail();
+  t.Type(" 21\r");
+  EXPECT_TRUE(t.WaitFor("\r\n42\r\n")) << t.Tail();
   ASSERT_TRUE(t.WaitFor("numrt> "));
   ASSERT_TRUE(t.WaitForEditing());
   t.Type("\x04");

@@ -51,7 +51,8 @@ def pin(core: int) -> None:
 def run(data: pd.DataFrame, workers: int, cores: list) -> float:
     os.sched_setaffinity(0, cores)
     with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                  host="127.0.0.1", dashboard_address=":0",
+                                  host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                                  worker_dashboard_address="127.0.0.1:0",
                                   silence_logs=50) as cluster, distributed.Client(cluster) as client:
         for i, address in enumerate(sorted(client.scheduler_info()["workers"])):
             client.run(pin, cores[1 + i % (len(cores) - 1)], workers=[address])

@@ -285,7 +285,12 @@ class _AfterPandas:
 
         def exec_module(module: Any) -> None:
             run(module)
-            from . import pandas_ext  # noqa: F401
+            try:
+                from . import pandas_ext  # noqa: F401
+            except Exception as e:  # noqa: B902 - pandas itself must still import
+                import warnings
+
+                warnings.warn(f"numrt: the currency dtype is not registered with pandas: {e!r}", stacklevel=2)
 
         setattr(loader, "exec_module", exec_module)
         return spec

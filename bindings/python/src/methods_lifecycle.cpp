@@ -86,11 +86,13 @@ void DefineLifecycle(RuntimeClass& c) {
             }
             first = FreshSeed();
           } else if (!seed.is_none()) {
-            if (!PyLong_Check(seed.ptr()) || PyBool_Check(seed.ptr())) {
+            // An int, or what stands for one (a NumPy integer): not a bool.
+            if (PyBool_Check(seed.ptr()) || PyIndex_Check(seed.ptr()) == 0) {
               ThrowTypeError("seed is None, 'fresh' or an int, not " + TypeName(seed));
             }
-            const Number n = ToNumber(seed);  // beyond 32 bits: error 6
-            first = n.Long();
+            const py::object whole = py::reinterpret_steal<py::object>(PyNumber_Index(seed.ptr()));
+            if (!whole) throw py::error_already_set();
+            first = ToNumber(whole).Long();  // beyond 32 bits: error 6
           }
           std::shared_ptr<record::Sink> recording;
           if (!record.is_none()) {

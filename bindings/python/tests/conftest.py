@@ -23,8 +23,10 @@ def dask_client():
     Dask test (starting one costs seconds); a test that kills a worker waits
     for its replacement before it ends."""
     distributed = pytest.importorskip("distributed", reason="Dask is not installed (Debian: python3-distributed)")
-    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                       host="127.0.0.1", dashboard_address=":0")
+    # Every server on 127.0.0.1: the dashboards (the workers' carry their
+    # health routes) bind to all interfaces unless told.
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                                       dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0")
     with distributed.Client(cluster) as client:
         yield client
     cluster.close()

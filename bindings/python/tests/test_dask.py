@@ -3,6 +3,7 @@ partitioned job over every kind of array the package makes (Double,
 Currency, text, dates, Single), each worker with its own runtimes from one
 template, and the result is bit for bit the single-process run's."""
 
+import os
 import pickle
 import sys
 
@@ -121,3 +122,12 @@ def test_a_runtime_travels_as_a_task_argument(client):
     here = pickle.loads(pickle.dumps(rt)).next_random().bits
     there = client.submit(lambda r: (r.decimal, r.currency_symbol, r.next_random().bits), rt).result()
     assert there == (",", "\u20ac", here)
+
+
+def test_the_cluster_listens_on_the_loopback_address_only(client):
+    psutil = pytest.importorskip("psutil", reason="psutil is not installed (Debian: python3-psutil)")
+    pids = [os.getpid(), *client.run(os.getpid).values(), *client.run(os.getppid).values()]
+    listening = [c.laddr for pid in pids for c in psutil.Process(pid).connections(kind="inet")
+                 if c.status == psutil.CONN_LISTEN]
+    assert len(listening) >= 5  # the scheduler, two nannies, two workers
+    assert {address.ip for address in listening} == {"127.0.0.1"}, listening

@@ -3,6 +3,7 @@ its host objects."""
 
 import pickle
 
+import numpy as np
 import pytest
 
 import numrt
@@ -96,9 +97,10 @@ def test_the_seed_chosen_at_construction():
     # Unseeded runtimes seed from the millisecond tick at their first draw;
     # an int seeds as seed_random does; "fresh" takes the operating system's
     # random source, so two made at once draw different numbers.
-    with numrt.Runtime(seed=7) as a, numrt.Runtime() as b:
-        b.seed_random(7)
-        assert [a.next_random().bits for _ in range(3)] == [b.next_random().bits for _ in range(3)]
+    for seed in (7, np.int64(7)):
+        with numrt.Runtime(seed=seed) as a, numrt.Runtime() as b:
+            b.seed_random(7)
+            assert [a.next_random().bits for _ in range(3)] == [b.next_random().bits for _ in range(3)]
     fresh = [numrt.Runtime(seed="fresh") for _ in range(8)]
     assert len({rt.next_random().bits for rt in fresh}) == 8
     # The copy of a fresh runtime continues its stream.
