@@ -381,8 +381,10 @@ bool Replay::Check(const std::string& line, std::string* difference, std::string
       if (!v) return bad();
       word = static_cast<uintptr_t>(*v);
     } else if (tag == "d" && (operand || letter == 'p')) {
+      // The library reads the 8 bytes: a recorded null pointer is a call
+      // that never returned, or a damaged line.
       if (body == "null") {
-        word = 0;
+        return fail(tok.at, "a null pointer where the slot reads 8 bytes");
       } else {
         const auto v = Hex(body, 16);
         if (!v) return bad();
@@ -401,6 +403,7 @@ bool Replay::Check(const std::string& line, std::string* difference, std::string
       if (v->kind == TextValue::kUnreadable) comparable = false;
       word = v->kind == TextValue::kNull ? 0 : reinterpret_cast<uintptr_t>(data.LentText(v->text));
     } else if (tag == "a" && letter == 'a') {
+      if (body == "null") return fail(tok.at, "a null pointer where the slot reads an array");
       std::vector<int64_t> header;
       std::vector<double> values;
       size_t at = 0;

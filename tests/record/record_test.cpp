@@ -399,6 +399,9 @@ TEST(Replay, ADamagedLineIsRefusedWithItsNumber) {
       {"% x 1 => ;", "the instance is not a number"},
       {"% 1 2 l:00000001 l:00000001 tw:00000000 => r:00000002 e:z ;", "cannot read the errors"},
       {"% 1 2 l:00000001 l:00000001 tw:00000000 r:00000002 ;", "expected '=>'"},
+      {"% 1 78 d:null d:0000000000000000 d:0000000000000000 o:0000000000000000 => "
+       "w:0000000000000000 ;",
+       "a null pointer where the slot reads 8 bytes"},
       {"% 1 73 d:3FB999999999999A a:1/0/2/3FF0000000000000 o:0000000000000000 => "
        "w:0000000000000000 ;",
        "the array's bounds and its elements disagree"},
