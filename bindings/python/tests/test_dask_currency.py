@@ -1,7 +1,8 @@
 """The currency dtype in a Dask DataFrame on two worker processes: the
-column keeps its dtype through from_pandas, sum, groupby sums and compute,
-bit for bit what pandas gives in this process; and a job whose worker is
-killed mid-task completes on the survivor with the same bits."""
+column keeps its dtype through from_pandas, the operators, sum, groupby sums
+and compute, and the other operations a pandas user reaches for give bit for
+bit what pandas gives in this process; and a job whose worker is killed
+mid-task completes on the survivor with the same bits."""
 
 import os
 import signal
