@@ -99,6 +99,7 @@ void ReleaseResultLocation(HostDate** location) {
 
 }  // namespace
 
+// Slot 28
 // An unread operand still goes through the conversion: the serial 0.0 it
 // then carries converts to the placeholder 0 of every result type.
 int32_t DateToNumberWide(LibInstance* self, HostDate* date, uint32_t typeWord, void* out) {
@@ -106,11 +107,13 @@ int32_t DateToNumberWide(LibInstance* self, HostDate* date, uint32_t typeWord, v
   return ConvertWide(self, PointerOperand(&serial), WithLeftType(typeWord, kDouble), out);
 }
 
+// Slot 29
 int32_t DateToNumberNarrow(LibInstance* self, HostDate* date, uint32_t typeWord) {
   const double serial = ReadDateOperand(self, date, Reference::kLeaveAlone).value;
   return ConvertNarrow(self, PointerOperand(&serial), WithLeftType(typeWord, kDouble));
 }
 
+// Slot 30
 // A Currency operand keeps its fraction here (ConvertWide to Double), unlike
 // in a date sum.  An operand type ConvertWide does not know leaves the value
 // at 0.0, 1899-12-30.  The out location is not released: the host hands in
@@ -127,6 +130,7 @@ int32_t NumberToDate(LibInstance* self, OperandWord operand, uint32_t typeWord, 
   return SerialToDate(self, value, out);
 }
 
+// Slot 65
 // Either operand may be a number or a date; a Long plus a Long is a date too.
 int32_t AddToDate(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord,
                   HostDate** out) {
@@ -139,6 +143,7 @@ int32_t AddToDate(LibInstance* self, OperandWord left, OperandWord right, uint32
   return SerialToDate(self, sum, out);
 }
 
+// Slot 66
 // The left operand is a date whatever the TypeWord says.  A date on the right
 // makes the result the Double difference, written over the whole out
 // location; what the location held is then left alone, as it holds no date

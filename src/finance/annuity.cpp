@@ -48,6 +48,7 @@ constexpr double kE = std::bit_cast<double>(0x4005BF0A8B145769ull);  // 2.718281
 
 }  // namespace
 
+// Slot 68
 int32_t FutureValue(LibInstance*, const double* rate, const double* nper, const double* pmt,
                     const double* pv, int32_t type, double* out) {
   const double r = LoadDouble(rate), n = LoadDouble(nper);
@@ -62,6 +63,7 @@ int32_t FutureValue(LibInstance*, const double* rate, const double* nper, const 
   return 0;
 }
 
+// Slot 76
 int32_t PresentValue(LibInstance*, const double* rate, const double* nper, const double* pmt,
                      const double* fv, int32_t type, double* out) {
   const double r = LoadDouble(rate), n = LoadDouble(nper);
@@ -80,6 +82,7 @@ int32_t PresentValue(LibInstance*, const double* rate, const double* nper, const
   return 0;
 }
 
+// Slot 74
 int32_t Payment(LibInstance*, const double* rate, const double* nper, const double* pv,
                 const double* fv, int32_t type, double* out) {
   StoreComputedDouble(out, finance::PaymentValue(LoadDouble(rate), LoadDouble(nper), LoadDouble(pv),
@@ -87,6 +90,7 @@ int32_t Payment(LibInstance*, const double* rate, const double* nper, const doub
   return 0;
 }
 
+// Slot 72
 // The number of periods solves the relation through logarithms:
 // nper = ln(num / den) / ln(1 + rate) with num = pmt - fv * rate and
 // den = pv * rate + pmt, both raised by rate * pmt for payments at the

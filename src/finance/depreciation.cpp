@@ -36,6 +36,7 @@ bool AcceptableDecliningBalance(double cost, double salvage, double life, double
 
 }  // namespace
 
+// Slot 67
 int32_t DoubleDecliningBalance(LibInstance* self, const double* cost, const double* salvage,
                                const double* life, const double* period, const double* factor,
                                double* out) {
@@ -61,6 +62,7 @@ int32_t DoubleDecliningBalance(LibInstance* self, const double* cost, const doub
   return NUMRT_S_OK;
 }
 
+// Slot 78
 // A life of 0 gives an infinity or a NaN.
 int32_t StraightLineDepreciation(LibInstance*, const double* cost, const double* salvage,
                                  const double* life, double* out) {
@@ -68,6 +70,7 @@ int32_t StraightLineDepreciation(LibInstance*, const double* cost, const double*
   return 0;
 }
 
+// Slot 79
 // The period's share of the depreciable amount is its remaining life over
 // the sum of the years 1 + 2 + ... + life.  A share that is not positive (a
 // period beyond life + 1, a salvage above cost, a NaN) gives 0.

@@ -98,6 +98,7 @@ bool NothingRepaidWithinReach(double r, double balance, double pmt, int32_t type
 
 }  // namespace
 
+// Slot 69
 int32_t InterestPayment(LibInstance* self, const double* rate, const double* per,
                         const double* nper, const double* pv, const double* fv, int32_t type,
                         double* out) {
@@ -127,6 +128,7 @@ int32_t InterestPayment(LibInstance* self, const double* rate, const double* per
   return 0;
 }
 
+// Slot 75
 int32_t PrincipalPayment(LibInstance* self, const double* rate, const double* per,
                          const double* nper, const double* pv, const double* fv, int32_t type,
                          double* out) {

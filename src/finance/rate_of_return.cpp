@@ -34,6 +34,7 @@ int32_t ReportFailedSearch(LibInstance* self, double* out) {
 
 }  // namespace
 
+// Slot 77
 // An estimate of 0 is searched from 0 as it stands: the annuity relation has
 // its own branch for a rate of 0.
 int32_t RatePerPeriod(LibInstance* self, const double* nper, const double* pmt, const double* pv,
@@ -47,6 +48,7 @@ int32_t RatePerPeriod(LibInstance* self, const double* nper, const double* pmt, 
   return NUMRT_S_OK;
 }
 
+// Slot 73
 // Every rate is accepted; a rate of -1 divides by 0 and gives the IEEE
 // result.
 int32_t NetPresentValue(LibInstance* self, const double* rate, const double* values, double* out) {
@@ -59,6 +61,7 @@ int32_t NetPresentValue(LibInstance* self, const double* rate, const double* val
   return NUMRT_S_OK;
 }
 
+// Slot 70
 // An empty array returns the starting estimate at once: its sum is 0.
 int32_t InternalRateOfReturn(LibInstance* self, const double* values, const double* estimate,
                              double* out) {
@@ -81,6 +84,7 @@ int32_t InternalRateOfReturn(LibInstance* self, const double* values, const doub
   return NUMRT_S_OK;
 }
 
+// Slot 71
 // Method:
 //   1. FVpos = Power(reinvest + 1, n) * -(the non-negative flows discounted
 //      at reinvest): their value at the end of the last period.

@@ -121,6 +121,7 @@ bool BuildSignedText(LibInstance* self, OperandWord operand, int32_t decimalDigi
   return true;
 }
 
+// Slot 63
 int32_t RenderNumber(LibInstance* self, OperandWord operand, int32_t decimalDigits,
                      int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
                      uint32_t typeWord, HostString** out) {
@@ -131,6 +132,7 @@ int32_t RenderNumber(LibInstance* self, OperandWord operand, int32_t decimalDigi
   return 0;
 }
 
+// Slot 60
 int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDigits,
                        int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
                        uint32_t typeWord, HostString** out) {
@@ -162,6 +164,7 @@ int32_t RenderCurrency(LibInstance* self, OperandWord operand, int32_t decimalDi
   return 0;
 }
 
+// Slot 61
 int32_t RenderPercent(LibInstance* self, OperandWord operand, int32_t decimalDigits,
                       int32_t leadingZero, int32_t negativeParentheses, int32_t grouping,
                       uint32_t typeWord, HostString** out) {

@@ -30,6 +30,7 @@ void InitializeInstance(LibInstance* self, HostContext* context) {
 
 }  // namespace
 
+// Slot 0
 int32_t Destroy(LibInstance* self) {
   // The info object was obtained from the service, so it goes first.
   if (self->localeInfo != nullptr) {

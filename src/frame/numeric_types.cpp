@@ -102,6 +102,7 @@ double CurrencyToDouble(int64_t raw) { return static_cast<double>(raw) * kOneTen
 // Slots 21 and 22
 // ---------------------------------------------------------------------------
 
+// Slot 21
 int32_t ConvertWide(LibInstance*, OperandWord operand, uint32_t typeWord, void* out) {
   const uint32_t source = LeftType(typeWord);
   const uint32_t target = ResultType(typeWord);
@@ -127,6 +128,7 @@ int32_t ConvertWide(LibInstance*, OperandWord operand, uint32_t typeWord, void* 
   return 0;
 }
 
+// Slot 22
 int32_t ConvertNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   const uint32_t source = LeftType(typeWord);
   switch (ResultType(typeWord)) {
@@ -152,6 +154,7 @@ int32_t ConvertNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord)
 // Boolean conversions: slots 26, 27, 62
 // ---------------------------------------------------------------------------
 
+// Slot 26
 int32_t BooleanToNumberWide(LibInstance*, int32_t boolean, uint32_t typeWord, void* out) {
   const bool truth = boolean != 0;
   switch (ResultType(typeWord)) {
@@ -162,10 +165,12 @@ int32_t BooleanToNumberWide(LibInstance*, int32_t boolean, uint32_t typeWord, vo
   return 0;
 }
 
+// Slot 27
 int32_t BooleanToNumberNarrow(LibInstance*, int32_t boolean) {
   return boolean != 0 ? static_cast<int32_t>(0xBF800000u) : 0;  // the Single -1.0
 }
 
+// Slot 62
 // -0.0 compares equal to 0 and is false; NaN compares unequal and is true.
 int32_t NumberToBoolean(LibInstance*, OperandWord operand, uint32_t typeWord) {
   bool truth = false;
@@ -279,6 +284,7 @@ void RoundToDigits(LibInstance*, OperandWord operand, int32_t digits, uint32_t* 
 // Slots 58 and 59
 // ---------------------------------------------------------------------------
 
+// Slot 58
 int32_t RoundWide(LibInstance* self, OperandWord operand, int32_t digits, uint32_t typeWord,
                   void* out) {
   // A Long is whole already: it is delivered as it is.
@@ -289,6 +295,7 @@ int32_t RoundWide(LibInstance* self, OperandWord operand, int32_t digits, uint32
   return ConvertWide(self, PointerOperand(&temporary), word, out);
 }
 
+// Slot 59
 int32_t RoundNarrow(LibInstance* self, OperandWord operand, int32_t digits, uint32_t typeWord) {
   const uint32_t source = LeftType(typeWord);
   if (source == kLong) {

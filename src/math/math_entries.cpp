@@ -94,43 +94,56 @@ int32_t ApplyMathNarrow(LibInstance* self, OperandWord operand, uint32_t typeWor
 // Slots 37 to 50
 // ---------------------------------------------------------------------------
 
+// Slot 37
 int32_t SineWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   return ApplyMathWide<Sine>(self, operand, typeWord, out);
 }
+// Slot 38
 int32_t SineNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   return ApplyMathNarrow<Sine>(self, operand, typeWord);
 }
+// Slot 39
 int32_t CosineWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   return ApplyMathWide<Cosine>(self, operand, typeWord, out);
 }
+// Slot 40
 int32_t CosineNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   return ApplyMathNarrow<Cosine>(self, operand, typeWord);
 }
+// Slot 41
 int32_t TangentWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   return ApplyMathWide<Tangent>(self, operand, typeWord, out);
 }
+// Slot 42
 int32_t TangentNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   return ApplyMathNarrow<Tangent>(self, operand, typeWord);
 }
+// Slot 43
 int32_t ArcTangentWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   return ApplyMathWide<ArcTangent>(self, operand, typeWord, out);
 }
+// Slot 44
 int32_t ArcTangentNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   return ApplyMathNarrow<ArcTangent>(self, operand, typeWord);
 }
+// Slot 45
 int32_t NaturalLogWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   return ApplyMathWide<NaturalLog>(self, operand, typeWord, out);
 }
+// Slot 46
 int32_t NaturalLogNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   return ApplyMathNarrow<NaturalLog>(self, operand, typeWord);
 }
+// Slot 47
 int32_t ExponentialWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
   return ApplyMathWide<Exponential>(self, operand, typeWord, out);
 }
+// Slot 48
 int32_t ExponentialNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   return ApplyMathNarrow<Exponential>(self, operand, typeWord);
 }
 
+// Slot 49
 // A negative operand is rejected in its own type before any conversion;
 // the wide form then writes nothing.
 int32_t SquareRootWide(LibInstance* self, OperandWord operand, uint32_t typeWord, void* out) {
@@ -141,6 +154,7 @@ int32_t SquareRootWide(LibInstance* self, OperandWord operand, uint32_t typeWord
   return ApplyMathWide<SquareRoot>(self, operand, typeWord, out);
 }
 
+// Slot 50
 int32_t SquareRootNarrow(LibInstance* self, OperandWord operand, uint32_t typeWord) {
   if (IsNegativeOperand(operand, typeWord)) {
     RaiseError(self, ErrorNumber::kInvalidArgument);
@@ -153,6 +167,7 @@ int32_t SquareRootNarrow(LibInstance* self, OperandWord operand, uint32_t typeWo
 // Slots 13 and 14: the power operator
 // ---------------------------------------------------------------------------
 
+// Slot 13
 // The text parser calls this with (Long 10, Long n, TypeWord 2) for its
 // powers of ten.  A NaN result raises error 5 and writes nothing; an
 // infinite one is delivered.
@@ -169,6 +184,7 @@ int32_t PowerWide(LibInstance* self, OperandWord left, OperandWord right, uint32
   return 0;
 }
 
+// Slot 14
 // After error 5 the wide step writes nothing and t keeps its +0, so the
 // narrow form returns the conversion of 0, as the one-argument entries do.
 int32_t PowerNarrow(LibInstance* self, OperandWord left, OperandWord right, uint32_t typeWord) {

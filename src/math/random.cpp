@@ -50,6 +50,7 @@ int32_t NextState(int32_t s) {
 
 }  // namespace
 
+// Slot 51
 int32_t NextRandom(LibInstance* self) {
   if (self->randomSeeded == 0) Seed(self, static_cast<int32_t>(GetTickCount()));
   const int32_t t = NextState(self->randomSeed);
@@ -58,12 +59,14 @@ int32_t NextRandom(LibInstance* self) {
   return static_cast<int32_t>(std::bit_cast<uint32_t>(result));
 }
 
+// Slot 52
 uint32_t SeedRandomFromClock(LibInstance* self) {
   const uint32_t c = GetTickCount();
   Seed(self, static_cast<int32_t>(c));
   return c;
 }
 
+// Slot 53
 int32_t SeedRandom(LibInstance* self, int32_t seed) {
   Seed(self, seed);
   return 0;

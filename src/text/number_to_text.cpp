@@ -72,6 +72,7 @@ Rendered RenderOperand(LibInstance* self, OperandWord operand, uint32_t type, ui
 
 }  // namespace
 
+// Slot 25
 int32_t NumberToText(LibInstance* self, OperandWord operand, uint32_t typeWord, HostString** out) {
   EnsureLocale(self);
   LoadDecimalSeparator(self);

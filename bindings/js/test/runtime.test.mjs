@@ -182,6 +182,31 @@ test('the methods agree with rt.eval bit for bit', async () => {
   }
 });
 
+test('a Long operand of round and of the own-type functions goes through its Double, as rt.eval takes it', async () => {
+  const rt = await Runtime.create();
+  try {
+    const ownType = { abs: 'Abs', negate: 'Negate', floor: 'Floor', truncate: 'Truncate' };
+    const results = [undefined, Long, Single, Number, Currency];
+    const resultName = (r) => (r === undefined ? '' : ` as ${r === Number ? 'Double' : r.name}`);
+    for (const v of [0, 1, -1, 7, -5, 123456789, 2147483647, -2147483648]) {
+      const a = new Long(v);
+      for (const r of results) {
+        for (const [method, name] of Object.entries(ownType)) {
+          if (r === Long) continue; // the grammar gives these no Long result (Long(Abs(x)) is a conversion)
+          const expression = `${name}(${literal(a)})${resultName(r)}`;
+          assert.equal(outcome(() => rt[method](a, r)), outcome(() => rt.eval(expression)), expression);
+        }
+        for (const digits of [0, 2, -1]) {
+          const expression = `Round(${literal(a)}, ${digits})${resultName(r)}`;
+          assert.equal(outcome(() => rt.round(a, digits, r)), outcome(() => rt.eval(expression)), expression);
+        }
+      }
+    }
+  } finally {
+    rt.close();
+  }
+});
+
 test('evaluateLine answers a line as the command does, in one session', async () => {
   const rt = await Runtime.create();
   try {

@@ -95,6 +95,9 @@ UNARY = [
     ("atan", {"result": Currency}),
     ("round", {"digits": 2}),
     ("round", {"result": int}),
+    # A Long element with a result other than a Long is rounded as its Double.
+    ("round", {"digits": 1, "result": float}),
+    ("round", {"result": Currency}),
     ("convert", {"to": int}),
     ("convert", {"to": Single}),
     ("convert", {"to": Currency}),
@@ -327,3 +330,74 @@ def test_a_closed_runtime_raises_and_the_scalar_path_is_untouched(rt):
     other.close()
     with pytest.raises(ValueError, match="closed"):
         other.sqrt(np.array([1.0]))
+
+
+# --- The short loops and the text reader, which the mask checks above miss -----
+# errors="mask" runs the generic loops; a plain call (raise) or coerce of a
+# numeric layout runs the short loops, one instantiation per pair of
+# layouts. Each must give, element for element, the bits the checked loops
+# give.
+
+SHORT_VALUES = {
+    "float64": [0.5, -2.25, 1e300, 7.0],
+    "float32": [0.5, -2.25, 3.0e38, 7.0],
+    "int32": [1, -7, 2**31 - 1, 0],
+    "int64": [1, -7, 2**40, 0],
+    "bool": [True, False, True, False],
+    "currency": [15000, -22500, 2**62, 0],
+}
+SHORT_CASES = [
+    ("sqrt", {}),
+    ("round", {"digits": 1}),
+    ("convert", {"to": Currency}),
+    ("negate", {"result": int}),
+    ("number_to_date", {}),
+    ("add", {}),
+    ("multiply", {"result": Single}),
+    ("less_than", {}),
+]
+
+
+def element_bits(result, i):
+    if isinstance(result, CurrencyArray):
+        return int(result.raw[i])
+    array = np.asarray(result)
+    if array.dtype.kind == "M":
+        return int(array.view(np.int64)[i])
+    return array.view(f"u{array.dtype.itemsize}")[i].item()
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("name, kwargs", SHORT_CASES, ids=[n for n, _ in SHORT_CASES])
+def test_the_short_loops_give_the_checked_loops_bits(rt, layout, name, kwargs):
+    a = make_array(layout, SHORT_VALUES[layout])
+    operands = [a, a[::-1]] if name in ("add", "multiply", "less_than") else [a]
+    checked, numbers = getattr(rt, name)(*operands, errors="mask", **kwargs)
+    coerced = getattr(rt, name)(*operands, errors="coerce", **kwargs)
+    for i in np.flatnonzero(numbers == 0):
+        assert element_bits(coerced, i) == element_bits(checked, i), (name, layout, i)
+    ok = numbers == 0
+    if ok.all():
+        plain = getattr(rt, name)(*operands, **kwargs)
+        assert [element_bits(plain, i) for i in range(len(ok))] == [element_bits(checked, i) for i in range(len(ok))]
+    else:
+        with pytest.raises(numrt.NumrtError) as raised:
+            getattr(rt, name)(*operands, **kwargs)
+        assert raised.value.index == int(np.argmin(ok)) and raised.value.number == numbers[~ok][0]
+
+
+# Texts of every width CPython stores (one byte, two bytes, four bytes a
+# character), in a runtime whose decimal separator takes two bytes: a unit
+# lost or misplaced in an element's UTF-16 makes a number of a text that is
+# none, or another number.
+WIDE_TEXTS = ["12\u066b5", "-0\u066b125", "12345\u0100", "\u01001", "12\u20ac", "\u0661\u0662", "1\U0001F600",
+              "\U0001F6001", "1\u066b5\U0001F600", "-1.5", "", "3,5\u00a0"]
+
+
+def test_texts_of_every_width_are_read_as_the_scalar_call_reads_them():
+    with numrt.Runtime(decimal="\u066b") as rt:
+        texts = np.array(WIDE_TEXTS, dtype=object)
+        assert rt.parse(texts[:2]).tolist() == [12.5, -0.125]
+        for result in (None, int, Currency):
+            check_against_scalars(rt, "parse", [texts], ["text"], {"result": result})
+        check_against_scalars(rt, "text_is_number", [texts], ["text"], {})
