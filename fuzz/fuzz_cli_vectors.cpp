@@ -1,8 +1,8 @@
 // The expression engine's vector-file reader: any bytes as a vector file
 // (expectations, directives, failure switches, long or broken lines),
 // checked against the library linked in.  Invariants: the check ends with
-// its summary line (of vectors, or of recorded calls), counts no fewer failures than it reports lines for, and
-// the host sees no misuse of its objects and gets every block back.
+// its summary line (of vectors, or of recorded calls), counts no fewer failures than it reports
+// lines for, and the host sees no misuse of its objects and gets every block back.
 #include <sstream>
 #include <string>
 
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = report.str();
   // A vector file ends with "N vectors, ..."; one with recorded calls (or
   // lines that tried to be one) with "N calls, M differ".
-  const bool summary = text.find("fuzz: ") != std::string::npos &&
-                       (text.find(" vectors, ") != std::string::npos ||
-                        text.find(" calls, ") != std::string::npos);
+  const bool summary =
+      text.find("fuzz: ") != std::string::npos &&
+      (text.find(" vectors, ") != std::string::npos || text.find(" calls, ") != std::string::npos);
   Check(summary, "no summary line", text);
   Check(failures >= 0, "a negative failure count");
   Check(host.faults.empty(), "a host fault", host.faults.empty() ? "" : host.faults.front());
