@@ -1134,28 +1134,38 @@ TEST(FaultWalk, DocsNameTheHostMethodsOfEverySlot) {
 }
 
 #ifdef NUMRT_HAVE_RECORDER
-// The recorder keeps every null of the host's: through it, a host with any
-// one method left null gets what it gets without the recorder (no instance
-// without the services' Allocate or Free or without RaiseError; the same
-// outcome of every step otherwise), and the recorder calls no null method
-// itself.
+// The recorder keeps every null of the host's: through it, a complete host
+// and a host with any one method left null get what they get without the
+// recorder (no instance without the services' Allocate or Free or without
+// RaiseError; the same outcome of every step otherwise), and the library's
+// calls of every host method, releases and RaiseError included, come in the
+// same order with the same slots (the recorder's own reads left out).
 TEST(FaultWalk, TheRecorderLeavesOutWhatTheHostLeftOut) {
   record::SinkOptions options;
   options.lines = [](std::string_view) {};
   gWalkSink = record::OpenSink(options);
   const std::vector<Step> steps = StepsOfEveryPath();
-  for (int k = 0; k < kHostMethods; ++k) {
+  for (int k = -1; k < kHostMethods; ++k) {
     const auto absent = static_cast<HostMethod>(k);
-    SCOPED_TRACE(std::string(HostMethodName(absent)) + " absent");
+    SCOPED_TRACE(k < 0 ? std::string("complete host")
+                       : std::string(HostMethodName(absent)) + " absent");
     ReferenceHost plainHost, recordedHost;
     WorkloadRun plain, recorded;
+    std::vector<std::pair<int, HostMethod>> plainCalls, recordedCalls;
     {
-      HostInterposer in(plainHost, &absent);
+      HostInterposer in(plainHost, k < 0 ? nullptr : &absent);
+      in.sequence = &plainCalls;
       plain = RunWorkload(plainHost, steps);
     }
     {
-      HostInterposer in(recordedHost, &absent);
+      HostInterposer in(recordedHost, k < 0 ? nullptr : &absent);
+      in.sequence = &recordedCalls;
+      in.untracked = &NumrtRecordIsReading;
       recorded = RunWorkload(recordedHost, steps, &RecordingConstructor);
+    }
+    EXPECT_EQ(recordedCalls, plainCalls);
+    if (k < 0) {
+      EXPECT_GT(plainCalls.size(), 400u);
     }
     ASSERT_EQ(recorded.constructed, plain.constructed);
     ASSERT_EQ(recorded.outcomes.size(), plain.outcomes.size());

@@ -17,6 +17,8 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "numrt/numrt.h"
 #include "numrt/reference_host.h"
@@ -147,9 +149,17 @@ class HostInterposer {
   static int slot() { return slot_; }
   void Note(HostMethod m) {
     if (slot_ == kOutside) return;
+    // A recorder between host and library reads what it records through
+    // the host's methods: those calls are its, not the library's.
+    if (untracked != nullptr && untracked() != 0) return;
     bySlot[slot_].insert(m);
     step.insert(m);
+    if (sequence != nullptr) sequence->emplace_back(slot_, m);
   }
+  // When set: every call in order, with the slot that made it.
+  std::vector<std::pair<int, HostMethod>>* sequence = nullptr;
+  // When set and answering nonzero, a call is not noted.
+  int (*untracked)() = nullptr;
 
   // The reference host's own tables, for the test's own calls.
   const NumrtHostServicesMethods& originalServices() const { return *originalServices_; }

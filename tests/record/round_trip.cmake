@@ -10,7 +10,8 @@ endif()
 file(READ ${OUT} got)
 file(READ ${GOLDEN} want)
 if(NOT got STREQUAL want)
-  message(FATAL_ERROR "the recording of the C host is not ${GOLDEN}:\n${got}")
+  message(FATAL_ERROR "the recording of the C host is not ${GOLDEN} (when the host's calls "
+                      "changed on purpose, copy ${OUT} over it):\n${got}")
 endif()
 execute_process(COMMAND ${CHECK} --library ${LIBRARY} check ${OUT} RESULT_VARIABLE status
                 OUTPUT_VARIABLE output)

@@ -1,7 +1,8 @@
 """The currency dtype in a Dask DataFrame on two worker processes: the
-column keeps its dtype through from_pandas, sum, groupby sums and compute,
-bit for bit what pandas gives in this process; and a job whose worker is
-killed mid-task completes on the survivor with the same bits."""
+column keeps its dtype through from_pandas, the operators, sum, groupby sums
+and compute, and the other operations a pandas user reaches for give bit for
+bit what pandas gives in this process; and a job whose worker is killed
+mid-task completes on the survivor with the same bits."""
 
 import os
 import signal
@@ -94,6 +95,51 @@ def test_arithmetic_on_the_cluster_keeps_the_dtype_and_pandas_bits(dask_client, 
     lazy = operation(dd.from_pandas(data, npartitions=PARTITIONS))
     assert lazy.dtype == "currency"
     same_currency(result(dask_client, lazy), operation(data))
+
+
+# What else a pandas user reaches for, as pandas gives it.
+REDUCTIONS = {
+    "cumsum": lambda f: f["amt"].cumsum(),
+    "min": lambda f: f["amt"].min(),
+    "max": lambda f: f["amt"].max(),
+    "count": lambda f: f["amt"].count(),
+    "value_counts": lambda f: f["amt"].value_counts(),
+    "round": lambda f: f["amt"].round(2),
+    "fillna": lambda f: f["amt"].fillna(Currency(0)),
+    "where": lambda f: f["amt"].where(f["key"] > 2),
+    "compare": lambda f: f["amt"] > Currency(0),
+    "groupby agg": lambda f: f.groupby("key")["amt"].agg(["sum", "min", "max"]),
+}
+
+
+@pytest.mark.parametrize("name", list(REDUCTIONS))
+def test_the_other_operations_on_the_cluster_give_pandas_results(dask_client, name):
+    operation = REDUCTIONS[name]
+    data = table()
+    got = result(dask_client, operation(dd.from_pandas(data, npartitions=PARTITIONS)))
+    expected = operation(data)
+    if isinstance(expected, Currency):
+        assert got.raw == expected.raw
+    elif isinstance(expected, pd.DataFrame):
+        pd.testing.assert_frame_equal(got.sort_index(), expected.sort_index())
+    elif isinstance(expected, pd.Series):
+        pd.testing.assert_series_equal(got.sort_index(), expected.sort_index())
+    else:
+        assert got == expected
+
+
+def test_a_mean_is_refused_as_in_pandas_but_by_groups_is_the_sum_over_the_count(dask_client):
+    data = table()
+    frame = dd.from_pandas(data, npartitions=PARTITIONS)
+    for refused in (lambda f: f["amt"].mean(), lambda f: f["amt"].std()):
+        with pytest.raises(TypeError, match="no (mean|std)"):
+            refused(data)
+        with pytest.raises(TypeError, match="no (mean|std)"):
+            result(dask_client, refused(frame))
+    # Dask's own mean of groups: the exact sum over the count, a Double.
+    by_key = result(dask_client, frame.groupby("key")["amt"].mean())
+    groups = data.groupby("key")["amt"]
+    pd.testing.assert_series_equal(by_key.sort_index(), groups.sum() / groups.count(), check_exact=True)
 
 
 def test_a_runtime_method_on_partitions_gives_the_dtype(dask_client):
