@@ -12,9 +12,10 @@
 #   - with libnumrt-dev and a compiler: a C host built through pkg-config and
 #     two through find_package run, the source distribution builds a wheel
 #     that works, and lintian finds nothing in any package;
-# and the Windows archive in an empty wine prefix: numrt.exe, a host linked
-# by MinGW against libnumrt.dll.a and one with no C runtime linked by
-# lld-link against numrt.lib run.
+# and the Windows archive in an empty wine prefix: numrt.exe (also through
+# the recorder, numrt_record.dll), a host linked by MinGW against
+# libnumrt.dll.a and one with no C runtime linked by lld-link against
+# numrt.lib run.
 set -euo pipefail
 . "$(dirname "$0")/../lib/common.sh"
 NUMRT_STAGE_NAME=70-release
@@ -243,7 +244,13 @@ clang-14 --target=x86_64-pc-windows-msvc -ffreestanding -fno-stack-protector -O2
 lld-link-14 /nologo /entry:numrt_host_start /subsystem:console /nodefaultlib \
   /out:"$archive/bin/no_c_runtime_host.exe" "$windows/no_c_runtime.obj" "$archive/lib/numrt.lib"
 wine "$archive/bin/no_c_runtime_host.exe" || fail "the lld-link host exited with $?"
-echo "Windows: numrt.exe '3 + 0.5' prints 3.5; the MinGW host and the lld-link host (no C runtime) run"
+# The recorder in place of the DLL, and its recording replayed.
+out=$(cd "$archive/bin" && NUMRT_RECORD=release.rec wine numrt.exe --library numrt_record.dll '3 + 0.5' |
+        tr -d '\r')
+[ "$out" = 3.5 ] || fail "numrt.exe through numrt_record.dll printed '$out'"
+(cd "$archive/bin" && wine numrt.exe check release.rec >/dev/null) || fail "numrt.exe check of the recording"
+echo "Windows: numrt.exe '3 + 0.5' prints 3.5, through numrt_record.dll too (its recording replays);"
+echo "  the MinGW host and the lld-link host (no C runtime) run"
 # --- the second run: the same bytes -----------------------------------------
 timed "waiting for the second run" wait "$second_pid" ||
   { tail -n 40 "$stage/second-run.log" >&2; second_pid=""; fail "the second run of scripts/release"; }
