@@ -5,7 +5,8 @@
 # Every version agrees with CMakeLists.txt's.  Then each file is installed
 # the way its users install it, in a fresh Debian 12 system made here with
 # debootstrap (no project package, no compiler at first):
-#   - the library and command packages: numrt '3 + 0.5' prints 3.5;
+#   - the library and command packages: numrt '3 + 0.5' prints 3.5, and
+#     numrt check passes every vector file;
 #   - still without a compiler, the wheel into a venv over Debian's NumPy,
 #     through which every vector file replays;
 #   - the npm tarball, offline, into a scratch project run by Debian's nodejs;
@@ -135,7 +136,11 @@ apt_in_root install "$(in_dist libnumrt0)" "$(in_dist numrt)"
 sum=$(in_root numrt '3 + 0.5')
 [ "$sum" = 3.5 ] || fail "numrt '3 + 0.5' printed '$sum'"
 same_version "the installed numrt --version" "$(in_root numrt --version | sed -n '1s/^numrt //p')"
-echo "Debian packages: numrt '3 + 0.5' prints $sum; $(in_root numrt --version | tail -n 1)"
+# Every vector file through the packaged library and command.
+checked=$(in_root sh -c "numrt check $release/src/tests/vectors/*.txt") ||
+  { echo "$checked" | grep -v ', 0 mismatches$' >&2; fail "numrt check of the vector files"; }
+echo "Debian packages: numrt '3 + 0.5' prints $sum; $(in_root numrt --version | tail -n 1);"
+echo "  numrt check: $(grep -c ', 0 mismatches$' <<<"$checked") vector files, no mismatch"
 
 # The wheel, with no compiler on the system.
 apt_in_root install python3-venv python3-pip python3-numpy
