@@ -55,4 +55,9 @@ module.exports = [
     files: ['bindings/js/**/*.cjs'],
     languageOptions: { sourceType: 'commonjs', globals: globals.node },
   },
+  {
+    // The release stage's check of the npm tarball (packaging/tests): Node.
+    files: ['packaging/**/*.mjs'],
+    languageOptions: { sourceType: 'module', globals: globals.node },
+  },
 ];

@@ -12,8 +12,8 @@ from setuptools.command.build_ext import build_ext
 
 HERE = Path(__file__).resolve().parent
 # The project's tree: two levels up in a checkout, project/ in a source
-# distribution (which carries src/, host/, expression/, include/, cmake/ and
-# tools/ there, beside this package's own src/).
+# distribution (which carries src/, host/, record/, expression/, include/,
+# cmake/ and tools/ there, beside this package's own src/).
 ROOT = HERE / "project" if (HERE / "project" / "CMakeLists.txt").is_file() else HERE.parent.parent
 
 
