@@ -243,11 +243,34 @@ std::optional<int32_t> ParseWholeNumber(const std::string& text) {
   return static_cast<int32_t>(v);
 }
 
+namespace {
+
+// A locale text the library reads one UTF-16 unit of: nothing when it is
+// one unit, else what the library would make of it.
+std::optional<std::string> OneUnitRefusal(const std::string& what, const std::u16string& text,
+                                          const std::string& verb, const std::string& fallback,
+                                          const std::string& example) {
+  if (text.size() == 1) return std::nullopt;
+  const std::string rule = "the library " + verb + "s one UTF-16 unit of " +
+                           (what == "currency symbol" ? "a symbol" : "a separator");
+  const std::string would =
+      text.empty() ? "its default \"" + fallback + "\"" : "\"" + ToUtf8(text.substr(0, 1)) + "\"";
+  const std::string given =
+      text.empty() ? "is empty"
+                   : "\"" + ToUtf8(text) + "\" is " + std::to_string(text.size()) + " UTF-16 units";
+  return "the " + what + " " + given + "; " + rule + " (it would " + verb + " " + would +
+         "): give one character, such as " + example;
+}
+
+}  // namespace
+
 std::optional<std::string> CurrencySymbolRefusal(const std::u16string& symbol) {
-  if (symbol.size() <= 1) return std::nullopt;
-  return "the currency symbol \"" + ToUtf8(symbol) + "\" is " + std::to_string(symbol.size()) +
-         " UTF-16 units; the library shows one UTF-16 unit of a symbol (it would show \"" +
-         ToUtf8(symbol.substr(0, 1)) + "\"): give one character, such as \u20ac";
+  return OneUnitRefusal("currency symbol", symbol, "show", "$", "\u20ac");
+}
+
+std::optional<std::string> SeparatorRefusal(const std::string& what, const std::u16string& text) {
+  const bool decimal = what == "decimal";
+  return OneUnitRefusal(what + " separator", text, "use", decimal ? "." : ",", decimal ? "," : ".");
 }
 
 namespace {
@@ -308,13 +331,22 @@ std::optional<LineFault> ApplyLocale(const std::string& line, size_t i, Referenc
       text = t;
     }
     if (auto* setting = TextSetting(host, name)) {
-      if (name == "symbol" && text && symbols == Symbols::kOneUnit) {
-        if (auto refusal = CurrencySymbolRefusal(*text)) return fault(valueAt, *refusal);
+      if (text && symbols == Symbols::kOneUnit) {
+        const auto refusal =
+            name == "symbol" ? CurrencySymbolRefusal(*text) : SeparatorRefusal(name, *text);
+        if (refusal) return fault(valueAt, *refusal);
       }
       *setting = text;
     } else if (name == "digits") {
       if (!text) {
-        host.locale.currencyDigits.reset();
+        // A vector file checks that the library keeps the digits it read
+        // last when the host reports nothing; elsewhere none is a fresh
+        // runtime's default.
+        if (symbols == Symbols::kAsGiven) {
+          host.locale.currencyDigits.reset();
+        } else {
+          host.locale.currencyDigits = kCurrencyDigitsNone;
+        }
       } else {
         const auto n = ParseWholeNumber(ToUtf8(*text));
         if (!n) return fault(valueAt, "digits wants a whole number from -2147483648 to 2147483647");

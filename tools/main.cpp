@@ -243,9 +243,13 @@ int ParseOptions(int argc, char** argv, Options* o) {
         o->library = value;
       } else if (name == "--decimal") {
         o->locale.decimalSeparator = FromUtf8(value);
+        if (auto refusal = SeparatorRefusal("decimal", *o->locale.decimalSeparator))
+          return Usage(*refusal);
         o->localeSeparatorsGiven = true;
       } else if (name == "--grouping") {
         o->locale.thousandsSeparator = FromUtf8(value);
+        if (auto refusal = SeparatorRefusal("grouping", *o->locale.thousandsSeparator))
+          return Usage(*refusal);
         o->localeSeparatorsGiven = true;
       } else if (name == "--currency-symbol") {
         o->locale.currencySymbol = FromUtf8(value);

@@ -98,6 +98,34 @@ numrt_cli_shell(locale_symbol_of_one_unit
 status 1
 $"
   "printf '@locale symbol=\"kr\"\nRenderCurrency(1)\n' | $NUMRT 2>&1")
+# The library uses one UTF-16 unit of a separator too, and its default for an
+# empty one (and $ for an empty symbol): the options refuse both.
+numrt_cli_failure(decimal_of_one_unit
+  "^numrt: the decimal separator \",,\" is 2 UTF-16 units; the library uses one UTF-16 unit of a separator \(it would use \",\"\): give one character, such as ,
+"
+  --decimal ",," "RenderNumber(1234.5)")
+numrt_cli_failure(grouping_not_empty
+  "^numrt: the grouping separator is empty; the library uses one UTF-16 unit of a separator \(it would use its default \",\"\): give one character, such as \.
+"
+  --grouping= "RenderNumber(1234.5)")
+numrt_cli_failure(currency_symbol_not_empty
+  "^numrt: the currency symbol is empty; the library shows one UTF-16 unit of a symbol \(it would show its default \"\$\"\)"
+  --currency-symbol= "RenderCurrency(1)")
+numrt_cli_shell(locale_separators_of_one_unit
+  "^numrt: line 1, column 18: the grouping separator \"::\" is 2 UTF-16 units; the library uses one UTF-16 unit of a separator \(it would use \":\"\): give one character, such as \.
+.*numrt: line 2, column 16: the decimal separator is empty; .*
+1,234.5
+status 1
+$"
+  "printf '@locale grouping=\"::\"\n@locale decimal=\"\"\nRenderNumber(1234.5)\n' | $NUMRT 2>&1")
+# digits=none after a value gives a fresh runtime's two digits (the library
+# would keep the one digit it read last if the host reported nothing).
+numrt_cli_shell(locale_digits_none_after_a_value
+  "^.1[.]0
+.1[.]00
+status 0
+$"
+  "printf '@locale digits=1\nRenderCurrency(1)\n@locale digits=none\nRenderCurrency(1)\n' | $NUMRT 2>&1")
 numrt_cli_test(locale_parse "^1234.5\n$" --decimal=, --grouping=. "TextToNumber(\"1.234,5\")")
 numrt_cli_test(no_locale_service "error 6: overflow" --no-locale "TextToNumber(\"1\")")
 numrt_cli_shell(colliding_separators_warn

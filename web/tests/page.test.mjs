@@ -202,6 +202,22 @@ for (const width of [1200, 360]) {
       await page.fill('#symbol', '$');
       await answered(page, () => page.click('#apply-locale'));
       assert.equal((await enter(page, 'RenderCurrency(-1234.5)')).value, '($1,234.50)');
+      // So is an empty or a longer separator; a blank digits field after a
+      // value gives the two digits of a fresh page, not the value before.
+      for (const [field, text, message] of [['#decimal', '', 'the decimal separator is empty'],
+        ['#grouping', '::', 'the grouping separator "::" is 2 UTF-16 units'], ['#symbol', '', 'the currency symbol is empty']]) {
+        const before = await page.inputValue(field);
+        await page.fill(field, text);
+        await answered(page, () => page.click('#apply-locale'));
+        assert.ok((await page.textContent('#locale-status')).startsWith('Not applied: ' + message), field);
+        await page.fill(field, before);
+      }
+      await page.fill('#digits', '1');
+      await answered(page, () => page.click('#apply-locale'));
+      assert.equal((await enter(page, 'RenderCurrency(1)')).value, '$1.0');
+      await page.fill('#digits', '');
+      await answered(page, () => page.click('#apply-locale'));
+      assert.equal((await enter(page, 'RenderCurrency(1)')).value, '$1.00');
     });
 
     test('keyboard only: Tab reaches an example and the history, Enter uses them', async () => {

@@ -93,11 +93,11 @@ export interface LineAnswer {
 
 /** The settings of a new runtime. */
 export interface RuntimeOptions {
-  /** The locale's decimal separator (one character); a grouping equal to it warns. */
+  /** The locale's decimal separator: one UTF-16 unit (RangeError otherwise); a grouping equal to it warns. */
   decimal?: string;
-  /** The locale's grouping separator. */
+  /** The locale's grouping separator: one UTF-16 unit (RangeError otherwise). */
   grouping?: string;
-  /** The currency symbol: one UTF-16 unit (RangeError otherwise: the library shows no more). */
+  /** The currency symbol: one UTF-16 unit (RangeError otherwise: the library shows no more, and $ for an empty one). */
   currencySymbol?: string;
   /** The currency's decimals. */
   currencyDigits?: number;
@@ -144,13 +144,13 @@ export declare class Runtime {
   /** Whether close was called. */
   readonly closed: boolean;
 
-  /** The locale's decimal separator the host reports; undefined: it reports none. */
+  /** The locale's decimal separator the host reports, one UTF-16 unit (a longer or empty one is a RangeError); undefined: it reports none. */
   decimal: string | undefined;
-  /** The locale's grouping separator; undefined: none. */
+  /** The locale's grouping separator, one UTF-16 unit (a longer or empty one is a RangeError); undefined: none. */
   grouping: string | undefined;
-  /** The currency symbol, one UTF-16 unit (a longer one is a RangeError); undefined: none. */
+  /** The currency symbol, one UTF-16 unit (a longer or empty one is a RangeError); undefined: none. */
   currencySymbol: string | undefined;
-  /** The currency's decimals; undefined: the host reports none. */
+  /** The currency's decimals; undefined: the default (2), as a fresh runtime has. */
   currencyDigits: number | undefined;
 
   /** a + b (slots 1, 2), in the working type of the add table unless `result` names one. @throws OverflowError */

@@ -203,10 +203,12 @@ export class Runtime {
       return;
     }
     if (typeof v !== 'string') throw new TypeError(`Runtime.${key} is a string or undefined, not ${describeValue(v)}`);
-    // The library shows one UTF-16 unit of the symbol; a longer one (a
-    // character outside the BMP, or "EUR") would be cut without a word.
-    if (key === 'currencySymbol' && v.length > 1) {
-      throw new RangeError(`Runtime.currencySymbol is one UTF-16 unit (the library shows no more), not ${JSON.stringify(v)} (${v.length} units)`);
+    // The library shows one UTF-16 unit of the symbol and uses one of a
+    // separator; a longer text (a character outside the BMP, or "EUR")
+    // would be cut without a word, an empty one would give the default.
+    if (v.length !== 1) {
+      const [verb, fallback] = { decimal: ['uses', '.'], grouping: ['uses', ','], currencySymbol: ['shows', '$'] }[key];
+      throw new RangeError(`Runtime.${key} is one UTF-16 unit (the library ${verb} no more, and '${fallback}' for an empty text), not ${JSON.stringify(v)} (${v.length} units)`);
     }
     writeText(this.#x, v);
     this.#x.wasm.setLocale(p, which, 1, v.length);
@@ -674,10 +676,15 @@ export class Runtime {
   /** @internal Host texts, dates and locale objects alive (the locale's two, once used). */
   _liveHostObjects() { return this.#x.wasm.liveHostObjects(this.#p()); }
   /** @internal The host's currency symbol as it is, of any length (the vector files' hosts). */
-  _hostCurrencySymbol(v) {
+  _hostCurrencySymbol(v) { this.#hostText(2, '_hostCurrencySymbol', v); }
+  /** @internal The host's decimal separator as it is, of any length, empty too. */
+  _hostDecimal(v) { this.#hostText(0, '_hostDecimal', v); }
+  /** @internal The host's grouping separator as it is, of any length, empty too. */
+  _hostGrouping(v) { this.#hostText(1, '_hostGrouping', v); }
+  #hostText(which, name, v) {
     const p = this.#p();
-    writeText(this.#x, v, 'Runtime._hostCurrencySymbol: v');
-    this.#x.wasm.setLocale(p, 2, 1, v.length);
+    writeText(this.#x, v, `Runtime.${name}: v`);
+    this.#x.wasm.setLocale(p, which, 1, v.length);
   }
   /** @internal Misuses of host objects the reference host recorded. */
   _hostFaults() { return this.#x.wasm.hostFaults(this.#p()); }

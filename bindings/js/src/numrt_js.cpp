@@ -29,6 +29,7 @@
 #include "exchange.h"
 #include "expression/conversion_range.h"
 #include "expression/session.h"
+#include "expression/vectors.h"
 #include "frame/error_numbers.h"
 #include "frame/type_word.h"
 #include "numrt/host_kit.h"
@@ -317,8 +318,10 @@ EMSCRIPTEN_KEEPALIVE void numrt_js_set_locale(Runtime* rt, int32_t which, int32_
                                               uint32_t lengthOrDigits) {
   numrt::refhost::LocaleSettings& l = rt->host.locale;
   if (which == 3) {
-    l.currencyDigits =
-        present != 0 ? std::optional<int32_t>(static_cast<int32_t>(lengthOrDigits)) : std::nullopt;
+    // None reports kCurrencyDigitsNone: the library would keep the digits
+    // it read last if the host reported nothing.
+    l.currencyDigits = present != 0 ? static_cast<int32_t>(lengthOrDigits)
+                                    : numrt::expression::kCurrencyDigitsNone;
     return;
   }
   std::optional<std::u16string> text;
@@ -334,7 +337,7 @@ EMSCRIPTEN_KEEPALIVE void numrt_js_set_locale(Runtime* rt, int32_t which, int32_
 EMSCRIPTEN_KEEPALIVE int32_t numrt_js_get_locale(Runtime* rt, int32_t which) {
   const numrt::refhost::LocaleSettings& l = rt->host.locale;
   if (which == 3) {
-    if (!l.currencyDigits) return 0;
+    if (!l.currencyDigits || *l.currencyDigits == numrt::expression::kCurrencyDigitsNone) return 0;
     rt->exchange.result = static_cast<uint32_t>(*l.currencyDigits);
     return 1;
   }

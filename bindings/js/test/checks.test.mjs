@@ -127,6 +127,42 @@ test('equal separators warn as the command does; a currency symbol is one UTF-16
   }
 });
 
+test('a separator is one UTF-16 unit, and so is a symbol: no empty one', async () => {
+  // The library would use the first unit, or its default for an empty text.
+  for (const [key, text] of [['decimal', ',,'], ['grouping', ''], ['decimal', '\u{1F4B0}'], ['currencySymbol', '']]) {
+    await assert.rejects(Runtime.create({ [key]: text }), { name: 'RangeError', message: new RegExp(`^Runtime.${key} is one UTF-16 unit`) });
+  }
+  const rt = await Runtime.create({ decimal: ',', grouping: '.' });
+  try {
+    for (const [key, text] of [['decimal', ''], ['grouping', '::'], ['currencySymbol', '']]) {
+      assert.throws(() => { rt[key] = text; }, RangeError);
+    }
+    assert.deepEqual([rt.decimal, rt.grouping, rt.currencySymbol], [',', '.', '$']);
+    assert.equal(rt.renderNumber(1234.5, 1), '1.234,5');
+  } finally {
+    rt.close();
+  }
+});
+
+test('currency digits set back to none give the default, not the last value', async () => {
+  // The library keeps the digits it read last when the locale reports
+  // nothing; none must not leave the one digit in place.
+  const rt = await Runtime.create({ currencyDigits: 1 });
+  try {
+    assert.equal(rt.renderCurrency(1), '$1.0');
+    rt.currencyDigits = null;
+    assert.equal(rt.currencyDigits, undefined);
+    assert.equal(rt.renderCurrency(1), '$1.00');
+    rt.evaluateLine('@locale digits=0');
+    assert.equal(rt.currencyDigits, 0);
+    rt.evaluateLine('@locale digits=none');
+    assert.equal(rt.currencyDigits, undefined);
+    assert.equal(rt.renderCurrency(1), '$1.00');
+  } finally {
+    rt.close();
+  }
+});
+
 test('a runtime closes by Symbol.dispose and Symbol.asyncDispose', async () => {
   const sync = Runtime.createSync();
   sync[Symbol.dispose]();

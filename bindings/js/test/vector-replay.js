@@ -409,10 +409,11 @@ function applyDirective(rt, line) {
     }
     for (const [, key, raw] of rest.matchAll(/(\w+)=("(?:[^"\\]|\\.)*"|\S+)/g)) {
       const value = raw.startsWith('"') ? unescape(raw.slice(1, -1)) : raw;
-      if (key === 'decimal') rt.decimal = value;
-      else if (key === 'grouping') rt.grouping = value;
-      // The files give the host symbols of any length (the library shows
-      // the first unit), which the public setter refuses.
+      // The files give the host symbols and separators of any length, empty
+      // too (the library's rule is what they check), which the public
+      // setters refuse.
+      if (key === 'decimal') rt._hostDecimal(value);
+      else if (key === 'grouping') rt._hostGrouping(value);
       else if (key === 'symbol') rt._hostCurrencySymbol(value);
       else if (key === 'digits') rt.currencyDigits = Number(value);
       else throw new Error(`unknown locale setting ${key}`);

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "expression/vectors.h"
 #include "runtime_methods.h"
 
 namespace numrt::python {
@@ -22,6 +23,28 @@ std::u16string CurrencySymbol(py::handle value) {
         py::repr(value).cast<std::string>());
   }
   return text;
+}
+
+// The same for a separator: the library uses its first UTF-16 unit, and its
+// default for an empty text.
+std::u16string Separator(py::handle value, const char* what, const char* fallback) {
+  std::u16string text = ToText(value);
+  if (text.size() != 1) {
+    ThrowValueError(std::string("the ") + what +
+                    " separator is one UTF-16 unit (the library uses only the first, and '" +
+                    fallback + "' for an empty text), not " + py::repr(value).cast<std::string>());
+  }
+  return text;
+}
+
+// The digits the host reports: "none" is kCurrencyDigitsNone, which the
+// library takes as its default where reporting nothing would keep the
+// digits it read last; it reads back as None.
+int32_t ReportedDigits(py::handle v) {
+  return v.is_none() ? expression::kCurrencyDigitsNone : v.cast<int32_t>();
+}
+py::object DigitsSetting(const std::optional<int32_t>& v) {
+  return v && *v != expression::kCurrencyDigitsNone ? py::object(py::int_(*v)) : py::none();
 }
 
 // A seed from the operating system's random source, in the generator's
@@ -49,10 +72,9 @@ void DefineRuntimeState(RuntimeClass& c) {
         rt.instance();  // a closed runtime raises
         const refhost::LocaleSettings& l = rt.host().locale;
         const GeneratorRecord& g = rt.generator();
-        return py::make_tuple(
-            text(l.decimalSeparator), text(l.thousandsSeparator), text(l.currencySymbol),
-            l.currencyDigits ? py::object(py::int_(*l.currencyDigits)) : py::none(),
-            g.seeded ? py::object(py::make_tuple(g.seed, g.draws)) : py::none());
+        return py::make_tuple(text(l.decimalSeparator), text(l.thousandsSeparator),
+                              text(l.currencySymbol), DigitsSetting(l.currencyDigits),
+                              g.seeded ? py::object(py::make_tuple(g.seed, g.draws)) : py::none());
       },
       [setting](const py::tuple& state) {
         if (state.size() != 5) ThrowValueError("not the state of a numrt.Runtime");
@@ -61,8 +83,7 @@ void DefineRuntimeState(RuntimeClass& c) {
         l.decimalSeparator = setting(state[0]);
         l.thousandsSeparator = setting(state[1]);
         l.currencySymbol = setting(state[2]);
-        l.currencyDigits =
-            state[3].is_none() ? std::nullopt : std::optional<int32_t>(state[3].cast<int32_t>());
+        l.currencyDigits = ReportedDigits(state[3]);
         if (!state[4].is_none()) {
           const py::tuple g = state[4];
           rt->SeedRandom(g[0].cast<int32_t>());
@@ -104,8 +125,8 @@ void DefineLifecycle(RuntimeClass& c) {
           }
           auto rt = std::make_unique<Runtime>(recording);
           refhost::LocaleSettings& l = rt->host().locale;
-          if (!decimal.is_none()) l.decimalSeparator = ToText(decimal);
-          if (!grouping.is_none()) l.thousandsSeparator = ToText(grouping);
+          if (!decimal.is_none()) l.decimalSeparator = Separator(decimal, "decimal", ".");
+          if (!grouping.is_none()) l.thousandsSeparator = Separator(grouping, "grouping", ",");
           if (!currency_symbol.is_none()) l.currencySymbol = CurrencySymbol(currency_symbol);
           if (!currency_digits.is_none()) l.currencyDigits = currency_digits.cast<int32_t>();
           if (first) rt->SeedRandom(*first);
@@ -153,8 +174,10 @@ void DefineLifecycle(RuntimeClass& c) {
         [field](Runtime& rt, py::object v) {
           std::optional<std::u16string> text;
           if (!v.is_none()) {
-            text =
-                field == &refhost::LocaleSettings::currencySymbol ? CurrencySymbol(v) : ToText(v);
+            text = field == &refhost::LocaleSettings::currencySymbol ? CurrencySymbol(v)
+                   : field == &refhost::LocaleSettings::decimalSeparator
+                       ? Separator(v, "decimal", ".")
+                       : Separator(v, "grouping", ",");
           }
           const auto held = rt.Hold();  // not under another thread's call
           rt.host().locale.*field = std::move(text);
@@ -167,31 +190,41 @@ void DefineLifecycle(RuntimeClass& c) {
               "The locale's grouping separator (default ',').");
   textSetting("currency_symbol", &refhost::LocaleSettings::currencySymbol,
               "The locale's currency symbol (default '$').");
-  // Recorded calls replay locales whose symbol is longer (the library's own
-  // rule is tested by them): the host then reports the text as it is.
-  c.def(
-      "_report_currency_symbol",
-      [](Runtime& rt, py::object v) {
-        std::optional<std::u16string> text;
-        if (!v.is_none()) text = ToText(v);
-        const auto held = rt.Hold();
-        rt.host().locale.currencySymbol = std::move(text);
-      },
-      py::arg("text"), "The host reports this text as the currency symbol, whatever its length.");
+  // Recorded calls replay locales whose symbol or separators are longer or
+  // empty (the library's own rule is tested by them): the host then reports
+  // the text as it is.
+  const auto reported = [&c](const char* name,
+                             std::optional<std::u16string> refhost::LocaleSettings::*field,
+                             const char* doc) {
+    c.def(
+        name,
+        [field](Runtime& rt, py::object v) {
+          std::optional<std::u16string> text;
+          if (!v.is_none()) text = ToText(v);
+          const auto held = rt.Hold();
+          rt.host().locale.*field = std::move(text);
+        },
+        py::arg("text"), doc);
+  };
+  reported("_report_currency_symbol", &refhost::LocaleSettings::currencySymbol,
+           "The host reports this text as the currency symbol, whatever its length.");
+  reported("_report_decimal", &refhost::LocaleSettings::decimalSeparator,
+           "The host reports this text as the decimal separator, whatever its length.");
+  reported("_report_grouping", &refhost::LocaleSettings::thousandsSeparator,
+           "The host reports this text as the grouping separator, whatever its length.");
   c.def_property(
       "currency_digits",
       [](Runtime& rt) -> py::object {
         const auto held = rt.Hold();
         const auto& v = rt.host().locale.currencyDigits;
-        return v ? py::object(py::int_(*v)) : py::none();
+        return DigitsSetting(v);
       },
       [](Runtime& rt, py::object v) {
-        const std::optional<int32_t> digits =
-            v.is_none() ? std::nullopt : std::optional<int32_t>(v.cast<int32_t>());
+        const int32_t digits = ReportedDigits(v);
         const auto held = rt.Hold();
         rt.host().locale.currencyDigits = digits;
       },
-      "The locale's number of currency decimals (default 2).");
+      "The locale's number of currency decimals (default 2; None: the default again).");
 }
 
 }  // namespace numrt::python

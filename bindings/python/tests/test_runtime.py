@@ -77,7 +77,7 @@ def test_the_package_docstring_examples_hold():
 
 def test_a_runtime_pickles_with_its_locale_and_generator():
     rt = numrt.Runtime(decimal=",", grouping=" ")
-    rt.currency_digits = None  # the locale reports nothing
+    rt.currency_digits = None  # the default again
     fresh = pickle.loads(pickle.dumps(rt))
     assert (fresh.decimal, fresh.grouping, fresh.currency_digits) == (",", " ", None)
     rt.seed_random(-1)
@@ -120,3 +120,25 @@ def test_a_currency_symbol_is_one_utf16_unit(rt, symbol):
     assert rt.currency_symbol == "$" and rt.render_currency(Currency("1234.5")) == "$1,234.50"
     rt.currency_symbol = "\u00a3"
     assert rt.render_currency(Currency("1234.5")) == "\u00a31,234.50"
+
+
+@pytest.mark.parametrize("name", ["decimal", "grouping"])
+@pytest.mark.parametrize("text", [",,", "", "\U0001f4b0"])  # the last: two UTF-16 units
+def test_a_separator_is_one_utf16_unit(rt, name, text):
+    # The library would use the first unit, or its default for an empty text.
+    with pytest.raises(ValueError, match=f"the {name} separator is one UTF-16 unit"):
+        numrt.Runtime(**{name: text})
+    with pytest.raises(ValueError, match="one UTF-16 unit"):
+        setattr(rt, name, text)
+    assert (rt.decimal, rt.grouping) == (".", ",") and rt.render_number(1234.5) == "1,234.50"
+
+
+def test_currency_digits_set_back_to_none_give_the_default(rt):
+    # The library keeps the digits it read last when the locale reports
+    # nothing: None must not leave the one digit in place.
+    rt.currency_digits = 1
+    assert rt.render_currency(Currency("1")) == "$1.0"
+    rt.currency_digits = None
+    assert rt.currency_digits is None
+    assert rt.render_currency(Currency("1")) == "$1.00"
+    assert pickle.loads(pickle.dumps(rt)).currency_digits is None

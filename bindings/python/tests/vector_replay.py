@@ -487,12 +487,12 @@ def apply_directive(rt: numrt.Runtime, line: str):
             return
         for key, value in re.findall(r'(\w+)=("(?:[^"\\]|\\.)*"|\S+)', rest):
             value = unescape(value[1:-1]) if value.startswith('"') else value
+            # As the host reports them: a longer or empty text is the library's case to test.
             if key == "decimal":
-                rt.decimal = value
+                rt._report_decimal(value)
             elif key == "grouping":
-                rt.grouping = value
+                rt._report_grouping(value)
             elif key == "symbol":
-                # As the host reports it: a longer symbol is the library's case to test.
                 rt._report_currency_symbol(value)
             elif key == "digits":
                 rt.currency_digits = int(value)
