@@ -263,37 +263,15 @@ def _import_array_layer(module: str) -> bool:
 _arrays._import_layer = _import_array_layer
 
 
-class _AfterPandas:
-    """Registers the currency dtype with pandas the moment pandas has been
-    imported (numrt does not import pandas itself: it costs as much again as
-    numrt with NumPy).  Finds nothing itself, and leaves sys.meta_path at
-    pandas' import."""
+def _import_pandas_layer(pandas: Any) -> None:
+    """Registers the currency dtype with pandas, which has just been imported;
+    pandas itself must still import if that fails."""
+    try:
+        from . import pandas_ext  # noqa: F401
+    except Exception as e:  # noqa: B902 - pandas itself must still import
+        import warnings
 
-    def find_spec(self, fullname: str, path: Any, target: Any = None) -> Any:
-        if fullname != "pandas":
-            return None
-        import importlib.util
-        import sys
-
-        if self in sys.meta_path:
-            sys.meta_path.remove(self)
-        spec = importlib.util.find_spec(fullname)
-        loader = None if spec is None else spec.loader
-        if loader is None or not hasattr(loader, "exec_module"):
-            return spec
-        run = loader.exec_module
-
-        def exec_module(module: Any) -> None:
-            run(module)
-            try:
-                from . import pandas_ext  # noqa: F401
-            except Exception as e:  # noqa: B902 - pandas itself must still import
-                import warnings
-
-                warnings.warn(f"numrt: the currency dtype is not registered with pandas: {e!r}", stacklevel=2)
-
-        setattr(loader, "exec_module", exec_module)
-        return spec
+        warnings.warn(f"numrt: the currency dtype is not registered with pandas: {e!r}", stacklevel=2)
 
 
 def _register_with_pandas() -> None:
@@ -301,8 +279,10 @@ def _register_with_pandas() -> None:
 
     if "pandas" in sys.modules:
         from . import pandas_ext  # noqa: F401
-    elif not any(isinstance(f, _AfterPandas) for f in sys.meta_path):
-        sys.meta_path.insert(0, _AfterPandas())
+    else:
+        from ._after_import import after_import
+
+        after_import("pandas", _import_pandas_layer)
 
 
 _register_with_pandas()

@@ -12,11 +12,11 @@ pandas itself, so numrt does not import it, it waits for it.
 
 from __future__ import annotations
 
-import importlib.abc
-import importlib.util
 import sys
 import threading
-from typing import Any, Optional, Sequence
+from typing import Any
+
+from ._after_import import after_import
 
 _EXTENSIONS = "dask.dataframe.extensions"
 _lock = threading.Lock()
@@ -45,41 +45,11 @@ def _register(extensions: Any) -> None:
         return Currency(1)
 
 
-class _AfterImport(importlib.abc.MetaPathFinder):
-    """Finds nothing itself: when Dask's extensions module is about to be
-    loaded, it lets the other finders find it and registers the dtype right
-    after the module has run, then leaves sys.meta_path."""
-
-    def find_spec(self, fullname: str, path: Optional[Sequence[str]], target: Any = None) -> Any:
-        if fullname != _EXTENSIONS:
-            return None
-        _leave(self)
-        spec = importlib.util.find_spec(fullname)
-        loader = None if spec is None else spec.loader
-        if loader is None or not hasattr(loader, "exec_module"):
-            return spec
-        run = loader.exec_module
-
-        def exec_module(module: Any) -> None:
-            run(module)
-            _register(module)
-
-        loader.exec_module = exec_module  # type: ignore[method-assign]
-        return spec
-
-
-def _leave(finder: _AfterImport) -> None:
-    try:
-        sys.meta_path.remove(finder)
-    except ValueError:
-        pass
-
-
 def install() -> None:
     """Registers the dtype with Dask now if its extensions module is loaded,
     else at the moment it is."""
     extensions = sys.modules.get(_EXTENSIONS)
     if extensions is not None and hasattr(extensions, "make_scalar"):
         _register(extensions)
-    elif not any(isinstance(f, _AfterImport) for f in sys.meta_path):
-        sys.meta_path.insert(0, _AfterImport())
+    else:
+        after_import(_EXTENSIONS, _register)
